@@ -1,0 +1,3 @@
+#include "common/SystemTypes.h"
+
+TObject::~TObject() = default;

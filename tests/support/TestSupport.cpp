@@ -1,0 +1,62 @@
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+fs::path SharedDir()
+{
+    const char* env = std::getenv("SW_SHARED_DIR");
+    fs::path dir = env && *env ? fs::path(env) : fs::path(SW_SHARED_DIR);
+    if (!fs::is_directory(dir / "fixtures") || !fs::is_directory(dir / "jet-samples")) {
+        ADD_FAILURE() << "shared test material not found at " << dir
+                      << " (expected fixtures/ and jet-samples/ there; set SW_SHARED_DIR)";
+        throw std::runtime_error("shared folder missing: " + dir.string());
+    }
+    return fs::canonical(dir);
+}
+
+fs::path SharedFile(const std::string& relative)
+{
+    fs::path file = SharedDir() / relative;
+    if (!fs::exists(file)) {
+        ADD_FAILURE() << "shared test file missing: " << file;
+        throw std::runtime_error("shared file missing: " + file.string());
+    }
+    return file;
+}
+
+TempDir::TempDir()
+{
+    static std::atomic<int> counter{0};
+    fs::path base = fs::temp_directory_path();
+    for (;;) {
+        path_ = base / ("schichtwart-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        if (fs::create_directory(path_))
+            break;
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+fs::path TempDir::Copy(const fs::path& source, const std::string& newName) const
+{
+    fs::path target = path_ / (newName.empty() ? source.filename() : fs::path(newName));
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    return target;
+}
+
+}  // namespace testsupport
