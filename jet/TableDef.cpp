@@ -1,0 +1,71 @@
+// Name lookups over a table definition and the names of column types.
+#include "jet/TableDef.h"
+
+#include <cstdio>
+
+namespace jet {
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ColumnTypeName(uint8_t code) {
+    switch (ColumnType(code)) {
+    case ColumnType::Boolean: return "Boolean";
+    case ColumnType::Byte: return "Byte";
+    case ColumnType::Integer: return "Integer";
+    case ColumnType::Long: return "Long";
+    case ColumnType::Currency: return "Currency";
+    case ColumnType::Single: return "Single";
+    case ColumnType::Double: return "Double";
+    case ColumnType::DateTime: return "DateTime";
+    case ColumnType::Binary: return "Binary";
+    case ColumnType::Text: return "Text";
+    case ColumnType::OLE: return "OLE";
+    case ColumnType::Memo: return "Memo";
+    case ColumnType::Guid: return "Guid";
+    case ColumnType::Decimal: return "Decimal";
+    case ColumnType::Complex: return "Complex";
+    case ColumnType::BigInt: return "BigInt";
+    case ColumnType::ExtDateTime: return "ExtDateTime";
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "Unknown(0x%02X)", code);
+    return buffer;
+}
+
+const ColumnDef* TableDef::FindColumn(const std::string& name) const {
+    int position = ColumnPosition(name);
+    return position < 0 ? nullptr : &Columns[size_t(position)];
+}
+
+int TableDef::ColumnPosition(const std::string& name) const {
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (SameName(Columns[i].Name, name)) return int(i);
+    return -1;
+}
+
+const IndexDef* TableDef::FindIndex(const std::string& name) const {
+    for (const IndexDef& index : Indexes)
+        if (SameName(index.Name, name)) return &index;
+    return nullptr;
+}
+
+const IndexDef* TableDef::PrimaryKey() const {
+    for (const IndexDef& index : Indexes)
+        if (index.Primary) return &index;
+    return nullptr;
+}
+
+}  // namespace jet
