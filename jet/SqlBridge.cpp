@@ -1,0 +1,784 @@
+// Virtual tables over an Access file: one module per session for the user
+// tables (declared in "main"), one eponymous module per system table (usable
+// by name, never listed). Cursors decode only the columns a statement uses and
+// pre-filter rows on equality constraints; SQLite re-checks every constraint,
+// so the pre-filter only ever drops rows SQLite would drop as well.
+#include "jet/SqlBridge.h"
+
+#include "jet/Database.h"
+#include "jet/JetError.h"
+#include "jet/TableReader.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace jet {
+
+struct SqlSession::State {
+    sqlite3* Db = nullptr;
+    std::string Path;
+    std::unique_ptr<Database> File;
+    std::string ModuleName;                 // module of the user tables
+    std::vector<std::string> UserTables;    // declared in "main"; the index is the module argument
+    std::vector<std::string> SystemTables;  // each one an eponymous module of its own name
+    std::vector<std::string> Modules;       // every module name registered by this session
+    bool Internal = false;                  // the session itself is changing the schema
+    bool ConnectionGone = false;            // the connection was closed before the session
+    ScanStatistics Stats;
+};
+
+namespace {
+
+using State = SqlSession::State;
+
+std::string Fold(const std::string& text) {
+    std::string folded = text;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return folded;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && Fold(a) == Fold(b);
+}
+
+std::string QuoteIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+// How a column's values compare, for the equality pre-filter.
+enum class ValueClass { None, Number, Text };
+
+ValueClass ClassOf(const ColumnDef& column) {
+    switch (column.Type()) {
+    case ColumnType::Boolean:
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Currency:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::Decimal:
+    case ColumnType::BigInt:
+    case ColumnType::Complex:
+        return ValueClass::Number;
+    case ColumnType::Text:
+    case ColumnType::Memo:
+    case ColumnType::Guid:
+    case ColumnType::DateTime:
+    case ColumnType::ExtDateTime:
+        return ValueClass::Text;
+    default:
+        return ValueClass::None;
+    }
+}
+
+std::string DeclaredType(const ColumnDef& column) {
+    switch (column.Type()) {
+    case ColumnType::Boolean:
+        return "BOOLEAN";
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::BigInt:
+    case ColumnType::Complex:
+        return "INTEGER";
+    case ColumnType::Currency:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::Decimal:
+        return "REAL";
+    case ColumnType::DateTime:
+    case ColumnType::ExtDateTime:
+        return "DATETIME";
+    case ColumnType::Text:
+    case ColumnType::Memo:
+    case ColumnType::Guid:
+        return "TEXT COLLATE NOCASE";
+    case ColumnType::Binary:
+    case ColumnType::OLE:
+        return "BLOB";
+    }
+    return "";
+}
+
+std::string TableSchema(const TableDef& def) {
+    std::string sql = "CREATE TABLE x(";
+    for (size_t i = 0; i < def.Columns.size(); ++i) {
+        if (i) sql += ", ";
+        sql += QuoteIdentifier(def.Columns[i].Name);
+        std::string type = DeclaredType(def.Columns[i]);
+        if (!type.empty()) sql += " " + type;
+    }
+    return sql + ")";
+}
+
+// Days since 1.1.1970 of a civil date and back (proleptic Gregorian calendar).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = int64_t(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+}
+
+// ---------------------------------------------------------------------------
+// Virtual table objects
+
+// Client data of a module: the session state, and for an eponymous module the
+// system table it stands for.
+struct ModuleRef {
+    std::shared_ptr<State> Session;
+    std::string Table;  // empty for the module of the user tables
+    bool Main = false;  // the session's first module: its end tells the connection closed
+
+    ~ModuleRef() {
+        if (Main && !Session->Internal) Session->ConnectionGone = true;
+    }
+};
+
+struct JetTable {
+    sqlite3_vtab Base{};  // must come first: SQLite sees only this part
+    std::shared_ptr<State> Session;
+    std::shared_ptr<const TableDef> Def;
+    std::string Name;
+};
+
+// One equality constraint's value, as the pre-filter compares it.
+struct EqualityFilter {
+    int Column = 0;
+    ValueClass Class = ValueClass::None;
+    double Number = 0;
+    std::string FoldedText;
+};
+
+struct JetCursor {
+    sqlite3_vtab_cursor Base{};  // must come first
+    JetTable* Table = nullptr;
+    std::unique_ptr<TableReader> Reader;
+    std::vector<int> Slot;          // per column: index in the reader's projection, -1 when decoded on demand
+    std::vector<Value> Cache;       // per column: value decoded on demand for the current row
+    std::vector<char> Cached;       // per column: Cache holds the current row's value
+    std::vector<EqualityFilter> Filters;
+    size_t Decoded = 0;             // values the reader decodes per row (its projection)
+    bool Eof = true;
+};
+
+void SetError(sqlite3_vtab* vtab, const std::string& message) {
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+}
+
+char* NewError(const std::string& message) { return sqlite3_mprintf("%s", message.c_str()); }
+
+std::string ReadOnlyMessage(const State& session) {
+    return "Access file is read-only in this version: " + session.Path;
+}
+
+int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
+    auto* ref = static_cast<ModuleRef*>(aux);
+    std::string name = ref->Table;
+    try {
+        if (name.empty()) {
+            if (argc < 4) {
+                *error = NewError("Access table module used without a table argument");
+                return SQLITE_ERROR;
+            }
+            size_t index = size_t(std::strtoul(argv[3], nullptr, 10));
+            if (index >= ref->Session->UserTables.size()) {
+                *error = NewError(std::string("Access table module used with an unknown table argument: ") + argv[3]);
+                return SQLITE_ERROR;
+            }
+            name = ref->Session->UserTables[index];
+        }
+        auto def = ref->Session->File->Table(name);
+        std::string schema = TableSchema(*def);
+        int rc = sqlite3_declare_vtab(db, schema.c_str());
+        if (rc != SQLITE_OK) {
+            *error = NewError("Cannot declare the columns of Access table '" + name + "' (" + sqlite3_errmsg(db) +
+                              "): " + ref->Session->Path);
+            return rc;
+        }
+        sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+        auto* table = new JetTable;
+        table->Session = ref->Session;
+        table->Def = std::move(def);
+        table->Name = name;
+        *out = &table->Base;
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        *error = NewError(e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int Disconnect(sqlite3_vtab* vtab) {
+    delete reinterpret_cast<JetTable*>(vtab);
+    return SQLITE_OK;
+}
+
+int Destroy(sqlite3_vtab* vtab) {
+    auto* table = reinterpret_cast<JetTable*>(vtab);
+    if (!table->Session->Internal) {
+        SetError(vtab, ReadOnlyMessage(*table->Session));
+        return SQLITE_READONLY;
+    }
+    delete table;
+    return SQLITE_OK;
+}
+
+bool ColumnUsed(sqlite3_uint64 mask, int column) {
+    return column < 63 ? (mask & (sqlite3_uint64(1) << column)) != 0 : (mask & (sqlite3_uint64(1) << 63)) != 0;
+}
+
+// Plan text handed from xBestIndex to xFilter: "<used columns>|<equality columns>",
+// each a comma-separated list of column positions.
+std::string JoinNumbers(const std::vector<int>& numbers) {
+    std::string text;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i) text += ',';
+        text += std::to_string(numbers[i]);
+    }
+    return text;
+}
+
+std::vector<int> SplitNumbers(const std::string& text) {
+    std::vector<int> numbers;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        numbers.push_back(std::atoi(text.substr(start, end - start).c_str()));
+        start = end + 1;
+    }
+    return numbers;
+}
+
+int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
+    auto* table = reinterpret_cast<JetTable*>(vtab);
+    const auto& columns = table->Def->Columns;
+    std::vector<int> used;
+    for (int c = 0; c < int(columns.size()); ++c)
+        if (ColumnUsed(info->colUsed, c)) used.push_back(c);
+
+    std::vector<int> equal;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& constraint = info->aConstraint[i];
+        if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        if (constraint.iColumn < 0 || constraint.iColumn >= int(columns.size())) continue;
+        if (ClassOf(columns[size_t(constraint.iColumn)]) == ValueClass::None) continue;
+        // The pre-filter folds ASCII case: exact for NOCASE, a superset for BINARY.
+        const char* collation = sqlite3_vtab_collation(info, i);
+        if (collation && sqlite3_stricmp(collation, "BINARY") != 0 && sqlite3_stricmp(collation, "NOCASE") != 0)
+            continue;
+        equal.push_back(constraint.iColumn);
+        info->aConstraintUsage[i].argvIndex = int(equal.size());
+        info->aConstraintUsage[i].omit = 0;  // SQLite checks again with its own rules
+    }
+
+    const double rows = std::max<double>(table->Def->RowCount, 1.0);
+    info->estimatedRows = sqlite3_int64(equal.empty() ? rows : std::max(rows / 10.0, 1.0));
+    info->estimatedCost = rows * (1.0 + 0.1 * double(used.size())) / (equal.empty() ? 1.0 : 2.0);
+    info->idxNum = int(equal.size());
+    info->idxStr = sqlite3_mprintf("%s|%s", JoinNumbers(used).c_str(), JoinNumbers(equal).c_str());
+    info->needToFreeIdxStr = 1;
+    return SQLITE_OK;
+}
+
+int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
+    auto* cursor = new JetCursor;
+    cursor->Table = reinterpret_cast<JetTable*>(vtab);
+    *out = &cursor->Base;
+    return SQLITE_OK;
+}
+
+int Close(sqlite3_vtab_cursor* base) {
+    delete reinterpret_cast<JetCursor*>(base);
+    return SQLITE_OK;
+}
+
+bool Matches(const EqualityFilter& filter, const Value& value) {
+    switch (value.GetKind()) {
+    case Value::Kind::Null:
+        return false;  // "x = value" is never true for NULL
+    case Value::Kind::Boolean:
+    case Value::Kind::Integer:
+    case Value::Kind::Real:
+    case Value::Kind::Currency:
+    case Value::Kind::Decimal:
+        return filter.Class != ValueClass::Number || value.AsDouble() == filter.Number;
+    case Value::Kind::Text:
+    case Value::Kind::Guid:
+        return filter.Class != ValueClass::Text || Fold(value.AsText()) == filter.FoldedText;
+    case Value::Kind::DateTime:
+        return filter.Class != ValueClass::Text || Fold(DateTimeText(value.AsDouble())) == filter.FoldedText;
+    case Value::Kind::Binary:
+        break;
+    }
+    return true;
+}
+
+// Steps to the next row that passes the pre-filter.
+void Step(JetCursor& cursor) {
+    ScanStatistics& stats = cursor.Table->Session->Stats;
+    for (;;) {
+        if (!cursor.Reader->Next()) {
+            cursor.Eof = true;
+            return;
+        }
+        ++stats.RowsRead;
+        stats.ValuesDecoded += cursor.Decoded;
+        std::fill(cursor.Cached.begin(), cursor.Cached.end(), 0);
+        bool pass = true;
+        for (const auto& filter : cursor.Filters) {
+            if (!Matches(filter, cursor.Reader->Get(size_t(cursor.Slot[size_t(filter.Column)])))) {
+                pass = false;
+                break;
+            }
+        }
+        if (pass) return;
+    }
+}
+
+int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
+    auto* cursor = reinterpret_cast<JetCursor*>(base);
+    JetTable& table = *cursor->Table;
+    try {
+        std::string plan = idxStr ? idxStr : "";
+        size_t bar = plan.find('|');
+        std::vector<int> used = SplitNumbers(plan.substr(0, bar));
+        std::vector<int> equal = bar == std::string::npos ? std::vector<int>{} : SplitNumbers(plan.substr(bar + 1));
+
+        cursor->Filters.clear();
+        cursor->Eof = false;
+        for (int k = 0; k < argc && k < int(equal.size()); ++k) {
+            const int column = equal[size_t(k)];
+            const ValueClass columnClass = ClassOf(table.Def->Columns[size_t(column)]);
+            EqualityFilter filter;
+            filter.Column = column;
+            switch (sqlite3_value_type(argv[k])) {
+            case SQLITE_NULL:
+                cursor->Eof = true;  // nothing equals NULL
+                break;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                if (columnClass == ValueClass::Number) {
+                    filter.Class = ValueClass::Number;
+                    filter.Number = sqlite3_value_double(argv[k]);
+                }
+                break;
+            case SQLITE_TEXT:
+                if (columnClass == ValueClass::Text) {
+                    filter.Class = ValueClass::Text;
+                    filter.FoldedText = Fold(reinterpret_cast<const char*>(sqlite3_value_text(argv[k])));
+                }
+                break;
+            default:
+                break;
+            }
+            if (filter.Class != ValueClass::None) cursor->Filters.push_back(filter);
+        }
+
+        // With filters, decode the filtered columns up front and the rest only
+        // for rows that pass; without, decode the used columns up front.
+        std::vector<int> projection;
+        if (cursor->Filters.empty()) {
+            projection = used;
+        } else {
+            for (const auto& filter : cursor->Filters)
+                if (std::find(projection.begin(), projection.end(), filter.Column) == projection.end())
+                    projection.push_back(filter.Column);
+        }
+        const size_t columnCount = table.Def->Columns.size();
+        cursor->Slot.assign(columnCount, -1);
+        for (size_t i = 0; i < projection.size(); ++i) cursor->Slot[size_t(projection[i])] = int(i);
+        cursor->Cache.assign(columnCount, Value());
+        cursor->Cached.assign(columnCount, 0);
+        cursor->Decoded = projection.size();
+
+        ScanStatistics& stats = table.Session->Stats;
+        ++stats.Scans;
+        stats.LastTable = table.Name;
+        stats.LastColumns.clear();
+        for (int c : projection) stats.LastColumns.push_back(table.Def->Columns[size_t(c)].Name);
+
+        cursor->Reader = std::make_unique<TableReader>(*table.Session->File, table.Def, projection);
+        if (!cursor->Eof) Step(*cursor);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        SetError(base->pVtab, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int Next(sqlite3_vtab_cursor* base) {
+    auto* cursor = reinterpret_cast<JetCursor*>(base);
+    try {
+        Step(*cursor);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        SetError(base->pVtab, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int Eof(sqlite3_vtab_cursor* base) { return reinterpret_cast<JetCursor*>(base)->Eof ? 1 : 0; }
+
+void ResultValue(sqlite3_context* context, const Value& value) {
+    switch (value.GetKind()) {
+    case Value::Kind::Null:
+        sqlite3_result_null(context);
+        return;
+    case Value::Kind::Boolean:
+        sqlite3_result_int(context, value.AsBool() ? 1 : 0);
+        return;
+    case Value::Kind::Integer:
+        sqlite3_result_int64(context, value.AsInt());
+        return;
+    case Value::Kind::Real:
+    case Value::Kind::Currency:
+    case Value::Kind::Decimal:
+        sqlite3_result_double(context, value.AsDouble());
+        return;
+    case Value::Kind::DateTime: {
+        std::string text = DateTimeText(value.AsDouble());
+        if (text.empty())
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case Value::Kind::Text:
+    case Value::Kind::Guid:
+        sqlite3_result_text(context, value.AsText().data(), int(value.AsText().size()), SQLITE_TRANSIENT);
+        return;
+    case Value::Kind::Binary:
+        sqlite3_result_blob(context, value.AsBytes().data(), int(value.AsBytes().size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_result_null(context);
+}
+
+int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
+    auto* cursor = reinterpret_cast<JetCursor*>(base);
+    try {
+        if (column < 0 || size_t(column) >= cursor->Slot.size()) {
+            sqlite3_result_null(context);
+            return SQLITE_OK;
+        }
+        const size_t c = size_t(column);
+        if (cursor->Slot[c] >= 0) {
+            ResultValue(context, cursor->Reader->Get(size_t(cursor->Slot[c])));
+            return SQLITE_OK;
+        }
+        if (!cursor->Cached[c]) {
+            cursor->Cache[c] = cursor->Reader->Column(column);
+            cursor->Cached[c] = 1;
+            ++cursor->Table->Session->Stats.ValuesDecoded;
+        }
+        ResultValue(context, cursor->Cache[c]);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+        return SQLITE_ERROR;
+    }
+}
+
+int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
+    *rowid = reinterpret_cast<JetCursor*>(base)->Reader->Location().Packed();
+    return SQLITE_OK;
+}
+
+// Write paths: the session opens the file read-only, so every statement that
+// would change a table (INSERT, UPDATE, DELETE, DROP TABLE) fails before the
+// first row with one clear message.
+int Begin(sqlite3_vtab* vtab) {
+    auto* table = reinterpret_cast<JetTable*>(vtab);
+    if (table->Session->Internal) return SQLITE_OK;
+    SetError(vtab, ReadOnlyMessage(*table->Session));
+    return SQLITE_READONLY;
+}
+
+int Update(sqlite3_vtab* vtab, int, sqlite3_value**, sqlite3_int64*) {
+    SetError(vtab, ReadOnlyMessage(*reinterpret_cast<JetTable*>(vtab)->Session));
+    return SQLITE_READONLY;
+}
+
+int NoOp(sqlite3_vtab*) { return SQLITE_OK; }
+
+int Rename(sqlite3_vtab* vtab, const char*) {
+    auto* table = reinterpret_cast<JetTable*>(vtab);
+    SetError(vtab, "Renaming Access table '" + table->Name + "' is not supported in this version: " +
+                       table->Session->Path);
+    return SQLITE_READONLY;
+}
+
+sqlite3_module MakeModule(bool eponymous) {
+    sqlite3_module module{};
+    module.iVersion = 1;
+    module.xCreate = eponymous ? nullptr : Connect;
+    module.xConnect = Connect;
+    module.xBestIndex = BestIndex;
+    module.xDisconnect = Disconnect;
+    module.xDestroy = eponymous ? Disconnect : Destroy;
+    module.xOpen = Open;
+    module.xClose = Close;
+    module.xFilter = Filter;
+    module.xNext = Next;
+    module.xEof = Eof;
+    module.xColumn = Column;
+    module.xRowid = Rowid;
+    module.xUpdate = Update;
+    module.xBegin = Begin;
+    module.xSync = NoOp;
+    module.xCommit = NoOp;
+    module.xRollback = NoOp;
+    module.xRename = Rename;
+    return module;
+}
+
+const sqlite3_module TableModule = MakeModule(false);
+const sqlite3_module SystemTableModule = MakeModule(true);
+
+void DeleteModuleRef(void* ref) { delete static_cast<ModuleRef*>(ref); }
+
+std::string Exec(sqlite3* db, const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
+    std::string text = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return text.empty() ? "unknown SQLite error" : text;
+}
+
+// Removes the modules and declarations of a session from its connection.
+void Detach(State& session) {
+    if (session.ConnectionGone || !session.Db) return;
+    session.Internal = true;
+    if (!session.UserTables.empty() && Exec(session.Db, "SAVEPOINT jet_detach").empty()) {
+        for (const auto& name : session.UserTables) Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(name));
+        if (!Exec(session.Db, "RELEASE jet_detach").empty()) {
+            Exec(session.Db, "ROLLBACK TO jet_detach");
+            Exec(session.Db, "RELEASE jet_detach");
+        }
+    }
+    for (const auto& module : session.Modules) sqlite3_create_module_v2(session.Db, module.c_str(), nullptr, nullptr, nullptr);
+    session.Modules.clear();
+    session.Internal = false;
+}
+
+// ---------------------------------------------------------------------------
+// Statement text: just enough of a tokenizer to recognise ALTER TABLE <name>.
+
+struct Token {
+    std::string Text;  // identifier without quotes, or the punctuation character
+    bool Word = false; // identifier or keyword (quoted or bare)
+};
+
+std::vector<Token> Tokenize(const std::string& sql, size_t limit) {
+    std::vector<Token> tokens;
+    size_t i = 0;
+    const size_t n = sql.size();
+    while (i < n && tokens.size() < limit) {
+        const unsigned char c = static_cast<unsigned char>(sql[i]);
+        if (std::isspace(c)) {
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            size_t end = sql.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else if (c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : char(c);
+            Token token{{}, true};
+            ++i;
+            while (i < n) {
+                if (sql[i] == close) {
+                    if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+                        token.Text += close;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                token.Text += sql[i++];
+            }
+            tokens.push_back(token);
+        } else if (std::isalnum(c) || c == '_' || c == '$' || c >= 0x80) {
+            Token token{{}, true};
+            while (i < n) {
+                const unsigned char d = static_cast<unsigned char>(sql[i]);
+                if (!(std::isalnum(d) || d == '_' || d == '$' || d >= 0x80)) break;
+                token.Text += sql[i++];
+            }
+            tokens.push_back(token);
+        } else {
+            tokens.push_back(Token{std::string(1, sql[i]), false});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+}  // namespace
+
+std::string DateTimeText(double days) {
+    if (!std::isfinite(days) || std::fabs(days) > 3.0e6) return {};
+    double whole = std::trunc(days);
+    int64_t millis = std::llround(std::fabs(days - whole) * 86400000.0);
+    int64_t day = int64_t(whole);
+    if (millis >= 86400000) {  // rounded up to midnight: the next calendar day
+        millis -= 86400000;
+        day += 1;
+    }
+    int64_t year = 0;
+    unsigned month = 0, dayOfMonth = 0;
+    CivilFromDays(day + DaysFromCivil(1899, 12, 30), year, month, dayOfMonth);
+    if (year < 1 || year > 9999) return {};
+    const int64_t seconds = millis / 1000;
+    char buffer[40];
+    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d", int(year), month, dayOfMonth,
+                               int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    if (millis % 1000) std::snprintf(buffer + length, sizeof buffer - size_t(length), ".%03d", int(millis % 1000));
+    return buffer;
+}
+
+SqlSession::SqlSession(std::shared_ptr<State> state) : FState(std::move(state)) {}
+
+SqlSession::~SqlSession() { Detach(*FState); }
+
+std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& path, AttachOptions options) {
+    static std::atomic<unsigned> sessionCounter{0};
+    if (!db) throw JetError("No SQLite connection given to attach the Access file to", ErrorContext{path, {}, {}, -1});
+    auto state = std::make_shared<State>();
+    state->Db = db;
+    state->Path = path;
+    // Writing is not available yet: the file is opened read-only whatever the options say.
+    (void)options;
+    state->File = Database::Open(path, true);
+    state->UserTables = state->File->TableNames(false);
+    for (const auto& name : state->File->TableNames(true))
+        if (std::none_of(state->UserTables.begin(), state->UserTables.end(),
+                         [&](const std::string& user) { return SameName(user, name); }))
+            state->SystemTables.push_back(name);
+    state->ModuleName = "jet_access_" + std::to_string(++sessionCounter);
+
+    auto fail = [&](const std::string& message, const std::string& table) {
+        Detach(*state);
+        throw JetError(message, ErrorContext{path, table, {}, -1});
+    };
+
+    auto* ref = new ModuleRef{state, {}, true};
+    if (sqlite3_create_module_v2(db, state->ModuleName.c_str(), &TableModule, ref, DeleteModuleRef) != SQLITE_OK)
+        fail(std::string("Cannot register the Access table module on the SQLite connection: ") + sqlite3_errmsg(db), {});
+    state->Modules.push_back(state->ModuleName);
+
+    for (const auto& name : state->SystemTables) {
+        auto* systemRef = new ModuleRef{state, name, false};
+        if (sqlite3_create_module_v2(db, name.c_str(), &SystemTableModule, systemRef, DeleteModuleRef) != SQLITE_OK)
+            fail(std::string("Cannot register Access system table on the SQLite connection: ") + sqlite3_errmsg(db),
+                 name);
+        state->Modules.push_back(name);
+    }
+
+    if (!state->UserTables.empty()) {
+        std::string error = Exec(db, "SAVEPOINT jet_attach");
+        if (!error.empty()) fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
+        state->Internal = true;
+        for (size_t i = 0; i < state->UserTables.size(); ++i) {
+            const std::string& name = state->UserTables[i];
+            error = Exec(db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(name) + " USING " + state->ModuleName + "(" +
+                                 std::to_string(i) + ")");
+            if (!error.empty()) {
+                Exec(db, "ROLLBACK TO jet_attach");
+                Exec(db, "RELEASE jet_attach");
+                state->Internal = false;
+                std::vector<std::string> declared;  // nothing stays declared after the rollback
+                state->UserTables.swap(declared);
+                fail("Cannot declare Access table '" + name + "' on the SQLite connection: " + error, name);
+            }
+        }
+        error = Exec(db, "RELEASE jet_attach");
+        state->Internal = false;
+        if (!error.empty()) {
+            Exec(db, "ROLLBACK TO jet_attach");
+            Exec(db, "RELEASE jet_attach");
+            state->UserTables.clear();
+            fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
+        }
+    }
+    return std::unique_ptr<SqlSession>(new SqlSession(state));
+}
+
+bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffected) {
+    std::vector<Token> tokens = Tokenize(sql, 8);
+    if (tokens.size() < 3 || !tokens[0].Word || !SameName(tokens[0].Text, "ALTER") || !tokens[1].Word ||
+        !SameName(tokens[1].Text, "TABLE"))
+        return false;
+    size_t at = 2;
+    std::string name = tokens[at].Text;
+    if (at + 2 < tokens.size() && !tokens[at + 1].Word && tokens[at + 1].Text == ".") {
+        if (!SameName(name, "main")) return false;  // a table of another schema is not ours
+        name = tokens[at + 2].Text;
+        at += 2;
+    }
+    std::string table;
+    for (const auto* list : {&FState->UserTables, &FState->SystemTables})
+        for (const auto& candidate : *list)
+            if (SameName(candidate, name)) table = candidate;
+    if (table.empty()) return false;
+    const bool drop = at + 1 < tokens.size() && tokens[at + 1].Word && SameName(tokens[at + 1].Text, "DROP");
+    (void)rowsAffected;
+    if (drop)
+        throw JetError("Dropping columns of an Access table is not supported yet; the file was not changed",
+                       ErrorContext{FState->Path, table, {}, -1});
+    throw JetError("Changing the columns or name of an Access table is not supported yet; the file was not changed",
+                   ErrorContext{FState->Path, table, {}, -1});
+}
+
+std::vector<std::string> SqlSession::TableNames(bool includeSystem) const {
+    std::vector<std::string> names = FState->UserTables;
+    if (includeSystem) names.insert(names.end(), FState->SystemTables.begin(), FState->SystemTables.end());
+    return names;
+}
+
+std::vector<std::string> SqlSession::ColumnNames(const std::string& table) const {
+    std::vector<std::string> names;
+    auto def = FState->File->FindTable(table);
+    if (def)
+        for (const auto& column : def->Columns) names.push_back(column.Name);
+    return names;
+}
+
+const std::string& SqlSession::Path() const { return FState->Path; }
+
+ScanStatistics SqlSession::Statistics() const { return FState->Stats; }
+
+void SqlSession::ResetStatistics() { FState->Stats = ScanStatistics(); }
+
+}  // namespace jet

@@ -1,0 +1,96 @@
+// The SQLite bridge: presents each table of an open Access file as a virtual
+// table of a SQLite connection, so statements reach SQLite's engine unchanged.
+// Owns the open Database and the modules it registers on the connection.
+// Promises: column projection and simple equality filters are pushed down to
+// the row cursor, and the Access file is never written in this version.
+//
+// Value mapping (what a column of a virtual table yields):
+//   null                      -> NULL
+//   Yes/No                    -> INTEGER 1 or 0 (some tools show true as -1; we use 1)
+//   Byte/Integer/Long/BigInt  -> INTEGER
+//   Single/Double             -> REAL
+//   Currency                  -> REAL, the nearest double of the 4-decimal value
+//   Decimal                   -> REAL (the double nearest to the stored decimal)
+//   Date/Time                 -> TEXT "YYYY-MM-DD HH:MM:SS" (ISO order, so text
+//                                comparison and sorting follow time); when the
+//                                stored value has a millisecond part, ".mmm" follows
+//                                so nothing is lost
+//   Text/Memo                 -> TEXT (UTF-8)
+//   Binary/OLE                -> BLOB
+//   Replication ID (GUID)     -> TEXT "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+// Declared column types: text, memo and GUID columns are "TEXT COLLATE NOCASE"
+// (Access compares text without regard to case); Date/Time columns are
+// "DATETIME", Yes/No "BOOLEAN", integers "INTEGER", other numbers "REAL",
+// binary "BLOB".
+//
+// One SqlSession per connection. Destroy the session before closing the
+// connection; the connection itself stays open and usable afterwards.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace jet {
+
+struct AttachOptions {
+    bool readOnly = true;  // writing is not available yet: the file is opened read-only either way
+};
+
+// What the bridge decoded since the last reset; lets tests check that a
+// statement reads only the columns it needs.
+struct ScanStatistics {
+    uint64_t Scans = 0;          // table scans started (xFilter calls)
+    uint64_t RowsRead = 0;       // rows the cursors stepped onto
+    uint64_t ValuesDecoded = 0;  // column values decoded from rows
+    std::string LastTable;       // table of the last scan
+    std::vector<std::string> LastColumns;  // columns the last scan decoded up front, in order
+};
+
+class SqlSession {
+public:
+    // Opens the Access file and declares each of its user tables as a virtual
+    // table of the same name in the "main" schema of db, so that
+    // `SELECT name FROM sqlite_master` lists them. System tables (MSys*) are
+    // reachable by name as well but are not declared in the schema, so they stay
+    // out of listings. Throws JetError with a clear message on any failure and
+    // leaves db as it was.
+    static std::unique_ptr<SqlSession> Attach(sqlite3* db, const std::string& path, AttachOptions options = {});
+    // Drops the virtual tables and modules of this session; db stays open.
+    ~SqlSession();
+    SqlSession(const SqlSession&) = delete;
+    SqlSession& operator=(const SqlSession&) = delete;
+
+    // For statements SQLite cannot run on virtual tables (ALTER TABLE on an
+    // Access table). Returns true when the engine handled the statement itself
+    // (rowsAffected set); false means "give it to SQLite". Throws JetError for
+    // a statement on an Access table that this version cannot carry out
+    // (changing a table's columns); the file is not touched then.
+    bool TryExecuteNative(const std::string& sql, long long* rowsAffected);
+
+    // Tables of the Access file in catalogue order; system tables on request.
+    std::vector<std::string> TableNames(bool includeSystem = false) const;
+    // Columns of a table in definition order; empty for an unknown table.
+    std::vector<std::string> ColumnNames(const std::string& table) const;
+
+    const std::string& Path() const;
+
+    ScanStatistics Statistics() const;
+    void ResetStatistics();
+
+    struct State;  // shared with the virtual tables registered on the connection
+
+private:
+    explicit SqlSession(std::shared_ptr<State> state);
+    std::shared_ptr<State> FState;
+};
+
+// The text form a Date/Time value takes in SQL ("YYYY-MM-DD HH:MM:SS", with
+// ".mmm" when there are milliseconds), from days since 30.12.1899. Empty for a
+// value that is not finite or lies outside the years 1 to 9999.
+std::string DateTimeText(double days);
+
+}  // namespace jet
