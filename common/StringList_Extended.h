@@ -10,3 +10,7 @@
 // ("a; b ;c" -> a, b, c; "a;;b" -> a, "", b; "a;b;" -> a, b; "" -> nothing).
 // Does nothing when AList is null.
 void SplitText(const QString& AText, const QString& ASep, TStrings* AList);
+inline void SplitText(const QString& AText, const QString& ASep, TStrings& AList)
+{
+    SplitText(AText, ASep, &AList);
+}

@@ -59,11 +59,11 @@ struct TIntScan {
     bool Complete = false;  // the text ended right after at least one digit
     bool Hex = false;
     bool Negative = false;
-    bool Overflow = false;  // magnitude beyond 0xFFFFFFFF
+    bool Overflow = false;  // magnitude beyond ALimit
     quint64 Magnitude = 0;  // value of the digits read (up to the first other character)
 };
 
-TIntScan ScanInt(const QString& S)
+TIntScan ScanInt(const QString& S, quint64 ALimit = 0xFFFFFFFFull)
 {
     TIntScan r;
     const int n = S.size();
@@ -89,9 +89,10 @@ TIntScan ScanInt(const QString& S)
         if (v < 0)
             break;
         if (!r.Overflow) {
-            r.Magnitude = r.Magnitude * base + v;
-            if (r.Magnitude > 0xFFFFFFFFull)
+            if (r.Magnitude > (ALimit - static_cast<quint64>(v)) / base)
                 r.Overflow = true;
+            else
+                r.Magnitude = r.Magnitude * base + v;
         }
         ++digits;
         ++i;
@@ -472,18 +473,66 @@ double TextToFloatRaw(const QString& AText)
 
 qint32 TextToInt(const QString& AText)
 {
+    qint32 v = 0;
+    return TryStrToInt(AText, v) ? v : 0;
+}
+
+bool TryStrToInt(const QString& AText, qint32& AValue)
+{
     const TIntScan r = ScanInt(AText);
     if (!r.Complete || r.Overflow)
-        return 0;
+        return false;
     if (r.Hex) {
         // Hexadecimal: any 32-bit pattern, read as a signed number.
         const quint32 bits = static_cast<quint32>(r.Magnitude);
-        return static_cast<qint32>(r.Negative ? 0u - bits : bits);
+        AValue = static_cast<qint32>(r.Negative ? 0u - bits : bits);
+        return true;
     }
     const qint64 v = r.Negative ? -static_cast<qint64>(r.Magnitude) : static_cast<qint64>(r.Magnitude);
     if (v < -2147483648LL || v > 2147483647LL)
-        return 0;
-    return static_cast<qint32>(v);
+        return false;
+    AValue = static_cast<qint32>(v);
+    return true;
+}
+
+qint32 StrToInt(const QString& AText)
+{
+    qint32 v = 0;
+    if (!TryStrToInt(AText, v))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(AText));
+    return v;
+}
+
+bool TryStrToInt64(const QString& AText, qint64& AValue)
+{
+    const TIntScan r = ScanInt(AText, ~0ull);
+    if (!r.Complete || r.Overflow)
+        return false;
+    if (r.Hex) {
+        // Hexadecimal: any 64-bit pattern, read as a signed number.
+        const quint64 bits = r.Negative ? 0ull - r.Magnitude : r.Magnitude;
+        AValue = static_cast<qint64>(bits);
+        return true;
+    }
+    constexpr quint64 maxPositive = 9223372036854775807ull;
+    if (r.Negative) {
+        if (r.Magnitude > maxPositive + 1)
+            return false;
+        AValue = static_cast<qint64>(0ull - r.Magnitude);
+    } else {
+        if (r.Magnitude > maxPositive)
+            return false;
+        AValue = static_cast<qint64>(r.Magnitude);
+    }
+    return true;
+}
+
+qint64 StrToInt64(const QString& AText)
+{
+    qint64 v = 0;
+    if (!TryStrToInt64(AText, v))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(AText));
+    return v;
 }
 
 // ------------------------------------------------------------------- dates

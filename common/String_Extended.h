@@ -74,6 +74,15 @@ double TextToFloatRaw(const QString& AText);
 // anything else, or out of range, gives 0.
 qint32 TextToInt(const QString& AText);
 
+// The same strict number syntax as TextToInt, for callers that must tell a bad
+// number from 0: the Try forms give false and leave AValue untouched, the
+// plain forms raise EConvertError ("'12a' is not a valid integer value").
+// Hexadecimal accepts any 32-bit (64-bit) pattern, read as a signed number.
+bool TryStrToInt(const QString& AText, qint32& AValue);
+qint32 StrToInt(const QString& AText);
+bool TryStrToInt64(const QString& AText, qint64& AValue);
+qint64 StrToInt64(const QString& AText);
+
 // ---- dates ----
 
 // DD.MM.YYYY; parts that cannot be split are written as blanks ("  .  .    ").

@@ -488,3 +488,53 @@ TEST(StringExtended, ByteBitIsSet)
     for (const Case& c : cases)
         EXPECT_EQ(ByteBitIsSet(c.value, c.bit), c.expected) << c.value << " bit " << int(c.bit);
 }
+
+TEST(StringExtended, StrToIntRaisesWhereTextToIntGivesZero)
+{
+    struct Case { QString text; bool ok; qint32 value; };
+    const Case cases[] = {
+        {"12", true, 12}, {"0", true, 0}, {"12a", false, 0}, {"", false, 0}, {"$FFFFFFFF", true, -1},
+        {"2147483648", false, 0}, {" -7", true, -7},
+    };
+    for (const Case& c : cases) {
+        qint32 v = 99;
+        EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << Show(c.text);
+        EXPECT_EQ(v, c.ok ? c.value : 99) << Show(c.text);
+        if (c.ok) {
+            EXPECT_EQ(StrToInt(c.text), c.value);
+        } else {
+            try {
+                StrToInt(c.text);
+                ADD_FAILURE() << "no error for " << Show(c.text);
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.Message(), "'" + c.text + "' is not a valid integer value");
+            }
+        }
+    }
+}
+
+TEST(StringExtended, StrToInt64)
+{
+    struct Case { QString text; bool ok; qint64 value; };
+    const Case cases[] = {
+        {"100001", true, 100001},
+        {"4294967296", true, 4294967296LL},
+        {"9223372036854775807", true, 9223372036854775807LL},
+        {"9223372036854775808", false, 0},
+        {"-9223372036854775808", true, -9223372036854775807LL - 1},
+        {"-9223372036854775809", false, 0},
+        {"$FFFFFFFFFFFFFFFF", true, -1},
+        {"$10000000000000000", false, 0},
+        {"18446744073709551616", false, 0},
+        {"12 ", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        qint64 v = 99;
+        EXPECT_EQ(TryStrToInt64(c.text, v), c.ok) << Show(c.text);
+        EXPECT_EQ(v, c.ok ? c.value : 99) << Show(c.text);
+        if (!c.ok) {
+            EXPECT_THROW(StrToInt64(c.text), EConvertError) << Show(c.text);
+        }
+    }
+}
