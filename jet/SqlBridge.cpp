@@ -533,8 +533,7 @@ int NoOp(sqlite3_vtab*) { return SQLITE_OK; }
 
 int Rename(sqlite3_vtab* vtab, const char*) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
-    SetError(vtab, "Renaming Access table '" + table->Name + "' is not supported in this version: " +
-                       table->Session->Path);
+    SetError(vtab, "Cannot rename Access table '" + table->Name + "': " + ReadOnlyMessage(*table->Session));
     return SQLITE_READONLY;
 }
 
@@ -698,14 +697,6 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
         fail(std::string("Cannot register the Access table module on the SQLite connection: ") + sqlite3_errmsg(db), {});
     state->Modules.push_back(state->ModuleName);
 
-    for (const auto& name : state->SystemTables) {
-        auto* systemRef = new ModuleRef{state, name, false};
-        if (sqlite3_create_module_v2(db, name.c_str(), &SystemTableModule, systemRef, DeleteModuleRef) != SQLITE_OK)
-            fail(std::string("Cannot register Access system table on the SQLite connection: ") + sqlite3_errmsg(db),
-                 name);
-        state->Modules.push_back(name);
-    }
-
     if (!state->UserTables.empty()) {
         std::string error = Exec(db, "SAVEPOINT jet_attach");
         if (!error.empty()) fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
@@ -732,15 +723,33 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
             fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
         }
     }
+    // System tables: one eponymous module each, unless the name is taken
+    // already (a table of the connection, or another session's module).
+    for (const auto& name : state->SystemTables) {
+        sqlite3_stmt* probe = nullptr;
+        const std::string sql = "SELECT 1 FROM " + QuoteIdentifier(name) + " LIMIT 0";
+        const bool taken = sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        if (taken) continue;
+        auto* systemRef = new ModuleRef{state, name, false};
+        if (sqlite3_create_module_v2(db, name.c_str(), &SystemTableModule, systemRef, DeleteModuleRef) != SQLITE_OK)
+            fail(std::string("Cannot register Access system table on the SQLite connection: ") + sqlite3_errmsg(db),
+                 name);
+        state->Modules.push_back(name);
+    }
     return std::unique_ptr<SqlSession>(new SqlSession(state));
 }
 
 bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffected) {
-    std::vector<Token> tokens = Tokenize(sql, 8);
-    if (tokens.size() < 3 || !tokens[0].Word || !SameName(tokens[0].Text, "ALTER") || !tokens[1].Word ||
-        !SameName(tokens[1].Text, "TABLE"))
-        return false;
+    std::vector<Token> tokens = Tokenize(sql, 10);
+    if (tokens.size() < 3 || !tokens[0].Word || !tokens[1].Word || !SameName(tokens[1].Text, "TABLE")) return false;
+    const bool alter = SameName(tokens[0].Text, "ALTER");
+    if (!alter && !SameName(tokens[0].Text, "DROP")) return false;
     size_t at = 2;
+    if (!alter && at + 2 < tokens.size() && tokens[at].Word && SameName(tokens[at].Text, "IF") &&
+        SameName(tokens[at + 1].Text, "EXISTS"))
+        at += 2;
+    if (at >= tokens.size() || !tokens[at].Word) return false;
     std::string name = tokens[at].Text;
     if (at + 2 < tokens.size() && !tokens[at + 1].Word && tokens[at + 1].Text == ".") {
         if (!SameName(name, "main")) return false;  // a table of another schema is not ours
@@ -752,8 +761,11 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
         for (const auto& candidate : *list)
             if (SameName(candidate, name)) table = candidate;
     if (table.empty()) return false;
-    const bool drop = at + 1 < tokens.size() && tokens[at + 1].Word && SameName(tokens[at + 1].Text, "DROP");
     (void)rowsAffected;
+    // SQLite itself refuses DROP TABLE on these tables too, but only with its
+    // generic "readonly database" text.
+    if (!alter) throw JetError(ReadOnlyMessage(*FState), ErrorContext{FState->Path, table, {}, -1});
+    const bool drop = at + 1 < tokens.size() && tokens[at + 1].Word && SameName(tokens[at + 1].Text, "DROP");
     if (drop)
         throw JetError("Dropping columns of an Access table is not supported yet; the file was not changed",
                        ErrorContext{FState->Path, table, {}, -1});

@@ -1,24 +1,12 @@
 // Name lookups over a table definition and the names of column types.
 #include "jet/TableDef.h"
 
+#include "jet/TextCodec.h"
+
 #include <cstdio>
 
 namespace jet {
 
-namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string ColumnTypeName(uint8_t code) {
     switch (ColumnType(code)) {

@@ -105,6 +105,8 @@ struct TableDef {
     std::vector<IndexDef> Indexes;  // logical indexes
     uint32_t OwnedPagesMap = 0;     // row pointer (page << 8 | row) of the data usage map
     uint32_t FreeSpaceMap = 0;      // row pointer of the free-space usage map
+    std::vector<uint32_t> DefinitionPages; // the pages of the definition chain, in order
+    uint16_t MaxColumns = 0;        // highest column count a row may carry (deleted columns included)
 
     // Case-insensitive lookup; nullptr when not found.
     const ColumnDef* FindColumn(const std::string& name) const;

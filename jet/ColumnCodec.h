@@ -1,0 +1,42 @@
+// Decoding of one stored column value into a Value, per column type:
+// Boolean, Byte, Integer, Long, BigInt, Currency, Single, Double, Date/Time,
+// extended Date/Time, Text, Memo, OLE, Binary, GUID, Decimal, Complex (the
+// stored id). A value whose stored size does not fit its type is a JetError
+// naming the table, column and page.
+#pragma once
+
+#include "jet/TableDef.h"
+#include "jet/Value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace jet {
+
+class PageChannel;
+struct Format;
+
+// What a codec needs beyond the bytes: where long values live, how text is
+// encoded, and what to name in an error.
+struct CodecContext {
+    const PageChannel* Channel = nullptr;
+    const Format* FileFormat = nullptr;
+    uint16_t CodePage = 1252;       // Jet 3 text
+    const std::string* Table = nullptr;
+    uint32_t Page = 0;              // page of the row being decoded
+};
+
+// Size in bytes of a fixed-length value of this type (0 for variable types).
+int FixedSizeOf(ColumnType type);
+
+// Decodes a non-null stored value (fixed or variable part of a row).
+Value DecodeColumn(const ColumnDef& column, const uint8_t* data, size_t length, const CodecContext& context);
+
+// Text helpers shared with long values.
+std::string DecodeText(const uint8_t* data, size_t length, const CodecContext& context);
+std::string GuidText(const uint8_t* data);
+// Decimal (sign byte + 16-byte magnitude) as exact text with the given scale.
+std::string DecimalText(const uint8_t* data, int scale, double* approximation);
+
+}  // namespace jet

@@ -1,0 +1,54 @@
+// Whole-page access to a database file: maps the file into memory for
+// reading and writes whole pages back in place. Owns the file descriptor and
+// the mapping. Every page number is checked; a page outside the file is a
+// JetError naming the file and page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jet {
+
+class PageChannel {
+public:
+    // Opens the file; pageSize may be set later (after the header was read).
+    PageChannel(const std::string& path, bool writable);
+    // A channel over bytes in memory (tests build small files this way).
+    PageChannel(std::vector<uint8_t> bytes, const std::string& name);
+    ~PageChannel();
+    PageChannel(const PageChannel&) = delete;
+    PageChannel& operator=(const PageChannel&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    uint64_t FileSize() const { return FSize; }
+    void SetPageSize(uint32_t pageSize) { FPageSize = pageSize; }
+    uint32_t PageSize() const { return FPageSize; }
+    uint32_t PageCount() const { return FPageSize ? uint32_t(FSize / FPageSize) : 0; }
+    bool Writable() const { return FWritable; }
+
+    // The bytes of one page (valid while the channel lives and the page is not rewritten).
+    const uint8_t* Page(uint32_t number) const;
+    // Raw bytes at the start of the file (for the header before the page size is known).
+    const uint8_t* Bytes(uint64_t offset, uint64_t length) const;
+    // Replaces a page's bytes (length = page size). Throws when read-only.
+    void WritePage(uint32_t number, const uint8_t* data);
+    // Flushes written pages to disk.
+    void Flush();
+
+private:
+    [[noreturn]] void Fail(const std::string& what, int64_t page) const;
+    void Map();
+    void Unmap();
+
+    std::string FPath;
+    int FFd = -1;
+    bool FWritable = false;
+    uint64_t FSize = 0;
+    uint32_t FPageSize = 0;
+    const uint8_t* FData = nullptr;  // mapped file, or FMemory's bytes
+    bool FMapped = false;            // FData is an mmap region
+    std::vector<uint8_t> FMemory;    // in-memory channel contents
+};
+
+}  // namespace jet

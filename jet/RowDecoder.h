@@ -1,0 +1,52 @@
+// The layout of one stored row: its column count, null mask, fixed area and
+// variable-column offsets (Jet 3 with its jump table), and decoding of single
+// columns from it. Rows stored before a column was added read that column as
+// null; extra stored columns of deleted columns are ignored. Offsets outside
+// the row are a JetError naming table, column and page.
+#pragma once
+
+#include "jet/ColumnCodec.h"
+#include "jet/TableDef.h"
+#include "jet/Value.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jet {
+
+class PageChannel;
+struct Format;
+
+class RowDecoder {
+public:
+    RowDecoder(const PageChannel& channel, const Format& format, const TableDef& def, uint16_t codePage);
+
+    // Parses a row's layout; the bytes must stay valid while columns are decoded.
+    void Parse(const uint8_t* row, uint32_t size, uint32_t page);
+    // Decodes the column at a position in the definition.
+    Value Decode(int position) const;
+    // The stored bytes of a column (fixed or variable part), empty span for null.
+    bool Stored(const ColumnDef& column, const uint8_t** data, size_t* length) const;
+
+    int StoredColumnCount() const { return FColumnCount; }
+
+private:
+    [[noreturn]] void Damaged(const std::string& what, const std::string& column) const;
+    bool IsPresent(int number) const;
+
+    const PageChannel& FChannel;
+    const Format& FFormat;
+    const TableDef& FDef;
+    CodecContext FContext;
+    const uint8_t* FRow = nullptr;
+    uint32_t FSize = 0;
+    int FColumnCount = 0;                // columns stored in the row
+    const uint8_t* FNullMask = nullptr;  // bit set = value present
+    uint32_t FNullMaskSize = 0;
+    uint32_t FFixedStart = 0;            // first byte of the fixed area
+    uint32_t FDataEnd = 0;               // end of the row's data (start of the trailer)
+    std::vector<uint32_t> FVarOffsets;   // var column i spans [i], [i+1]
+};
+
+}  // namespace jet

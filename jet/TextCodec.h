@@ -1,0 +1,23 @@
+// Text in the file to UTF-8: Jet 4 / ACE UCS-2 (plain or in the compressed
+// form marked by FF FE), Jet 3 code page bytes (1252 and Latin-1), and the
+// case folding used for case-insensitive name lookups. Invalid input never
+// fails: unpaired surrogates become U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace jet {
+
+// UCS-2/UTF-16 little-endian bytes (odd trailing byte ignored).
+std::string Utf16ToUtf8(const uint8_t* data, size_t length);
+// Text as stored in a Jet 4 / ACE text or memo value (compressed or not).
+std::string DecodeUnicodeText(const uint8_t* data, size_t length);
+// Code page bytes (Jet 3): 1252 maps its 0x80-0x9F block, other pages read as Latin-1.
+std::string CodePageToUtf8(const uint8_t* data, size_t length, uint16_t codePage);
+// Lower-case form for name comparison (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic).
+std::string FoldName(const std::string& utf8);
+bool SameName(const std::string& a, const std::string& b);
+
+}  // namespace jet
