@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/SystemTypes.h"
+#include "objects/ObjectErrors.h"
 
 #include <QString>
 
