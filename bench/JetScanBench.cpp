@@ -1,0 +1,129 @@
+// Speed of the counting the window does on a large table: one COUNT(col)
+// scan, and the field count pass (one COUNT(col) per column) over the
+// 150000 rows of quarex_loc_S3SNDDAT in the large fixture, next to the time
+// mdb-export needs to dump the same table once. The fixture is unpacked to a
+// temporary folder once per run.
+#include "jet/SqlBridge.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const TableName = "quarex_loc_S3SNDDAT";
+
+fs::path SharedDir() {
+    const char* env = std::getenv("SW_SHARED_DIR");
+    return env && *env ? fs::path(env) : fs::path(SW_SHARED_DIR);
+}
+
+// The unpacked large fixture, removed at exit.
+class LargeFixture {
+public:
+    LargeFixture() {
+        FDir = fs::temp_directory_path() / ("schichtwart-bench-" + std::to_string(::getpid()));
+        fs::create_directories(FDir);
+        FFile = FDir / "quarex_large_v2003.mdb";
+        const fs::path packed = SharedDir() / "fixtures" / "quarex_large_v2003.mdb.xz";
+        const std::string command = "xz -dc '" + packed.string() + "' > '" + FFile.string() + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot unpack " + packed.string());
+    }
+    ~LargeFixture() {
+        std::error_code ec;
+        fs::remove_all(FDir, ec);
+    }
+    const fs::path& File() const { return FFile; }
+
+private:
+    fs::path FDir;
+    fs::path FFile;
+};
+
+const LargeFixture& Fixture() {
+    static LargeFixture fixture;
+    return fixture;
+}
+
+// An in-memory SQLite connection with the large fixture attached.
+struct Attached {
+    sqlite3* Db = nullptr;
+    std::unique_ptr<jet::SqlSession> Session;
+
+    Attached() {
+        if (sqlite3_open(":memory:", &Db) != SQLITE_OK) throw std::runtime_error("cannot open SQLite");
+        Session = jet::SqlSession::Attach(Db, Fixture().File().string());
+    }
+    ~Attached() {
+        Session.reset();
+        sqlite3_close(Db);
+    }
+
+    long long Count(const std::string& column) const {
+        const std::string sql = "SELECT COUNT(\"" + column + "\") FROM \"" + TableName + "\"";
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(Db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(Db));
+        long long count = -1;
+        if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        if (count < 0) throw std::runtime_error("COUNT failed: " + sql);
+        return count;
+    }
+};
+
+// One full COUNT(col) scan, session kept open between iterations.
+void CountOneColumn(benchmark::State& state, const std::string& column) {
+    Attached attached;
+    for (auto _ : state) benchmark::DoNotOptimize(attached.Count(column));
+    state.counters["rows"] = double(attached.Count("RECID"));
+}
+
+void BM_CountDouble(benchmark::State& state) { CountOneColumn(state, "TEUFE"); }
+void BM_CountText(benchmark::State& state) { CountOneColumn(state, "PETRO"); }
+void BM_CountMemo(benchmark::State& state) { CountOneColumn(state, "BEMERKUNG"); }
+
+// The field count pass: one COUNT(col) per column of the table.
+void BM_FieldCountPass(benchmark::State& state) {
+    Attached attached;
+    const std::vector<std::string> columns = attached.Session->ColumnNames(TableName);
+    for (auto _ : state)
+        for (const auto& column : columns) benchmark::DoNotOptimize(attached.Count(column));
+    state.counters["columns"] = double(columns.size());
+}
+
+// The same pass including opening the file and attaching it.
+void BM_FieldCountPassWithAttach(benchmark::State& state) {
+    for (auto _ : state) {
+        Attached attached;
+        for (const auto& column : attached.Session->ColumnNames(TableName))
+            benchmark::DoNotOptimize(attached.Count(column));
+    }
+}
+
+// mdb-export dumping the table once, to /dev/null.
+void BM_MdbExportDump(benchmark::State& state) {
+    const std::string command = "mdb-export '" + Fixture().File().string() + "' " + TableName + " > /dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("mdb-export failed");
+}
+
+}  // namespace
+
+BENCHMARK(BM_CountDouble)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountMemo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FieldCountPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FieldCountPassWithAttach)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MdbExportDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+BENCHMARK_MAIN();
