@@ -19,8 +19,10 @@ constexpr uint32_t PointerOffset = 4;
 
 }  // namespace
 
-std::vector<uint8_t> ReadLongValue(const uint8_t* reference, size_t length, const CodecContext& context,
-                                   const char* column) {
+namespace {
+
+std::vector<uint8_t> ReadLongValueBytes(const uint8_t* reference, size_t length, const CodecContext& context,
+                                        const char* column) {
     const PageChannel& channel = *context.Channel;
     const Format& format = *context.FileFormat;
     const std::string& table = *context.Table;
@@ -60,6 +62,21 @@ std::vector<uint8_t> ReadLongValue(const uint8_t* reference, size_t length, cons
     }
     if (out.size() < total) throw fail("chain ends before the announced length", context.Page);
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadLongValue(const uint8_t* reference, size_t length, const CodecContext& context,
+                                   const char* column) {
+    try {
+        return ReadLongValueBytes(reference, length, context, column);
+    } catch (const JetError& e) {
+        if (!e.Context().Column.empty()) throw;
+        // Errors from the row layer do not know the column; add it.
+        ErrorContext where = e.Context();
+        where.Column = column;
+        throw JetError(e.Description(), where);
+    }
 }
 
 }  // namespace jet
