@@ -141,3 +141,16 @@ private:
 
 // The name the list-view fillers use for the list view they fill.
 using TListView = TListViewIntf;
+
+// Holds a list view's updates for a scope: BeginUpdate now, EndUpdate on
+// leaving it, also when an exception passes.
+class TListViewUpdateHold {
+public:
+    explicit TListViewUpdateHold(TListViewIntf& AView) : FView(AView) { FView.BeginUpdate(); }
+    ~TListViewUpdateHold() { FView.EndUpdate(); }
+    TListViewUpdateHold(const TListViewUpdateHold&) = delete;
+    TListViewUpdateHold& operator=(const TListViewUpdateHold&) = delete;
+
+private:
+    TListViewIntf& FView;
+};

@@ -1,6 +1,7 @@
 #include "common/StringList.h"
 
 #include "common/LocaleText.h"
+#include "common/String_Extended.h"
 
 #include <algorithm>
 
@@ -17,15 +18,9 @@ void TStrings::CheckIndex(int Index) const
 void TStrings::Put(int Index, const QString& S)
 {
     TObject* obj = GetObject(Index);
-    BeginUpdate();
-    try {
-        Delete(Index);
-        InsertObject(Index, S, obj);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TStringsUpdateHold hold(*this);
+    Delete(Index);
+    InsertObject(Index, S, obj);
 }
 
 TObject* TStrings::GetObject(int Index) const
@@ -59,45 +54,27 @@ int TStrings::AddObject(const QString& S, TObject* AObject)
 
 void TStrings::AddStrings(const TStrings& AStrings)
 {
-    BeginUpdate();
-    try {
-        // Read the count first: AStrings may be this very list.
-        const int n = AStrings.Count();
-        for (int i = 0; i < n; ++i)
-            AddObject(AStrings.Get(i), AStrings.GetObject(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TStringsUpdateHold hold(*this);
+    // Read the count first: AStrings may be this very list.
+    const int n = AStrings.Count();
+    for (int i = 0; i < n; ++i)
+        AddObject(AStrings.Get(i), AStrings.GetObject(i));
 }
 
 void TStrings::AddStrings(const QStringList& AStrings)
 {
-    BeginUpdate();
-    try {
-        for (const QString& s : AStrings)
-            Add(s);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TStringsUpdateHold hold(*this);
+    for (const QString& s : AStrings)
+        Add(s);
 }
 
 void TStrings::Assign(const TStrings& ASource)
 {
     if (&ASource == this)
         return;
-    BeginUpdate();
-    try {
-        Clear();
-        AddStrings(ASource);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TStringsUpdateHold hold(*this);
+    Clear();
+    AddStrings(ASource);
 }
 
 int TStrings::IndexOf(const QString& S) const
@@ -179,27 +156,10 @@ QString TStrings::Text() const
 
 void TStrings::SetText(const QString& S)
 {
-    BeginUpdate();
-    try {
-        Clear();
-        const int n = S.size();
-        int start = 0;
-        while (start < n) {
-            int p = start;
-            while (p < n && S[p] != QLatin1Char('\r') && S[p] != QLatin1Char('\n'))
-                ++p;
-            Add(S.mid(start, p - start));
-            if (p < n && S[p] == QLatin1Char('\r'))
-                ++p;
-            if (p < n && S[p] == QLatin1Char('\n'))
-                ++p;
-            start = p;
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TStringsUpdateHold hold(*this);
+    Clear();
+    for (const QString& line : SplitLines(S))
+        Add(line);
 }
 
 void TStrings::BeginUpdate()
@@ -226,19 +186,13 @@ void TStrings::Exchange(int Index1, int Index2)
 
 void TStrings::ExchangeItems(int Index1, int Index2)
 {
-    BeginUpdate();
-    try {
-        const QString s1 = Get(Index1);
-        TObject* o1 = GetObject(Index1);
-        Put(Index1, Get(Index2));
-        PutObject(Index1, GetObject(Index2));
-        Put(Index2, s1);
-        PutObject(Index2, o1);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TStringsUpdateHold hold(*this);
+    const QString s1 = Get(Index1);
+    TObject* o1 = GetObject(Index1);
+    Put(Index1, Get(Index2));
+    PutObject(Index1, GetObject(Index2));
+    Put(Index2, s1);
+    PutObject(Index2, o1);
 }
 
 void TStrings::Move(int CurIndex, int NewIndex)
@@ -246,17 +200,11 @@ void TStrings::Move(int CurIndex, int NewIndex)
     if (CurIndex == NewIndex)
         return;
     CheckIndex(CurIndex);
-    BeginUpdate();
-    try {
-        const QString s = Get(CurIndex);
-        TObject* obj = GetObject(CurIndex);
-        Delete(CurIndex);
-        InsertObject(NewIndex, s, obj);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TStringsUpdateHold hold(*this);
+    const QString s = Get(CurIndex);
+    TObject* obj = GetObject(CurIndex);
+    Delete(CurIndex);
+    InsertObject(NewIndex, s, obj);
 }
 
 QStringList TStrings::ToStringList() const

@@ -180,3 +180,16 @@ private:
     bool FCaseSensitive = false;
     bool FChangedWhileUpdating = false;  // a change happened under BeginUpdate
 };
+
+// Holds a list's updates for a scope: BeginUpdate now, EndUpdate on leaving
+// it, also when an exception passes.
+class TStringsUpdateHold {
+public:
+    explicit TStringsUpdateHold(TStrings& AList) : FList(AList) { FList.BeginUpdate(); }
+    ~TStringsUpdateHold() { FList.EndUpdate(); }
+    TStringsUpdateHold(const TStringsUpdateHold&) = delete;
+    TStringsUpdateHold& operator=(const TStringsUpdateHold&) = delete;
+
+private:
+    TStrings& FList;
+};

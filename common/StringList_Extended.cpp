@@ -6,19 +6,13 @@ void SplitText(const QString& AText, const QString& ASep, TStrings* AList)
 {
     if (!AList)
         return;
-    AList->BeginUpdate();
-    try {
-        AList->Clear();
-        QString rest = AText;
-        while (!ASep.isEmpty() && rest.contains(ASep, Qt::CaseSensitive)) {
-            AList->Add(TrimBlanks(TextBefore(rest, ASep, false)));
-            rest = TextAfter(rest, ASep, false);
-        }
-        if (!rest.isEmpty())
-            AList->Add(TrimBlanks(rest));
-    } catch (...) {
-        AList->EndUpdate();
-        throw;
+    TStringsUpdateHold hold(*AList);
+    AList->Clear();
+    QString rest = AText;
+    while (!ASep.isEmpty() && rest.contains(ASep, Qt::CaseSensitive)) {
+        AList->Add(TrimBlanks(TextBefore(rest, ASep, false)));
+        rest = TextAfter(rest, ASep, false);
     }
-    AList->EndUpdate();
+    if (!rest.isEmpty())
+        AList->Add(TrimBlanks(rest));
 }

@@ -350,9 +350,8 @@ bool MatchWildcard(const QString& AText, const QString& AMask, QChar AAnyChar, Q
     return MatchFrom(AnsiUpperCase(AText), 0, AnsiUpperCase(AMask), 0, AAnyChar, AOneChar);
 }
 
-QString WrapLines(const QString& AText, int AMaxCol)
+QStringList SplitLines(const QString& AText)
 {
-    // Split at CR LF, CR or LF; a final line break adds no empty line.
     QStringList lines;
     const int n = AText.size();
     int start = 0;
@@ -367,8 +366,13 @@ QString WrapLines(const QString& AText, int AMaxCol)
             ++p;
         start = p;
     }
+    return lines;
+}
+
+QString WrapLines(const QString& AText, int AMaxCol)
+{
     QString result;
-    for (const QString& line : lines) {
+    for (const QString& line : SplitLines(AText)) {
         if (!result.isEmpty())
             result += CRLF;
         result += WrapOneLine(line, AMaxCol).join(CRLF);

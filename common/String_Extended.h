@@ -11,6 +11,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 // ---- cutting and padding ----
 
@@ -103,6 +104,10 @@ bool BitIsSet(quint32 AValue, quint8 ABit);
 bool ByteBitIsSet(int AValue, quint8 ABit);
 
 // ---- small shared helpers ----
+
+// The lines of AText, split at CR LF, CR or LF; a final line break adds no
+// empty line; the empty text gives no line.
+QStringList SplitLines(const QString& AText);
 
 // Blanks (code <= 32) removed at the end / at both ends / at the start.
 QString TrimRightBlanks(const QString& AText);

@@ -103,3 +103,16 @@ TEST(ListView, NestedUpdatesEndOnce)
     EXPECT_EQ(lv.UpdateBatches(), 1);
     EXPECT_EQ(lv.UpdateCount(), 0);
 }
+
+TEST(ListView, UpdateHoldEndsAlsoOnError)
+{
+    TMemoryListView lv;
+    try {
+        TListViewUpdateHold hold(lv);
+        EXPECT_EQ(lv.UpdateCount(), 1);
+        lv.SubItem(0, 0);  // no row: raises
+    } catch (const EListViewError&) {
+    }
+    EXPECT_EQ(lv.UpdateCount(), 0);
+    EXPECT_EQ(lv.UpdateBatches(), 1);
+}

@@ -397,3 +397,19 @@ TEST(StringList, UpdatesHoldChangeNotifications)
     list.SetText("x\r\ny");
     EXPECT_EQ(changes, 3);  // one report for the whole text
 }
+
+TEST(StringList, UpdateHoldEndsAlsoOnError)
+{
+    TStringList list;
+    int changes = 0;
+    list.OnChange = [&](TObject*) { ++changes; };
+    try {
+        TStringsUpdateHold hold(list);
+        list.Add("a");
+        list.Delete(5);  // raises
+    } catch (const EStringListError&) {
+    }
+    EXPECT_EQ(list.UpdateCount(), 0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(list.Count(), 1);
+}
