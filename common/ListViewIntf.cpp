@@ -54,6 +54,24 @@ QString TListViewIntf::SelectedText(const QString& ACaption) const
     return CellText(item, column);
 }
 
+QStringList TListViewIntf::Lines(const QString& ASeparator) const
+{
+    QStringList lines;
+    const int columns = ColumnCount();
+    QStringList parts;
+    for (int c = 0; c < columns; ++c)
+        parts.append(ColumnCaption(c));
+    lines.append(parts.join(ASeparator));
+    const int rows = ItemCount();
+    for (int r = 0; r < rows; ++r) {
+        parts.clear();
+        for (int c = 0; c < columns; ++c)
+            parts.append(CellText(r, c));
+        lines.append(parts.join(ASeparator));
+    }
+    return lines;
+}
+
 // --------------------------------------------------------- TMemoryListView
 
 TMemoryListView::~TMemoryListView() = default;

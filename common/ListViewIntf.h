@@ -71,6 +71,9 @@ public:
     // row is selected or no column has that caption.
     QString SelectedText(const QString& ACaption) const;
     bool HasSelection() const { return SelectedIndex() >= 0; }
+    // The view as text lines: the column captions, then one line per row with
+    // its cells (CellText), each line's parts joined by ASeparator.
+    QStringList Lines(const QString& ASeparator) const;
 
 protected:
     // Called when the outermost BeginUpdate starts (true) and EndUpdate ends (false).

@@ -116,3 +116,14 @@ TEST(ListView, UpdateHoldEndsAlsoOnError)
     EXPECT_EQ(lv.UpdateCount(), 0);
     EXPECT_EQ(lv.UpdateBatches(), 1);
 }
+
+TEST(ListView, LinesShowCaptionsAndCells)
+{
+    TMemoryListView lv;
+    AddFieldColumns(lv);
+    lv.AddRow("Tiefe", {"TIEFE", "12"});
+    lv.AddRow("Name", {"NAME"});  // a row with a missing last cell
+    EXPECT_EQ(lv.Lines(";"), QStringList({"Name;Deskriptor;Anz", "Tiefe;TIEFE;12", "Name;NAME;"}));
+    TMemoryListView empty;
+    EXPECT_EQ(empty.Lines("\t"), QStringList({""}));
+}
