@@ -1,8 +1,9 @@
 // Virtual tables over an Access file: one module per session for the user
 // tables (declared in "main"), one eponymous module per system table (usable
 // by name, never listed). Cursors decode only the columns a statement uses and
-// pre-filter rows on equality constraints; SQLite re-checks every constraint,
-// so the pre-filter only ever drops rows SQLite would drop as well.
+// pre-filter rows on equality constraints, through an index of the column when
+// it is filtered repeatedly; SQLite re-checks every constraint, so the
+// pre-filter only ever drops rows SQLite would drop as well.
 #include "jet/SqlBridge.h"
 
 #include "jet/Database.h"
@@ -17,8 +18,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <unordered_map>
 
 namespace jet {
+
+// The rows of one column grouped by the value an equality filter compares,
+// built when a statement filters on that column a second time (a join's inner
+// table, an IN list), so later filters visit only the matching rows. Rows are
+// numbered in storage order, so a lookup yields them in the order a scan would.
+struct ColumnIndex {
+    std::vector<RowLocation> Locations;                             // by row number
+    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // ASCII-folded text -> row numbers
+    std::unordered_map<double, std::vector<uint32_t>> Numbers;      // numeric value -> row numbers
+    std::vector<uint32_t> Others;  // rows whose value has neither form: candidates for every lookup
+};
 
 struct SqlSession::State {
     sqlite3* Db = nullptr;
@@ -31,6 +45,10 @@ struct SqlSession::State {
     bool Internal = false;                  // the session itself is changing the schema
     bool ConnectionGone = false;            // the connection was closed before the session
     ScanStatistics Stats;
+    // Equality filters seen per table and column, and the indexes built for them.
+    // The file is read-only, so an index stays valid for the session's life.
+    std::map<std::pair<std::string, int>, int> FilterUses;
+    std::map<std::pair<std::string, int>, std::shared_ptr<const ColumnIndex>> Indexes;
 };
 
 namespace {
@@ -181,6 +199,9 @@ struct JetCursor {
     sqlite3_vtab_cursor Base{};  // must come first
     JetTable* Table = nullptr;
     std::unique_ptr<TableReader> Reader;
+    std::shared_ptr<const ColumnIndex> Index;  // set when the rows come from an index lookup
+    std::vector<uint32_t> Candidates;          // index lookup: row numbers to visit, ascending
+    size_t NextCandidate = 0;
     std::vector<int> Slot;          // per column: index in the reader's projection, -1 when decoded on demand
     std::vector<Value> Cache;       // per column: value decoded on demand for the current row
     std::vector<char> Cached;       // per column: Cache holds the current row's value
@@ -302,8 +323,10 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     }
 
     const double rows = std::max<double>(table->Def->RowCount, 1.0);
-    info->estimatedRows = sqlite3_int64(equal.empty() ? rows : std::max(rows / 10.0, 1.0));
-    info->estimatedCost = rows * (1.0 + 0.1 * double(used.size())) / (equal.empty() ? 1.0 : 2.0);
+    // An equality filter visits only matching rows once its column is indexed.
+    info->estimatedRows = sqlite3_int64(equal.empty() ? rows : std::max(rows / 100.0, 1.0));
+    info->estimatedCost = equal.empty() ? rows * (1.0 + 0.1 * double(used.size()))
+                                        : 10.0 + rows / 100.0 * (1.0 + 0.1 * double(used.size()));
     info->idxNum = int(equal.size());
     info->idxStr = sqlite3_mprintf("%s|%s", JoinNumbers(used).c_str(), JoinNumbers(equal).c_str());
     info->needToFreeIdxStr = 1;
@@ -343,11 +366,61 @@ bool Matches(const EqualityFilter& filter, const Value& value) {
     return true;
 }
 
+double NumberKey(double value) { return value == 0.0 ? 0.0 : value; }  // -0.0 and 0.0 compare equal
+
+std::shared_ptr<const ColumnIndex> BuildIndex(State& session, const JetTable& table, int column) {
+    auto index = std::make_shared<ColumnIndex>();
+    TableReader reader(*session.File, table.Def, {column});
+    while (reader.Next()) {
+        const uint32_t row = uint32_t(index->Locations.size());
+        index->Locations.push_back(reader.Location());
+        ++session.Stats.RowsRead;
+        ++session.Stats.ValuesDecoded;
+        const Value& value = reader.Get(0);
+        switch (value.GetKind()) {
+        case Value::Kind::Null:
+            break;  // never equal to anything
+        case Value::Kind::Boolean:
+        case Value::Kind::Integer:
+        case Value::Kind::Real:
+        case Value::Kind::Currency:
+        case Value::Kind::Decimal:
+            if (std::isnan(value.AsDouble()))
+                index->Others.push_back(row);
+            else
+                index->Numbers[NumberKey(value.AsDouble())].push_back(row);
+            break;
+        case Value::Kind::Text:
+        case Value::Kind::Guid:
+            index->Texts[Fold(value.AsText())].push_back(row);
+            break;
+        case Value::Kind::DateTime: {
+            std::string text = DateTimeText(value.AsDouble());
+            if (!text.empty()) index->Texts[Fold(text)].push_back(row);
+            break;
+        }
+        case Value::Kind::Binary:
+            index->Others.push_back(row);
+            break;
+        }
+    }
+    return index;
+}
+
+bool NextRow(JetCursor& cursor) {
+    if (!cursor.Index) return cursor.Reader->Next();
+    while (cursor.NextCandidate < cursor.Candidates.size()) {
+        const uint32_t row = cursor.Candidates[cursor.NextCandidate++];
+        if (cursor.Reader->Seek(cursor.Index->Locations[row])) return true;
+    }
+    return false;
+}
+
 // Steps to the next row that passes the pre-filter.
 void Step(JetCursor& cursor) {
     ScanStatistics& stats = cursor.Table->Session->Stats;
     for (;;) {
-        if (!cursor.Reader->Next()) {
+        if (!NextRow(cursor)) {
             cursor.Eof = true;
             return;
         }
@@ -428,6 +501,37 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         for (int c : projection) stats.LastColumns.push_back(table.Def->Columns[size_t(c)].Name);
 
         cursor->Reader = std::make_unique<TableReader>(*table.Session->File, table.Def, projection);
+
+        // A column filtered for the second time gets an index; from then on
+        // its filters visit only the rows with a matching value.
+        cursor->Index.reset();
+        cursor->Candidates.clear();
+        cursor->NextCandidate = 0;
+        State& session = *table.Session;
+        for (const auto& filter : cursor->Filters) {
+            const auto key = std::make_pair(Fold(table.Name), filter.Column);
+            auto found = session.Indexes.find(key);
+            if (found == session.Indexes.end()) {
+                if (++session.FilterUses[key] < 2) continue;
+                found = session.Indexes.emplace(key, BuildIndex(session, table, filter.Column)).first;
+            }
+            cursor->Index = found->second;
+            const ColumnIndex& index = *cursor->Index;
+            const std::vector<uint32_t>* rows = nullptr;
+            if (filter.Class == ValueClass::Number) {
+                auto hit = index.Numbers.find(NumberKey(filter.Number));
+                if (hit != index.Numbers.end()) rows = &hit->second;
+            } else {
+                auto hit = index.Texts.find(filter.FoldedText);
+                if (hit != index.Texts.end()) rows = &hit->second;
+            }
+            if (rows) cursor->Candidates = *rows;
+            if (!index.Others.empty()) {
+                cursor->Candidates.insert(cursor->Candidates.end(), index.Others.begin(), index.Others.end());
+                std::sort(cursor->Candidates.begin(), cursor->Candidates.end());
+            }
+            break;
+        }
         if (!cursor->Eof) Step(*cursor);
         return SQLITE_OK;
     } catch (const std::exception& e) {

@@ -198,6 +198,15 @@ const char* const Statements[] = {
     "SELECT t.gen_desc, COUNT(l.LOCID) FROM quarex_sys_loctypes t LEFT JOIN quarex_loc_locreg l "
     "ON l.LOCTYPE = t.gen_desc GROUP BY t.gen_desc ORDER BY t.gen_desc",
     "SELECT DISTINCT FARBE FROM quarex_loc_S3SNDDAT ORDER BY FARBE COLLATE NOCASE, FARBE",
+    // Joins filter the inner table once per outer row: the bridge indexes the
+    // column on the second filter, so these also check the index lookups.
+    "SELECT COUNT(*) FROM quarex_loc_locreg a JOIN quarex_loc_locreg b ON b.LOCTYPE = lower(a.LOCTYPE)",
+    "SELECT COUNT(*) FROM quarex_loc_locreg a JOIN quarex_loc_locreg b ON b.LOCTYPE = lower(a.LOCTYPE) COLLATE BINARY",
+    "SELECT COUNT(*) FROM quarex_loc_S3SNDREG a JOIN quarex_loc_S3SNDREG b ON b.BOHRDATUM = a.BOHRDATUM",
+    "SELECT COUNT(*) FROM quarex_loc_S3SNDREG a JOIN quarex_loc_S3SNDDAT b ON b.LOCID = a.LOCID + 0.0",
+    "SELECT COUNT(*) FROM quarex_loc_S3SNDREG a JOIN quarex_loc_S3SNDDAT b ON b.LOCID = a.SNAME",
+    "SELECT a.SNAME, b.RECID, b.STRAT FROM quarex_loc_S3SNDREG a LEFT JOIN quarex_loc_S3SNDDAT b "
+    "ON b.LOCID = a.LOCID AND b.STRAT = 'qe' ORDER BY a.SNAME, b.RECID",
 };
 
 TEST(SqlBridgeTest, StatementsAnswerAsOnNativeTables) {
@@ -356,6 +365,21 @@ TEST(SqlBridgeTest, CountDecodesOnlyTheCountedColumn) {
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(stats.LastColumns, std::vector<std::string>{"LOCID"});
     EXPECT_EQ(stats.ValuesDecoded, 1800u + rows.size() * 10u);
+}
+
+TEST(SqlBridgeTest, JoinsVisitOnlyMatchingInnerRows) {
+    Connection db;
+    auto session =
+        jet::SqlSession::Attach(db.Handle(), testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb").string());
+    session->ResetStatistics();
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM quarex_loc_S3SNDREG r JOIN quarex_loc_S3SNDDAT d "
+                        "ON d.LOCID = r.LOCID AND d.PRJ_ID = r.PRJ_ID"),
+              "1800");
+    const jet::ScanStatistics stats = session->Statistics();
+    EXPECT_EQ(stats.Scans, 181u);  // the outer table once, the inner once per outer row
+    // Outer rows, two full scans of the inner table (filtered, then indexed)
+    // and the matching rows: far below one inner scan per outer row.
+    EXPECT_LE(stats.RowsRead, 180u + 2 * 1800u + 1800u);
 }
 
 TEST(SqlBridgeTest, SessionEndLeavesTheConnectionClean) {
