@@ -102,26 +102,37 @@ ValueClass ClassOf(const ColumnDef& column) {
     }
 }
 
-std::string DeclaredType(const ColumnDef& column) {
+// The declared type of a column: names the access layer maps to its field
+// kinds, each with the affinity that keeps SQLite's comparisons right (every
+// text type contains "CHAR" or "TEXT", so text keeps text affinity).
+std::string DeclaredType(const ColumnDef& column, bool jet3) {
     switch (column.Type()) {
     case ColumnType::Boolean:
         return "BOOLEAN";
     case ColumnType::Byte:
+        return "TINYINT";
     case ColumnType::Integer:
+        return "SMALLINT";
     case ColumnType::Long:
-    case ColumnType::BigInt:
     case ColumnType::Complex:
         return "INTEGER";
+    case ColumnType::BigInt:
+        return "BIGINT";
     case ColumnType::Currency:
+        return "CURRENCY";
     case ColumnType::Single:
+        return "FLOAT";
     case ColumnType::Double:
+        return "DOUBLE";
     case ColumnType::Decimal:
-        return "REAL";
+        return "DECIMAL(" + std::to_string(column.Precision) + "," + std::to_string(column.Scale) + ")";
     case ColumnType::DateTime:
     case ColumnType::ExtDateTime:
         return "DATETIME";
-    case ColumnType::Text:
+    case ColumnType::Text:  // Length counts bytes: two per character after Jet 3
+        return "VARCHAR(" + std::to_string(jet3 ? column.Length : column.Length / 2) + ") COLLATE NOCASE";
     case ColumnType::Memo:
+        return "LONGTEXT COLLATE NOCASE";
     case ColumnType::Guid:
         return "TEXT COLLATE NOCASE";
     case ColumnType::Binary:
@@ -131,12 +142,12 @@ std::string DeclaredType(const ColumnDef& column) {
     return "";
 }
 
-std::string TableSchema(const TableDef& def) {
+std::string TableSchema(const TableDef& def, bool jet3) {
     std::string sql = "CREATE TABLE x(";
     for (size_t i = 0; i < def.Columns.size(); ++i) {
         if (i) sql += ", ";
         sql += QuoteIdentifier(def.Columns[i].Name);
-        std::string type = DeclaredType(def.Columns[i]);
+        std::string type = DeclaredType(def.Columns[i], jet3);
         if (!type.empty()) sql += " " + type;
     }
     return sql + ")";
@@ -238,7 +249,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
             name = ref->Session->UserTables[index];
         }
         auto def = ref->Session->File->Table(name);
-        std::string schema = TableSchema(*def);
+        std::string schema = TableSchema(*def, ref->Session->File->Version() == FormatVersion::Jet3);
         int rc = sqlite3_declare_vtab(db, schema.c_str());
         if (rc != SQLITE_OK) {
             *error = NewError("Cannot declare the columns of Access table '" + name + "' (" + sqlite3_errmsg(db) +

@@ -2,7 +2,9 @@
 // table of a SQLite connection, so statements reach SQLite's engine unchanged.
 // Owns the open Database and the modules it registers on the connection.
 // Promises: column projection and simple equality filters are pushed down to
-// the row cursor, and the Access file is never written in this version.
+// the row cursor (a column filtered again and again, as a join's inner table
+// is, gets an in-memory index), and the Access file is never written in this
+// version.
 //
 // Value mapping (what a column of a virtual table yields):
 //   null                      -> NULL
@@ -18,10 +20,14 @@
 //   Text/Memo                 -> TEXT (UTF-8)
 //   Binary/OLE                -> BLOB
 //   Replication ID (GUID)     -> TEXT "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
-// Declared column types: text, memo and GUID columns are "TEXT COLLATE NOCASE"
-// (Access compares text without regard to case); Date/Time columns are
-// "DATETIME", Yes/No "BOOLEAN", integers "INTEGER", other numbers "REAL",
-// binary "BLOB".
+//   a type the engine does not know -> BLOB of the stored bytes
+// Declared column types, as the access layer reads them: Yes/No "BOOLEAN",
+// Byte "TINYINT", Integer "SMALLINT", Long "INTEGER", BigInt "BIGINT", Single
+// "FLOAT", Double "DOUBLE", Currency "CURRENCY", Decimal "DECIMAL(p,s)",
+// Date/Time "DATETIME", Text "VARCHAR(n) COLLATE NOCASE" (n characters), Memo
+// "LONGTEXT COLLATE NOCASE", GUID "TEXT COLLATE NOCASE", Binary/OLE "BLOB".
+// Text, memo and GUID compare without regard to case, as Access does
+// (NOCASE folds ASCII letters only).
 //
 // One SqlSession per connection. Destroy the session before closing the
 // connection; the connection itself stays open and usable afterwards.

@@ -147,7 +147,9 @@ void CopyToNative(const Connection& access, const jet::SqlSession& session, cons
         std::string placeholders;
         for (size_t i = 0; i < columns.size(); ++i) {
             create += (i ? ", \"" : "\"") + columns[i][0] + "\" " + columns[i][1];
-            if (columns[i][1] == "TEXT") create += " COLLATE NOCASE";
+            const std::string& type = columns[i][1];
+            if (type.find("CHAR") != std::string::npos || type.find("TEXT") != std::string::npos)
+                create += " COLLATE NOCASE";
             placeholders += i ? ",?" : "?";
         }
         ASSERT_EQ(native.ErrorOf(create + ")"), "") << create;
@@ -239,8 +241,9 @@ TEST(SqlBridgeTest, ValuesMapToSqliteTypes) {
                                                  "1974-09-21 00:00:00", "text", "3.5", "real", "1", "integer"}));
     EXPECT_EQ(db.Scalar("SELECT I FROM Table1 WHERE A = 'a'"), "0");
     Rows types = db.Query("SELECT name, type FROM pragma_table_info('Table1') ORDER BY cid");
-    Rows expected = {{"A", "TEXT"},    {"B", "TEXT"},     {"C", "INTEGER"},  {"D", "INTEGER"}, {"E", "INTEGER"},
-                     {"F", "REAL"},    {"G", "DATETIME"}, {"H", "REAL"},     {"I", "BOOLEAN"}};
+    Rows expected = {{"A", "VARCHAR(50)"}, {"B", "VARCHAR(100)"}, {"C", "TINYINT"},  {"D", "SMALLINT"},
+                     {"E", "INTEGER"},     {"F", "DOUBLE"},       {"G", "DATETIME"}, {"H", "CURRENCY"},
+                     {"I", "BOOLEAN"}};
     EXPECT_EQ(types, expected);
 
     Connection binary;
