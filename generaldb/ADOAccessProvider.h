@@ -1,0 +1,19 @@
+// The Access file providers "Microsoft.Jet.OLEDB.4.0" and
+// "Microsoft.ACE.OLEDB.<n>.0" (n from 12): a Qt SQLite connection on an
+// in-memory database to which our Access engine attaches the file named by
+// "Data Source" ("Mode=Read" attaches it read-only). Every parameterless
+// statement is offered to the engine first; the rest runs as SQLite SQL over
+// the engine's tables.
+#pragma once
+
+#include <QString>
+
+// Registers both provider names (called by the registry).
+void RegisterAccessProviders();
+
+// True for "Microsoft.Jet.OLEDB.4.0" and "Microsoft.ACE.OLEDB.12.0" or a later
+// ACE version (case-insensitive).
+bool IsAccessProviderName(const QString& AName);
+
+// True when this build carries the Access engine's bridge.
+bool AccessProviderAvailable();

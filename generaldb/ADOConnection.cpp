@@ -1,0 +1,325 @@
+#include "generaldb/ADOConnection.h"
+
+#include "generaldb/ADOAccessProvider.h"
+#include "generaldb/ADOQuery.h"
+#include "generaldb/ADOSQLiteProvider.h"
+#include "generaldb/GeneralDBError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <mutex>
+
+// ---------------------------------------------------------------------------
+// Connection strings
+
+namespace {
+
+bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+}  // namespace
+
+TADOConnectionString TADOConnectionString::Parse(const QString& AText)
+{
+    TADOConnectionString result;
+    const int n = static_cast<int>(AText.size());
+    int i = 0;
+    while (i < n) {
+        // key: up to "=" (a part without "=" is an error unless it is blank)
+        int start = i;
+        while (i < n && AText[i] != QLatin1Char('=') && AText[i] != QLatin1Char(';'))
+            ++i;
+        const QString key = AText.mid(start, i - start).trimmed();
+        if (i >= n || AText[i] == QLatin1Char(';')) {
+            if (!key.isEmpty())
+                throw EGeneralDBError(QStringLiteral("Ungültige Verbindungszeichenfolge: der Teil \"%1\" hat kein \"=\".")
+                                          .arg(key));
+            ++i;
+            continue;
+        }
+        ++i;  // the "="
+        while (i < n && IsBlank(AText[i]))
+            ++i;
+        QString value;
+        if (i < n && (AText[i] == QLatin1Char('"') || AText[i] == QLatin1Char('\''))) {
+            const QChar quote = AText[i++];
+            bool closed = false;
+            while (i < n) {
+                if (AText[i] == quote) {
+                    if (i + 1 < n && AText[i + 1] == quote) {
+                        value += quote;
+                        i += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                value += AText[i++];
+            }
+            if (!closed)
+                throw EGeneralDBError(
+                    QStringLiteral("Ungültige Verbindungszeichenfolge: der Wert von \"%1\" hat kein schließendes "
+                                   "Anführungszeichen.")
+                        .arg(key));
+            while (i < n && IsBlank(AText[i]))
+                ++i;
+            if (i < n && AText[i] != QLatin1Char(';'))
+                throw EGeneralDBError(
+                    QStringLiteral("Ungültige Verbindungszeichenfolge: nach dem Wert von \"%1\" folgt \"%2\" statt \";\".")
+                        .arg(key, AText.mid(i)));
+        } else {
+            start = i;
+            while (i < n && AText[i] != QLatin1Char(';'))
+                ++i;
+            value = AText.mid(start, i - start).trimmed();
+        }
+        ++i;  // the ";" (or the end)
+        if (key.isEmpty())
+            throw EGeneralDBError(
+                QStringLiteral("Ungültige Verbindungszeichenfolge: ein Wert \"%1\" ohne Schlüssel.").arg(value));
+        result.FItems.append({key, value});
+    }
+    return result;
+}
+
+bool TADOConnectionString::Has(const QString& AKey) const
+{
+    for (const auto& item : FItems)
+        if (item.first.compare(AKey, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString TADOConnectionString::Value(const QString& AKey) const
+{
+    QString result;
+    for (const auto& item : FItems)
+        if (item.first.compare(AKey, Qt::CaseInsensitive) == 0)
+            result = item.second;  // the last one wins
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Provider registry
+
+namespace {
+
+struct TProviderEntry {
+    std::function<bool(const QString&)> Matches;
+    TADOProviderOpen Open;
+};
+
+struct TProviderRegistry {
+    std::mutex Lock;
+    QList<TProviderEntry> Entries;  // later entries win
+    bool BuiltinsDone = false;
+};
+
+TProviderRegistry& Registry()
+{
+    static TProviderRegistry registry;
+    return registry;
+}
+
+void EnsureBuiltins()
+{
+    TProviderRegistry& reg = Registry();
+    {
+        std::lock_guard<std::mutex> guard(reg.Lock);
+        if (reg.BuiltinsDone)
+            return;
+        reg.BuiltinsDone = true;
+    }
+    // Built-ins go first so that any later registration overrides them.
+    RegisterSQLiteProvider();
+    RegisterAccessProviders();
+}
+
+TADOProviderOpen FindProvider(const QString& AName)
+{
+    EnsureBuiltins();
+    TProviderRegistry& reg = Registry();
+    std::lock_guard<std::mutex> guard(reg.Lock);
+    for (auto it = reg.Entries.crbegin(); it != reg.Entries.crend(); ++it)
+        if (it->Matches(AName))
+            return it->Open;
+    return {};
+}
+
+}  // namespace
+
+void RegisterADOProvider(const QString& AName, TADOProviderOpen AOpen)
+{
+    RegisterADOProvider([AName](const QString& name) { return name.compare(AName, Qt::CaseInsensitive) == 0; },
+                        std::move(AOpen));
+}
+
+void RegisterADOProvider(std::function<bool(const QString&)> AMatches, TADOProviderOpen AOpen)
+{
+    TProviderRegistry& reg = Registry();
+    std::lock_guard<std::mutex> guard(reg.Lock);
+    reg.Entries.append({std::move(AMatches), std::move(AOpen)});
+}
+
+bool ADOProviderKnown(const QString& AName) { return static_cast<bool>(FindProvider(AName)); }
+
+// ---------------------------------------------------------------------------
+// Provider session
+
+TADOProviderSession::TADOProviderSession(const QString& AQtConnectionName)
+    : FQtConnectionName(AQtConnectionName)
+{
+}
+
+TADOProviderSession::~TADOProviderSession() = default;
+
+QSqlDatabase TADOProviderSession::Database() const { return QSqlDatabase::database(FQtConnectionName, false); }
+
+bool TADOProviderSession::TryExecuteNative(TADOConnection&, const QString&, qint64&) { return false; }
+
+qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL)
+{
+    QSqlQuery query(ADatabase);
+    if (!query.exec(ASQL)) {
+        const QSqlError error = query.lastError();
+        const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        throw EGeneralDBError(
+            QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(engine, ASQL),
+            engine, ASQL);
+    }
+    const qint64 rows = query.numRowsAffected();
+    query.finish();
+    return rows < 0 ? 0 : rows;
+}
+
+// ---------------------------------------------------------------------------
+// The connection
+
+namespace {
+std::atomic<quint64> GConnectionCounter{0};
+}
+
+TADOConnection::TADOConnection()
+    : FQtConnectionName(QStringLiteral("sw_generaldb_%1").arg(++GConnectionCounter))
+{
+}
+
+TADOConnection::~TADOConnection()
+{
+    Close();
+    const QList<TADOQuery*> queries = FQueries;
+    FQueries.clear();
+    for (TADOQuery* query : queries)
+        query->ConnectionDestroyed();
+}
+
+void TADOConnection::SetConnectionString(const QString& AValue)
+{
+    if (Connected())
+        throw EGeneralDBError(QStringLiteral(
+            "Die Verbindungszeichenfolge kann nicht geändert werden, solange die Verbindung geöffnet ist."));
+    FConnectionString = AValue;
+}
+
+void TADOConnection::Open()
+{
+    if (Connected())
+        return;
+    if (FConnectionString.trimmed().isEmpty())
+        throw EGeneralDBError(
+            QStringLiteral("Die Verbindung kann nicht geöffnet werden: die Verbindungszeichenfolge ist leer."));
+    const TADOConnectionString params = TADOConnectionString::Parse(FConnectionString);
+    const QString provider = params.Value(QStringLiteral("Provider"));
+    if (provider.isEmpty())
+        throw EGeneralDBError(
+            QStringLiteral("Die Verbindung kann nicht geöffnet werden: die Verbindungszeichenfolge \"%1\" nennt keinen "
+                           "Provider.")
+                .arg(FConnectionString));
+    const TADOProviderOpen open = FindProvider(provider);
+    if (!open)
+        throw EGeneralDBError(
+            QStringLiteral("Die Verbindung kann nicht geöffnet werden: der Provider \"%1\" ist unbekannt.").arg(provider));
+    try {
+        FSession = open(params, FQtConnectionName);
+    } catch (...) {
+        FSession.reset();
+        if (QSqlDatabase::contains(FQtConnectionName)) {
+            QSqlDatabase::database(FQtConnectionName, false).close();
+            QSqlDatabase::removeDatabase(FQtConnectionName);
+        }
+        throw;
+    }
+    FProviderName = provider;
+}
+
+void TADOConnection::Close()
+{
+    if (!Connected())
+        return;
+    for (TADOQuery* query : FQueries)
+        query->ConnectionClosing();
+    FSession.reset();
+    FProviderName.clear();
+    if (QSqlDatabase::contains(FQtConnectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(FQtConnectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(FQtConnectionName);
+    }
+}
+
+void TADOConnection::CheckConnected(const QString& AAction) const
+{
+    if (!Connected())
+        throw EGeneralDBError(QStringLiteral("%1 ist nicht möglich: keine Verbindung zur Datenbank.").arg(AAction));
+}
+
+void TADOConnection::GetTableNames(QStringList& AList, bool ASystemTables)
+{
+    CheckConnected(QStringLiteral("Das Lesen der Tabellennamen"));
+    AList = FSession->TableNames(ASystemTables);
+}
+
+void TADOConnection::GetFieldNames(const QString& ATableName, QStringList& AList)
+{
+    CheckConnected(QStringLiteral("Das Lesen der Spaltennamen von \"%1\"").arg(ATableName));
+    AList = FSession->ColumnNames(ATableName);
+}
+
+qint64 TADOConnection::Execute(const QString& ACommandText)
+{
+    CheckConnected(QStringLiteral("Das Ausführen einer SQL-Anweisung"));
+    TADOStatementTrace trace;
+    trace.Kind = TADOTraceKind::Direct;
+    trace.CommandText = ACommandText;
+    trace.EngineText = ACommandText;
+    Trace(trace);
+    qint64 rows = 0;
+    if (FSession->TryExecuteNative(*this, ACommandText, rows))
+        return rows;
+    QSqlDatabase db = Database();
+    return ExecuteOnDatabase(db, ACommandText);
+}
+
+QSqlDatabase TADOConnection::Database() const
+{
+    CheckConnected(QStringLiteral("Der Zugriff auf die Datenbank"));
+    return FSession->Database();
+}
+
+void TADOConnection::Trace(const TADOStatementTrace& ATrace) const
+{
+    if (OnTrace)
+        OnTrace(ATrace);
+}
+
+void TADOConnection::RegisterQuery(TADOQuery* AQuery)
+{
+    if (!FQueries.contains(AQuery))
+        FQueries.append(AQuery);
+}
+
+void TADOConnection::UnregisterQuery(TADOQuery* AQuery) { FQueries.removeAll(AQuery); }

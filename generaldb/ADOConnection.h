@@ -1,0 +1,163 @@
+// The connection half of our ADO-like layer over Qt SQL: ADO connection
+// strings ("Key=Value;..."), the one registry that maps a Provider name to an
+// engine, and TADOConnection, which owns one Qt SQL connection (under a name of
+// its own) and the provider's session on it. Every statement that reaches an
+// engine through this layer passes TADOConnection::Trace first.
+#pragma once
+
+#include "common/SystemTypes.h"
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TADOQuery;
+
+// ---------------------------------------------------------------------------
+// Connection strings
+
+// A parsed connection string: "Key=Value" pairs separated by ";". Keys are
+// trimmed and compared case-insensitively; a value may be enclosed in double
+// or single quotes (the quote doubled inside stands for itself), otherwise it
+// is trimmed. A key given twice keeps its last value.
+class TADOConnectionString {
+public:
+    // Raises EGeneralDBError for a pair without "=" or an unterminated quote.
+    static TADOConnectionString Parse(const QString& AText);
+
+    bool Has(const QString& AKey) const;
+    QString Value(const QString& AKey) const;  // empty text for an unknown key
+    const QList<QPair<QString, QString>>& Items() const { return FItems; }
+
+private:
+    QList<QPair<QString, QString>> FItems;  // in order of appearance, keys as written
+};
+
+// ---------------------------------------------------------------------------
+// Statement trace
+
+enum class TADOTraceKind {
+    Open,     // a statement opened for its result rows
+    Execute,  // a statement executed without a result (a query's ExecSQL)
+    Direct,   // a command sent through the connection itself (schema changes)
+    Split     // one of the statements a provider runs in place of one it cannot take whole
+};
+
+// What reaches an engine: the command text as the layer holds it (lines joined
+// by "\n", parameter marks in place), the text handed to the engine ("?" for
+// every mark) and the values bound, by position.
+struct TADOStatementTrace {
+    TADOTraceKind Kind = TADOTraceKind::Execute;
+    QString CommandText;
+    QString EngineText;
+    QList<Variant> Params;
+};
+
+// ---------------------------------------------------------------------------
+// Providers
+
+class TADOConnection;
+
+// The engine side of one open connection. The connection creates it through
+// the registry on Open and frees it on Close, before the Qt connection goes.
+class TADOProviderSession : public TObject {
+public:
+    explicit TADOProviderSession(const QString& AQtConnectionName);
+    ~TADOProviderSession() override;
+
+    // The Qt SQL connection this session runs on.
+    QSqlDatabase Database() const;
+    const QString& QtConnectionName() const { return FQtConnectionName; }
+
+    // Offered every parameterless statement before the engine sees it; true
+    // when the session carried it out itself (rows affected in ARowsAffected).
+    // Raises EGeneralDBError when it took the statement and it failed.
+    virtual bool TryExecuteNative(TADOConnection& AConnection, const QString& ASQL, qint64& ARowsAffected);
+    // Table names in the database; system tables only when asked for.
+    virtual QStringList TableNames(bool AIncludeSystem) = 0;
+    // Column names of a table in table order; empty when the table is missing.
+    virtual QStringList ColumnNames(const QString& ATable) = 0;
+
+private:
+    QString FQtConnectionName;  // the QSqlDatabase registered for this connection
+};
+
+// Opens a session for a parsed connection string: adds and opens the Qt SQL
+// connection named AQtConnectionName. Raises EGeneralDBError on failure (and
+// leaves no Qt connection open).
+using TADOProviderOpen =
+    std::function<std::unique_ptr<TADOProviderSession>(const TADOConnectionString& AParams,
+                                                       const QString& AQtConnectionName)>;
+
+// Registers a provider under a name (compared case-insensitively), or for every
+// name AMatches accepts. A later registration wins over an earlier one for the
+// same name, so an engine can take over a name that has a placeholder.
+void RegisterADOProvider(const QString& AName, TADOProviderOpen AOpen);
+void RegisterADOProvider(std::function<bool(const QString&)> AMatches, TADOProviderOpen AOpen);
+// True when a provider is registered for this name.
+bool ADOProviderKnown(const QString& AName);
+
+// ---------------------------------------------------------------------------
+// The connection
+
+class TADOConnection : public TObject {
+public:
+    TADOConnection();
+    ~TADOConnection() override;  // closes; queries still bound lose their connection
+    TADOConnection(const TADOConnection&) = delete;
+    TADOConnection& operator=(const TADOConnection&) = delete;
+
+    QString ConnectionString() const { return FConnectionString; }
+    // Raises EGeneralDBError while the connection is open.
+    void SetConnectionString(const QString& AValue);
+
+    // Parses the connection string, picks its provider and opens the database.
+    // Raises EGeneralDBError naming what is wrong (empty string, no or unknown
+    // provider, missing file, the engine's refusal). Open on an open connection
+    // does nothing.
+    void Open();
+    // Closes every bound query's result, the provider's session and the Qt
+    // connection. Closing a closed connection does nothing.
+    void Close();
+    bool Connected() const { return FSession != nullptr; }
+    // The Provider of the open connection (as written in the connection string).
+    QString ProviderName() const { return FProviderName; }
+
+    // Table names (system tables only when asked for) and a table's column names.
+    // Raise EGeneralDBError when the connection is closed.
+    void GetTableNames(QStringList& AList, bool ASystemTables = false);
+    void GetFieldNames(const QString& ATableName, QStringList& AList);
+
+    // Runs a command that returns no rows directly on the connection; returns
+    // the rows affected. Offered to the session first. Raises EGeneralDBError.
+    qint64 Execute(const QString& ACommandText);
+
+    // Called with every statement before it reaches the engine (tests, diagnostics).
+    std::function<void(const TADOStatementTrace&)> OnTrace;
+
+    // ---- for the query objects and the providers ----
+    // The Qt SQL connection; raises EGeneralDBError when closed.
+    QSqlDatabase Database() const;
+    TADOProviderSession* Session() const { return FSession.get(); }
+    void Trace(const TADOStatementTrace& ATrace) const;
+    void RegisterQuery(TADOQuery* AQuery);
+    void UnregisterQuery(TADOQuery* AQuery);
+
+private:
+    void CheckConnected(const QString& AAction) const;
+
+    QString FConnectionString;
+    QString FQtConnectionName;  // unique per object, used while open
+    QString FProviderName;      // provider of the open connection
+    std::unique_ptr<TADOProviderSession> FSession;  // set while open
+    QList<TADOQuery*> FQueries;  // queries bound to this connection (not owned)
+};
+
+// Runs one parameterless statement through a Qt connection and returns the rows
+// affected; raises EGeneralDBError with the engine's text. For providers.
+qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL);
