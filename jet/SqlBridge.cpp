@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace jet {
@@ -45,6 +46,7 @@ struct SqlSession::State {
     bool Internal = false;                  // the session itself is changing the schema
     bool ConnectionGone = false;            // the connection was closed before the session
     ScanStatistics Stats;
+    std::optional<JetError> ConnectError;   // the engine's error behind the last failed declaration
     // Equality filters seen per table and column, and the indexes built for them.
     // The file is read-only, so an index stays valid for the session's life.
     std::map<std::pair<std::string, int>, int> FilterUses;
@@ -264,6 +266,8 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         *out = &table->Base;
         return SQLITE_OK;
     } catch (const std::exception& e) {
+        // Keep the engine's own error, so Attach can pass it on with its context.
+        if (auto* jetError = dynamic_cast<const JetError*>(&e)) ref->Session->ConnectError = *jetError;
         *error = NewError(e.what());
         return SQLITE_ERROR;
     }
@@ -817,15 +821,20 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
         if (!error.empty()) fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
         state->Internal = true;
         for (size_t i = 0; i < state->UserTables.size(); ++i) {
-            const std::string& name = state->UserTables[i];
+            const std::string name = state->UserTables[i];
             error = Exec(db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(name) + " USING " + state->ModuleName + "(" +
                                  std::to_string(i) + ")");
             if (!error.empty()) {
                 Exec(db, "ROLLBACK TO jet_attach");
                 Exec(db, "RELEASE jet_attach");
                 state->Internal = false;
-                std::vector<std::string> declared;  // nothing stays declared after the rollback
-                state->UserTables.swap(declared);
+                state->UserTables.clear();  // nothing stays declared after the rollback
+                if (state->ConnectError) {
+                    const JetError cause = *state->ConnectError;
+                    Detach(*state);
+                    throw JetError("Cannot read Access table '" + name + "': " + cause.Description(),
+                                   cause.Context());
+                }
                 fail("Cannot declare Access table '" + name + "' on the SQLite connection: " + error, name);
             }
         }

@@ -409,6 +409,31 @@ TEST(SqlBridgeTest, SessionEndLeavesTheConnectionClean) {
     EXPECT_NE(db.Scalar("SELECT COUNT(*) FROM quarex_loc_locreg"), "0");
 }
 
+// A file cut short: a table definition lies beyond its end. Attaching fails
+// with the engine's message (naming file, table and page once), and the
+// connection is left as it was.
+TEST(SqlBridgeTest, TruncatedFileFailsCleanly) {
+    testsupport::TempDir temp;
+    fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    fs::resize_file(file, fs::file_size(file) / 3);
+    Connection db;
+    ASSERT_EQ(db.ErrorOf("CREATE TABLE native_table (x)"), "");
+    try {
+        jet::SqlSession::Attach(db.Handle(), file.string());
+        ADD_FAILURE() << "attaching a truncated file must fail";
+    } catch (const jet::JetError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("Cannot read Access table"), std::string::npos) << message;
+        const size_t first = message.find("file '" + file.string() + "'");
+        EXPECT_NE(first, std::string::npos) << message;
+        EXPECT_EQ(message.find("file '", first + 1), std::string::npos) << "context given twice: " << message;
+        EXPECT_EQ(e.Context().File, file.string());
+        EXPECT_FALSE(e.Context().Table.empty());
+    }
+    EXPECT_EQ(db.Query("SELECT name FROM sqlite_master"), (Rows{{"native_table"}}));
+    EXPECT_EQ(db.Scalar("SELECT 1 + 1"), "2");
+}
+
 TEST(SqlBridgeTest, BadFilesGiveClearErrors) {
     testsupport::TempDir temp;
     fs::path text = temp.path() / "not-access.mdb";
