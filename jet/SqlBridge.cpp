@@ -8,6 +8,7 @@
 
 #include "jet/Database.h"
 #include "jet/JetError.h"
+#include "jet/SqlFunctions.h"
 #include "jet/TableReader.h"
 
 #include <sqlite3.h>
@@ -63,6 +64,9 @@ std::string Fold(const std::string& text) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return folded;
 }
+
+// Values compare under the text collation's folding (see SqlFunctions).
+std::string FoldValue(const std::string& text) { return FoldCase(text); }
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && Fold(a) == Fold(b);
@@ -132,11 +136,11 @@ std::string DeclaredType(const ColumnDef& column, bool jet3) {
     case ColumnType::ExtDateTime:
         return "DATETIME";
     case ColumnType::Text:  // Length counts bytes: two per character after Jet 3
-        return "VARCHAR(" + std::to_string(jet3 ? column.Length : column.Length / 2) + ") COLLATE NOCASE";
+        return "VARCHAR(" + std::to_string(jet3 ? column.Length : column.Length / 2) + ") COLLATE " + std::string(AccessCollation);
     case ColumnType::Memo:
-        return "LONGTEXT COLLATE NOCASE";
+        return "LONGTEXT COLLATE " + std::string(AccessCollation);
     case ColumnType::Guid:
-        return "TEXT COLLATE NOCASE";
+        return "TEXT COLLATE " + std::string(AccessCollation);
     case ColumnType::Binary:
     case ColumnType::OLE:
         return "BLOB";
@@ -328,9 +332,11 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
         if (constraint.iColumn < 0 || constraint.iColumn >= int(columns.size())) continue;
         if (ClassOf(columns[size_t(constraint.iColumn)]) == ValueClass::None) continue;
-        // The pre-filter folds ASCII case: exact for NOCASE, a superset for BINARY.
+        // The pre-filter folds case as the text collation does: exact for it,
+        // a superset for NOCASE and BINARY. Other collations are left to SQLite.
         const char* collation = sqlite3_vtab_collation(info, i);
-        if (collation && sqlite3_stricmp(collation, "BINARY") != 0 && sqlite3_stricmp(collation, "NOCASE") != 0)
+        if (collation && sqlite3_stricmp(collation, "BINARY") != 0 && sqlite3_stricmp(collation, "NOCASE") != 0 &&
+            sqlite3_stricmp(collation, AccessCollation) != 0)
             continue;
         equal.push_back(constraint.iColumn);
         info->aConstraintUsage[i].argvIndex = int(equal.size());
@@ -372,9 +378,9 @@ bool Matches(const EqualityFilter& filter, const Value& value) {
         return filter.Class != ValueClass::Number || value.AsDouble() == filter.Number;
     case Value::Kind::Text:
     case Value::Kind::Guid:
-        return filter.Class != ValueClass::Text || Fold(value.AsText()) == filter.FoldedText;
+        return filter.Class != ValueClass::Text || FoldValue(value.AsText()) == filter.FoldedText;
     case Value::Kind::DateTime:
-        return filter.Class != ValueClass::Text || Fold(DateTimeText(value.AsDouble())) == filter.FoldedText;
+        return filter.Class != ValueClass::Text || FoldValue(DateTimeText(value.AsDouble())) == filter.FoldedText;
     case Value::Kind::Binary:
         break;
     }
@@ -407,11 +413,11 @@ std::shared_ptr<const ColumnIndex> BuildIndex(State& session, const JetTable& ta
             break;
         case Value::Kind::Text:
         case Value::Kind::Guid:
-            index->Texts[Fold(value.AsText())].push_back(row);
+            index->Texts[FoldValue(value.AsText())].push_back(row);
             break;
         case Value::Kind::DateTime: {
             std::string text = DateTimeText(value.AsDouble());
-            if (!text.empty()) index->Texts[Fold(text)].push_back(row);
+            if (!text.empty()) index->Texts[FoldValue(text)].push_back(row);
             break;
         }
         case Value::Kind::Binary:
@@ -483,7 +489,7 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
             case SQLITE_TEXT:
                 if (columnClass == ValueClass::Text) {
                     filter.Class = ValueClass::Text;
-                    filter.FoldedText = Fold(reinterpret_cast<const char*>(sqlite3_value_text(argv[k])));
+                    filter.FoldedText = FoldValue(reinterpret_cast<const char*>(sqlite3_value_text(argv[k])));
                 }
                 break;
             default:
@@ -811,6 +817,9 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
         throw JetError(message, ErrorContext{path, table, {}, -1});
     };
 
+    if (RegisterAccessCollation(db) != SQLITE_OK)
+        fail(std::string("Cannot register the Access text collation on the SQLite connection: ") + sqlite3_errmsg(db),
+             {});
     auto* ref = new ModuleRef{state, {}, true};
     if (sqlite3_create_module_v2(db, state->ModuleName.c_str(), &TableModule, ref, DeleteModuleRef) != SQLITE_OK)
         fail(std::string("Cannot register the Access table module on the SQLite connection: ") + sqlite3_errmsg(db), {});

@@ -24,10 +24,12 @@
 // Declared column types, as the access layer reads them: Yes/No "BOOLEAN",
 // Byte "TINYINT", Integer "SMALLINT", Long "INTEGER", BigInt "BIGINT", Single
 // "FLOAT", Double "DOUBLE", Currency "CURRENCY", Decimal "DECIMAL(p,s)",
-// Date/Time "DATETIME", Text "VARCHAR(n) COLLATE NOCASE" (n characters), Memo
-// "LONGTEXT COLLATE NOCASE", GUID "TEXT COLLATE NOCASE", Binary/OLE "BLOB".
-// Text, memo and GUID compare without regard to case, as Access does
-// (NOCASE folds ASCII letters only).
+// Date/Time "DATETIME", Text "VARCHAR(n)" (n characters), Memo "LONGTEXT",
+// GUID "TEXT", Binary/OLE "BLOB". Text, memo and GUID columns carry the
+// collation ACCESS_NOCASE (SqlFunctions.h), which Attach registers on the
+// connection: they compare without regard to case, as Access does, for
+// umlauts and other non-ASCII letters as well. LIKE keeps SQLite's own rule
+// (case-insensitive for ASCII letters only).
 //
 // One SqlSession per connection. Destroy the session before closing the
 // connection; the connection itself stays open and usable afterwards.

@@ -4,6 +4,7 @@
 // and only the columns a statement uses decoded.
 #include "jet/JetError.h"
 #include "jet/SqlBridge.h"
+#include "jet/SqlFunctions.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -149,7 +151,7 @@ void CopyToNative(const Connection& access, const jet::SqlSession& session, cons
             create += (i ? ", \"" : "\"") + columns[i][0] + "\" " + columns[i][1];
             const std::string& type = columns[i][1];
             if (type.find("CHAR") != std::string::npos || type.find("TEXT") != std::string::npos)
-                create += " COLLATE NOCASE";
+                create += std::string(" COLLATE ") + jet::AccessCollation;
             placeholders += i ? ",?" : "?";
         }
         ASSERT_EQ(native.ErrorOf(create + ")"), "") << create;
@@ -192,6 +194,9 @@ const char* const Statements[] = {
     "SELECT COUNT(*) FROM quarex_loc_S3SNDDAT WHERE STRAT = 'QE' COLLATE BINARY",
     "SELECT COUNT(*) FROM quarex_loc_S3SNDDAT WHERE STRAT = 'qe ' COLLATE RTRIM",
     "SELECT COUNT(*) FROM quarex_loc_S3SNDDAT WHERE GENESE = NULL",
+    "SELECT COUNT(*) FROM quarex_loc_S3SNDDAT WHERE GENESE = 'ÄOLISCH'",
+    "SELECT COUNT(*) FROM quarex_loc_S3SNDDAT WHERE GENESE = 'ÄOLISCH' COLLATE NOCASE",
+    "SELECT GENESE, COUNT(*) FROM quarex_loc_S3SNDDAT GROUP BY GENESE ORDER BY GENESE",
     "SELECT COUNT(*) FROM quarex_loc_S3SNDDAT WHERE GENESE IS NULL",
     "SELECT SNAME FROM quarex_loc_S3SNDREG WHERE BOHRDATUM > '2000-01-01' ORDER BY BOHRDATUM DESC, SNAME",
     "SELECT SNAME FROM quarex_loc_S3SNDREG WHERE BOHRDATUM = (SELECT MIN(BOHRDATUM) FROM quarex_loc_S3SNDREG)",
@@ -217,6 +222,7 @@ TEST(SqlBridgeTest, StatementsAnswerAsOnNativeTables) {
         Connection access;
         auto session = jet::SqlSession::Attach(access.Handle(), testsupport::SharedFile(name).string());
         Connection native;
+        ASSERT_EQ(jet::RegisterAccessCollation(native.Handle()), SQLITE_OK);
         ASSERT_NO_FATAL_FAILURE(CopyToNative(access, *session, native));
         for (const char* sql : Statements) {
             Rows expected = native.Query(sql);
@@ -228,6 +234,9 @@ TEST(SqlBridgeTest, StatementsAnswerAsOnNativeTables) {
         EXPECT_EQ(access.Scalar(Statements[0]), access.Scalar(Statements[1]));
         EXPECT_EQ(access.Query(Statements[3]).size(), 1u);
         EXPECT_NE(access.Scalar(Statements[12]), "0");
+        EXPECT_EQ(access.Scalar("SELECT COUNT(*) FROM quarex_loc_S3SNDDAT WHERE GENESE = 'ÄOLISCH'"),
+                  access.Scalar("SELECT COUNT(*) FROM quarex_loc_S3SNDDAT WHERE GENESE = 'äolisch'"));
+        EXPECT_NE(access.Scalar("SELECT COUNT(*) FROM quarex_loc_S3SNDDAT WHERE GENESE = 'ÄOLISCH'"), "0");
     }
 }
 
@@ -257,6 +266,27 @@ TEST(SqlBridgeTest, ValuesMapToSqliteTypes) {
         for (const auto& row : blobs) EXPECT_TRUE(row[0] == "blob" || row[0] == "null") << table << ": " << row[0];
     }
     EXPECT_GT(binaryColumns, 0);
+}
+
+TEST(SqlBridgeTest, TextFoldsCaseAsAccessDoes) {
+    struct Case {
+        const char* A;
+        const char* B;
+        int Order;  // sign of CompareNoCase(A, B)
+    } cases[] = {
+        {"ABC", "abc", 0},           {"Äolisch", "äOLISCH", 0}, {"ÖLBOHRUNG", "ölbohrung", 0},
+        {"Straße", "STRAßE", 0},     {"ŁÓDŹ", "łódź", 0},       {"ΑΘΉΝΑ", "αθήνα", 0},
+        {"МОСКВА", "москва", 0},     {"ЁЖ", "ёж", 0},           {"a", "b", -1},
+        {"B", "a", 1},               {"ab", "abc", -1},         {"", "", 0},
+        {"ä", "a", 1},               {"Ÿ", "ÿ", 0},             {"ÿ", "ÿ", 0},
+        {"ÿ", "a", 1},            {"×", "÷", -1},
+    };
+    for (const auto& c : cases) {
+        const int order = jet::CompareNoCase(c.A, int(strlen(c.A)), c.B, int(strlen(c.B)));
+        EXPECT_EQ((order > 0) - (order < 0), c.Order) << c.A << " vs " << c.B;
+        EXPECT_EQ(jet::FoldCase(c.A) == jet::FoldCase(c.B), c.Order == 0) << c.A << " vs " << c.B;
+    }
+    EXPECT_EQ(jet::FoldCase("ÄÖÜ Straße ABC"), "äöü straße abc");
 }
 
 TEST(SqlBridgeTest, DateTimeText) {
