@@ -9,8 +9,6 @@
 #include "objects/Obj_Properties.h"
 #include "objects/Obj_Property.h"
 
-#include <QRegularExpression>
-
 #include <exception>
 
 namespace {
@@ -487,7 +485,6 @@ void TCollection_BasicObjects::GetItems(TStrings* AItems, const QString& AProper
 
 QString TCollection_BasicObjects::GetPropertyContentQuery(const QString& AProperty) const
 {
-    static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     QStringList parts;
     for (int i = Count() - 1; i >= 0; --i) {
         const TKUO_BasicObj* obj = At(i);
@@ -498,9 +495,7 @@ QString TCollection_BasicObjects::GetPropertyContentQuery(const QString& AProper
         if (v.isEmpty())
             continue;
         const bool isText = typ == QLatin1String("C") || typ == QLatin1String("M");
-        // A value that is no plain number never goes into the statement unquoted.
-        const bool asIs = !isText && plainNumber.match(v).hasMatch();
-        parts << QStringLiteral("IDENT=") + (asIs ? v : QuoteText(v));
+        parts << QStringLiteral("IDENT=") + SQLValueLiteral(v, isText);
     }
     return parts.join(QStringLiteral(" OR "));
 }

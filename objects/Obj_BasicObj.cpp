@@ -47,21 +47,7 @@ bool CompareBy(TCondOp AOp, const T& A, const T& B)
 // anything else that is no number is an error of the condition.
 double ConditionFloat(const QString& AText)
 {
-    const QString t = TrimBlanks(AText);
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' ist keine gültige Zahl").arg(AText));
-    return v;
-}
-
-// The stored text of a numeric ident is put into SQL unquoted: it must be a number.
-bool IsPlainNumber(const QString& AText)
-{
-    static const QRegularExpression re(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    return re.match(AText).hasMatch();
+    return TrimBlanks(AText).isEmpty() ? 0 : VariantToDouble(Variant(AText));
 }
 
 QString JoinProps(const TKUO_Properties* AProps, const std::function<QString(const TKUO_Property*)>& APiece)
@@ -420,7 +406,7 @@ QString TKUO_BasicObj::SQLWhere() const
     if (!p)
         return QString();
     if (p->IsNumeric()) {
-        if (!IsPlainNumber(p->Value))
+        if (!IsPlainNumberText(p->Value))
             throw EObjectError(QStringLiteral("Identfeld %1 der Tabelle %2 hat keinen gültigen Zahlwert: \"%3\"")
                                    .arg(p->Desc, FTabDesc, p->Value));
         return p->Desc + QLatin1Char('=') + p->Value;
@@ -445,6 +431,17 @@ QString TKUO_BasicObj::SQLPlaceHolders() const
 }
 
 // ---------------------------------------------------------------- user-locale helpers
+
+bool IsPlainNumberText(const QString& AText)
+{
+    static const QRegularExpression re(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return re.match(AText).hasMatch();
+}
+
+QString SQLValueLiteral(const QString& AValue, bool AIsText)
+{
+    return (!AIsText && IsPlainNumberText(AValue)) ? AValue : QuoteText(AValue);
+}
 
 QString FormatFloatUser(double AValue, bool AThousandSeparators)
 {

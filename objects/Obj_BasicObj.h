@@ -137,7 +137,15 @@ private:
     QString FTabDesc;                        // table the object belongs to
 };
 
-// ---- user-locale helpers shared with the collections ----
+// ---- helpers shared with the collections ----
+
+// True for a plain decimal number as the stored form writes it (-12, 3.50).
+bool IsPlainNumberText(const QString& AText);
+// A value as it goes into SQL text: a text value (AIsText) as a quoted
+// literal; any other value as stored when it is a plain number, else quoted,
+// so that no stored text ever reaches a statement unquoted.
+QString SQLValueLiteral(const QString& AValue, bool AIsText);
+
 
 // AValue in the user's number format with exactly 2 decimals and at most 6
 // significant digits (scientific notation when more than 6 integer digits),

@@ -5,6 +5,8 @@
 #include "Obj_BasicObjTestSupport.h"
 
 #include "common/DateUtils.h"
+#include "objects/DBO_CORE.h"
+#include "objects/Obj_TableDataRecord.h"
 #include "objects/ObjectErrors.h"
 
 #include <typeinfo>
@@ -134,6 +136,24 @@ TEST_F(BasicObj, AssignCopiesValuesByPosition)
     small.SetPropertyByName(QStringLiteral("X"), QStringLiteral("first"));
     EXPECT_THROW(a->Assign(&small), EListError);
     EXPECT_EQ(a->GetPropertyByName(QStringLiteral("IDENT")), "first") << "values before the error stay copied";
+}
+
+TEST_F(BasicObj, RecordsInAndOut)
+{
+    auto obj = NewObj();
+    obj->SetPropertyByName(QStringLiteral("KIND"), QStringLiteral("k"));
+    obj->SetPropertyByName(QStringLiteral("AMOUNT"), QStringLiteral("1.50"));
+    TQXO_DF_DataRecord out(3);
+    obj->SetObj2Liste(FStructure.get(), &out);
+    EXPECT_EQ(out.Data()->Count(), 2) << "empty values leave no entry";
+    EXPECT_EQ(out.GetStringValue(1), "k");
+    EXPECT_EQ(out.GetStringValue(3), "1.50");
+
+    TDBO_TableDataRecord in;
+    in.SetStringValue(2, QStringLiteral("42"));
+    obj->SetListe2Obj(FStructure.get(), &in);
+    EXPECT_EQ(obj->GetPropertyByName(QStringLiteral("COUNT")), "42");
+    EXPECT_EQ(obj->GetPropertyByName(QStringLiteral("KIND")), "") << "absent columns read empty";
 }
 
 // ---------------------------------------------------------------- copies and sub-collections
@@ -451,6 +471,22 @@ TEST_F(BasicObj, SqlWhereRefusesANumericIdentThatIsNoNumber)
     }
     obj.SetPropertyByName(QStringLiteral("IDENT"), QStringLiteral("-12"));
     EXPECT_EQ(obj.SQLWhere(), "IDENT=-12");
+}
+
+TEST(BasicObjHelpers, SqlValueLiteral)
+{
+    struct Case {
+        const char* Value;
+        bool IsText;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"12", false, "12"},         {"-3.50", false, "-3.50"}, {"12", true, "'12'"},
+        {"1 OR 1=1", false, "'1 OR 1=1'"}, {"O'Brien", true, "'O''Brien'"}, {"", false, "''"},
+        {"01.02.2015", false, "'01.02.2015'"}, {"1e5", false, "'1e5'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SQLValueLiteral(QString::fromUtf8(c.Value), c.IsText), QString::fromUtf8(c.Expected)) << c.Value;
 }
 
 // ---------------------------------------------------------------- user-locale helpers
