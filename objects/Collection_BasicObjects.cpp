@@ -154,18 +154,6 @@ QString FormatTexts(const QString& AFormat, const QStringList& AArgs)
     return out;
 }
 
-// Holds a text list's updates for the lifetime of the guard.
-class TUpdateGuard {
-public:
-    explicit TUpdateGuard(TStrings* AList) : FList(AList) { FList->BeginUpdate(); }
-    ~TUpdateGuard() { FList->EndUpdate(); }
-    TUpdateGuard(const TUpdateGuard&) = delete;
-    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
-private:
-    TStrings* FList;
-};
-
 // A one-line condition list.
 class TSingleCondition {
 public:
@@ -460,7 +448,7 @@ void TCollection_BasicObjects::ChangeListOnProperty(const QString& APropertyFind
 void TCollection_BasicObjects::GetItems(TStrings* AItems, const QString& AProperty, bool ADupIgnore,
                                         bool ASort) const
 {
-    TUpdateGuard hold(AItems);
+    const TStringsUpdateHold hold(*AItems);
     AItems->Clear();
     for (int i = 0; i < Count(); ++i) {
         TKUO_BasicObj* obj = At(i);
@@ -574,35 +562,29 @@ double TCollection_BasicObjects::GetFormatstringList(const QString& AFormatstrin
 
 void TCollection_BasicObjects::GetListview(TListViewIntf* AListView) const
 {
-    AListView->BeginUpdate();
-    try {
-        AListView->Clear();
-        for (int i = 0; i < Count(); ++i) {
-            TKUO_BasicObj* obj = At(i);
-            if (!obj)
-                continue;
-            const int row = AListView->AddItem();
-            AListView->SetItemData(row, obj);
-            for (int c = 0; c < AListView->ColumnCount(); ++c) {
-                try {
-                    const QString caption = AListView->ColumnCaption(c);
-                    if (caption.isEmpty() || !obj->HasProperty(caption))
-                        continue;
-                    const QString value = obj->GetPropertyByName(caption);
-                    if (c == 0)
-                        AListView->SetItemCaption(row, value);
-                    else
-                        AListView->AddSubItem(row, value);
-                } catch (const std::exception&) {
-                    // One column's failure leaves the others to be filled.
-                }
+    const TListViewUpdateHold hold(*AListView);
+    AListView->Clear();
+    for (int i = 0; i < Count(); ++i) {
+        TKUO_BasicObj* obj = At(i);
+        if (!obj)
+            continue;
+        const int row = AListView->AddItem();
+        AListView->SetItemData(row, obj);
+        for (int c = 0; c < AListView->ColumnCount(); ++c) {
+            try {
+                const QString caption = AListView->ColumnCaption(c);
+                if (caption.isEmpty() || !obj->HasProperty(caption))
+                    continue;
+                const QString value = obj->GetPropertyByName(caption);
+                if (c == 0)
+                    AListView->SetItemCaption(row, value);
+                else
+                    AListView->AddSubItem(row, value);
+            } catch (const std::exception&) {
+                // One column's failure leaves the others to be filled.
             }
         }
-    } catch (...) {
-        AListView->EndUpdate();
-        throw;
     }
-    AListView->EndUpdate();
 }
 
 // ---------------------------------------------------------------- identifiers
@@ -617,13 +599,7 @@ int TCollection_BasicObjects::GetFirstFreeIdent(const QString& AProperty, const 
         const QString ident = obj->GetPropertyByName(AProperty);
         if (!MatchWildcard(ident, AMatchStr, QLatin1Char('*'), QLatin1Char('?'), false))
             continue;
-        const QString digits = TextField(ident, QLatin1Char('_'), 3).left(2);
-        bool ok = false;
-        const int number = digits.toInt(&ok, 10);
-        if (!ok)
-            throw EConvertError(
-                QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert (laufende Nummer in %2)").arg(digits, ident));
-        maximum = qMax(maximum, number);
+        maximum = qMax(maximum, StrToInt(TextField(ident, QLatin1Char('_'), 3).left(2)));
     }
     return maximum + 1;
 }
