@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -110,11 +111,23 @@ void BM_FieldCountPassWithAttach(benchmark::State& state) {
     }
 }
 
-// mdb-export dumping the table once, to /dev/null.
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// mdb-export dumping the table once, to /dev/null. Its processor time is that
+// of a child process, so it is reported as the counter child_cpu_ms (per
+// iteration) to compare with the CPU column of the other benchmarks.
 void BM_MdbExportDump(benchmark::State& state) {
     const std::string command = "mdb-export '" + Fixture().File().string() + "' " + TableName + " > /dev/null";
+    const double before = ChildrenCpuSeconds();
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("mdb-export failed");
+    state.counters["child_cpu_ms"] =
+        benchmark::Counter((ChildrenCpuSeconds() - before) * 1000.0 / double(state.iterations()));
 }
 
 }  // namespace
