@@ -31,7 +31,7 @@ namespace jet {
 // numbered in storage order, so a lookup yields them in the order a scan would.
 struct ColumnIndex {
     std::vector<RowLocation> Locations;                             // by row number
-    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // ASCII-folded text -> row numbers
+    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // FoldCase(text) -> row numbers
     std::unordered_map<double, std::vector<uint32_t>> Numbers;      // numeric value -> row numbers
     std::vector<uint32_t> Others;  // rows whose value has neither form: candidates for every lookup
 };
@@ -58,6 +58,7 @@ namespace {
 
 using State = SqlSession::State;
 
+// Names (tables, keywords) compare as SQLite compares them: ASCII case folded.
 std::string Fold(const std::string& text) {
     std::string folded = text;
     for (char& c : folded)

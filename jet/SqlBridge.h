@@ -65,7 +65,7 @@ public:
     // `SELECT name FROM sqlite_master` lists them. System tables (MSys*) are
     // reachable by name as well but are not declared in the schema, so they stay
     // out of listings. Throws JetError with a clear message on any failure and
-    // leaves db as it was.
+    // leaves db as it was (only the text collation stays registered).
     static std::unique_ptr<SqlSession> Attach(sqlite3* db, const std::string& path, AttachOptions options = {});
     // Drops the virtual tables and modules of this session; db stays open.
     ~SqlSession();

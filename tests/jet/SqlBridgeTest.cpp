@@ -439,6 +439,23 @@ TEST(SqlBridgeTest, SessionEndLeavesTheConnectionClean) {
     EXPECT_NE(db.Scalar("SELECT COUNT(*) FROM quarex_loc_locreg"), "0");
 }
 
+// The caller may close the connection before ending the session; the
+// session must then leave the closed handle alone.
+TEST(SqlBridgeTest, ConnectionClosedBeforeTheSession) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    auto session =
+        jet::SqlSession::Attach(db, testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb").string());
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM quarex_loc_S3SNDREG", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 180);
+    sqlite3_finalize(statement);
+    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+    EXPECT_EQ(session->TableNames().size(), 21u);
+    session.reset();
+}
+
 // A file cut short: a table definition lies beyond its end. Attaching fails
 // with the engine's message (naming file, table and page once), and the
 // connection is left as it was.
