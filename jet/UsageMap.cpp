@@ -13,14 +13,21 @@ namespace jet {
 
 namespace {
 
-void AddBits(std::vector<uint32_t>& pages, const uint8_t* bits, uint32_t bytes, uint64_t firstPage, uint32_t pageCount) {
+// Adds the pages whose bits are set; a page beyond the end of the file means
+// the file was cut short or the map is damaged: rows would silently be lost.
+void AddBits(std::vector<uint32_t>& pages, const uint8_t* bits, uint32_t bytes, uint64_t firstPage, uint32_t pageCount,
+             const ErrorContext& where) {
     for (uint32_t i = 0; i < bytes; ++i) {
         uint8_t b = bits[i];
         if (!b) continue;
         for (int bit = 0; bit < 8; ++bit) {
             if (!(b & (1u << bit))) continue;
             uint64_t page = firstPage + uint64_t(i) * 8 + uint64_t(bit);
-            if (page < pageCount) pages.push_back(uint32_t(page));
+            if (page >= pageCount)
+                throw JetError("damaged usage map: page " + std::to_string(page) + " outside the file (" +
+                                   std::to_string(pageCount) + " pages); the file may be truncated",
+                               where);
+            pages.push_back(uint32_t(page));
         }
     }
 }
@@ -37,7 +44,7 @@ UsageMap UsageMap::Read(const PageChannel& channel, const Format& format, uint32
     if (kind == uint8_t(Kind::Inline)) {
         if (row.Size < 5) throw JetError("damaged usage map: inline map too short", where);
         map.FKind = Kind::Inline;
-        AddBits(map.FPages, row.Data + 5, row.Size - 5, ReadU32(row.Data + 1), pageCount);
+        AddBits(map.FPages, row.Data + 5, row.Size - 5, ReadU32(row.Data + 1), pageCount, where);
     } else if (kind == uint8_t(Kind::Reference)) {
         map.FKind = Kind::Reference;
         uint32_t perPage = (format.PageSize - format.UsageMapPageHeader) * 8;
@@ -55,7 +62,7 @@ UsageMap UsageMap::Read(const PageChannel& channel, const Format& format, uint32
                 throw JetError("damaged usage map: page is no usage map page",
                                ErrorContext{channel.Path(), table, {}, int64_t(mapPage)});
             AddBits(map.FPages, p + format.UsageMapPageHeader, format.PageSize - format.UsageMapPageHeader,
-                    uint64_t(i) * perPage, pageCount);
+                    uint64_t(i) * perPage, pageCount, ErrorContext{channel.Path(), table, {}, int64_t(mapPage)});
         }
     } else {
         throw JetError("damaged usage map: unknown map type " + std::to_string(kind), where);

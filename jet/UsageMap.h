@@ -1,7 +1,7 @@
 // Usage maps: which pages a table (or index) owns. Two stored forms behind
 // one reader: inline (start page plus a bitmap in the map row) and reference
-// (a list of map pages, each a bitmap over its own range of pages). Pages
-// beyond the file are dropped; a map page listed twice is damage (no loop).
+// (a list of map pages, each a bitmap over its own range of pages). A page
+// beyond the file (truncated file) or a map page listed twice is a JetError.
 #pragma once
 
 #include <cstdint>

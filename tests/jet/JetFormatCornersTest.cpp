@@ -161,6 +161,18 @@ TEST(JetFormatCorners, DamagedDataPageNamesPageAndTable) {
     EXPECT_NE(message.find("damaged page"), std::string::npos) << message;
 }
 
+TEST(JetFormatCorners, TruncatedFileLosesNoRowsSilently) {
+    TempDir temp;
+    const char* tables[] = {"quarex_mes_WQAtxt01", "quarex_mes_WQAval01", "quarex_mes_GWSdat01"};
+    std::string path = PatchedCopy(temp, "fixtures/quarex_demo_v2000.mdb", [](auto& b) { b.resize(1290240); });
+    auto db = Database::Open(path);
+    for (const char* table : tables) {
+        std::string message = ErrorOf([&] { db->CountRows(table); });
+        EXPECT_NE(message.find("outside the file"), std::string::npos) << table << ": " << message;
+        EXPECT_NE(message.find(table), std::string::npos) << table << ": " << message;
+    }
+}
+
 TEST(JetFormatCorners, LoopingDefinitionChainIsDetected) {
     TempDir temp;
     uint32_t definition = 0;
@@ -179,15 +191,16 @@ TEST(JetFormatCorners, LoopingDefinitionChainIsDetected) {
 
 TEST(JetFormatCorners, UsageMapForms) {
     const jet::Format& f = Jet4();
-    // Inline map: start page 0, bits for pages 1 and 3 (page 9 lies beyond the file and is dropped).
-    std::vector<uint8_t> inlineMap = {0x00, 0, 0, 0, 0, 0x0A, 0x02};
+    // Inline map: start page 0, bits for pages 1 and 3; a second one also names page 9, beyond the file.
+    std::vector<uint8_t> inlineMap = {0x00, 0, 0, 0, 0, 0x0A, 0x00};
+    std::vector<uint8_t> truncatedMap = {0x00, 0, 0, 0, 0, 0x0A, 0x02};
     // Reference map: map page 2 covers pages from 0; page 2 listed twice loops.
     std::vector<uint8_t> referenceMap = {0x01, 2, 0, 0, 0};
     std::vector<uint8_t> twiceMap = {0x01, 2, 0, 0, 0, 2, 0, 0, 0};
     std::vector<uint8_t> mapPage(f.PageSize, 0);
     mapPage[0] = f.PageTypeUsageMap;
     mapPage[f.UsageMapPageHeader] = 0x12;  // pages 1 and 4
-    auto channel = Channel({std::vector<uint8_t>(f.PageSize, 0), DataPage(f, 0, {inlineMap, referenceMap, twiceMap}),
+    auto channel = Channel({std::vector<uint8_t>(f.PageSize, 0), DataPage(f, 0, {inlineMap, referenceMap, twiceMap, truncatedMap}),
                             mapPage, std::vector<uint8_t>(f.PageSize, 0), std::vector<uint8_t>(f.PageSize, 0)});
     auto inlinePages = jet::UsageMap::Read(*channel, f, (1u << 8) | 0, "T").Pages();
     EXPECT_EQ(inlinePages, (std::vector<uint32_t>{1, 3}));
@@ -196,6 +209,10 @@ TEST(JetFormatCorners, UsageMapForms) {
     EXPECT_EQ(referencePages.Pages(), (std::vector<uint32_t>{1, 4}));
     std::string message = ErrorOf([&] { jet::UsageMap::Read(*channel, f, (1u << 8) | 2, "T"); });
     EXPECT_NE(message.find("listed twice"), std::string::npos) << message;
+    // Rows on pages past the end of a truncated file are never dropped silently.
+    message = ErrorOf([&] { jet::UsageMap::Read(*channel, f, (1u << 8) | 3, "T"); });
+    EXPECT_NE(message.find("page 9 outside the file"), std::string::npos) << message;
+    EXPECT_NE(message.find("table 'T'"), std::string::npos) << message;
 }
 
 TEST(JetFormatCorners, LongValueChainsAndTheirDamage) {
