@@ -583,13 +583,13 @@ void TQuarexDemoBuilder::WriteTo(TGeneralDB* ADB) const
 {
     const QString provider = TADOConnectionString::Parse(ADB->Connection()).Value(QStringLiteral("Provider"));
     const bool sqlite = provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
-    for (const QString& statement : CreateStatements(sqlite))
-        ADB->QUERY_ExecSQL(statement);
-
-    // One transaction for the rows keeps SQLite fast; on failure no row stays.
+    // On SQLite everything goes in one transaction: fast, and a failure
+    // leaves the database as it was.
     if (sqlite)
         ADB->QUERY_ExecSQL(QStringLiteral("BEGIN TRANSACTION"));
     try {
+        for (const QString& statement : CreateStatements(sqlite))
+            ADB->QUERY_ExecSQL(statement);
         TADOQuery* query = ADB->Query();
         for (const TQuarexDemoTable& t : FTables) {
             query->SQL().SetText(InsertStatement(t));

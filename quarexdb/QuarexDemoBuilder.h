@@ -78,8 +78,8 @@ public:
 
     // Creates every table in the open database of ADB and fills it. The
     // dialect follows the connection string (SQLite or Access). Errors of the
-    // access layer propagate; on SQLite the rows go in one transaction, so a
-    // failure leaves the tables created but empty.
+    // access layer propagate; on SQLite all of it is one transaction, so a
+    // failure leaves the database as it was.
     void WriteTo(TGeneralDB* ADB) const;
 
     // Writes a new SQLite database file (an existing file is replaced).
