@@ -111,8 +111,12 @@ Value DecodeColumn(const ColumnDef& column, const uint8_t* data, size_t length, 
         std::string text = DecimalText(data, column.Scale, &approximation);
         return Value::Decimal(std::move(text), approximation);
     }
-    case ColumnType::ExtDateTime:
-        return Value::Text(std::string(reinterpret_cast<const char*>(data), size_t(fixed)));
+    case ColumnType::ExtDateTime: {
+        // Kept as its stored text form (up to the first NUL).
+        size_t used = 0;
+        while (used < size_t(fixed) && data[used] != 0) ++used;
+        return Value::Text(std::string(reinterpret_cast<const char*>(data), used));
+    }
     case ColumnType::Text:
         return Value::Text(DecodeText(data, length, context));
     case ColumnType::Binary:

@@ -71,6 +71,7 @@ constexpr Format MakeJet3() {
     f.RowVarCountSize = 1;
     f.RowVarOffsetSize = 1;
     f.RowHasJumpTable = true;
+    f.RowJumpSpan = 256;
     f.LongValueHeaderSize = 12;
     f.UsageMapPageHeader = 4;
     return f;

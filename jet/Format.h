@@ -89,6 +89,7 @@ struct Format {
     uint32_t RowVarCountSize;       // 1 (Jet 3) or 2
     uint32_t RowVarOffsetSize;      // 1 (Jet 3, with jump table) or 2
     bool RowHasJumpTable;
+    uint32_t RowJumpSpan;           // bytes of row covered by one jump table entry
 
     // Long values (memo / OLE).
     uint32_t LongValueHeaderSize;

@@ -42,14 +42,14 @@ void RowDecoder::Parse(const uint8_t* row, uint32_t size, uint32_t page) {
     uint32_t jumps = 0;
     uint32_t usedJumps = 0;
     if (f.RowHasJumpTable) {
-        // One jump entry per 256 bytes of row; entry k names the first variable
-        // column whose offset lies beyond (k + 1) * 256.
-        jumps = (size - 1) / 256;
+        // One jump entry per span of row; entry k names the first variable
+        // column whose offset lies beyond (k + 1) spans.
+        jumps = (size - 1) / f.RowJumpSpan;
         if (jumps > cursor) Damaged("jump table larger than the row", {});
         uint32_t offsetsStart = cursor - jumps;
         // The last entry may be a placeholder when the data itself ends before it.
         usedJumps = jumps;
-        if (offsetsStart >= varCount + 1 && (offsetsStart - varCount - 1) / 256 < jumps) usedJumps = jumps - 1;
+        if (offsetsStart >= varCount + 1 && (offsetsStart - varCount - 1) / f.RowJumpSpan < jumps) usedJumps = jumps - 1;
     }
     uint32_t needed = (varCount + 1) * f.RowVarOffsetSize + jumps;
     if (needed > cursor) Damaged("variable column offsets larger than the row", {});
@@ -61,7 +61,7 @@ void RowDecoder::Parse(const uint8_t* row, uint32_t size, uint32_t page) {
         uint32_t value;
         if (f.RowVarOffsetSize == 1) {
             while (jumpIndex < usedJumps && jumpTable[-1 - int(jumpIndex)] == i) ++jumpIndex;
-            value = row[offsetsTop - 1 - i] + 256 * jumpIndex;
+            value = row[offsetsTop - 1 - i] + f.RowJumpSpan * jumpIndex;
         } else {
             value = ReadU16(row + offsetsTop - 2 * (i + 1));
         }

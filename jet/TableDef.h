@@ -55,7 +55,7 @@ struct ColumnDef {
     int Precision = 0;          // decimal precision
     int Scale = 0;              // decimal scale
     uint8_t Flags = 0;          // ColumnFlag bits
-    uint8_t ExtFlags = 0;       // extended flags (calculated columns)
+    uint8_t ExtFlags = 0;       // extended flags as stored (0x01: text kept in compressed Unicode)
     uint16_t SortOrder = 0;     // text collation id / Jet 3 code page
     int32_t ComplexId = 0;      // complex columns: id of the complex-type definition
 
@@ -65,7 +65,6 @@ struct ColumnDef {
     bool IsAutoNumber() const { return (Flags & ColumnFlag::AutoNumber) != 0; }
     bool IsAutoGuid() const { return (Flags & ColumnFlag::AutoGuid) != 0; }
     bool IsHyperlink() const { return (Flags & ColumnFlag::Hyperlink) != 0; }
-    bool IsCalculated() const { return (ExtFlags & 0xC0) != 0; }
     bool IsComplex() const { return Type() == ColumnType::Complex; }
     bool IsLongValue() const { return Type() == ColumnType::Memo || Type() == ColumnType::OLE; }
 };
