@@ -179,6 +179,17 @@ bool PositiveDateTime(const QString& ADesc, const Variant& AValue, TDateTime& AR
     return true;
 }
 
+// The real form with exactly ADec decimals; the number writer stops at 18
+// decimals, further ones can only be zeros.
+QString RealText(double AValue, int ADec)
+{
+    QString text = FloatToTextDot(AValue, ADec);
+    const qsizetype dot = text.indexOf(u'.');
+    if (ADec > 18 && dot >= 0 && !text.contains(u'E'))
+        text += QString(ADec - (text.size() - dot - 1), u'0');
+    return text;
+}
+
 // The new stored text of AProperty for AValue; raises before anything changes.
 QString ConvertedValue(const TKUO_Property& AProperty, const Variant& AValue)
 {
@@ -190,7 +201,7 @@ QString ConvertedValue(const TKUO_Property& AProperty, const Variant& AValue)
             return AProperty.Value;
         if (AProperty.Dec == 0)
             return QString::number(VariantToInt64(AProperty.Desc, AValue));
-        return FloatToTextDot(VariantToDouble(AProperty.Desc, AValue), AProperty.Dec);
+        return RealText(VariantToDouble(AProperty.Desc, AValue), AProperty.Dec);
     }
     if (typ == QLatin1String("D")) {
         TDateTime value = 0;

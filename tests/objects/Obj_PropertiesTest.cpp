@@ -86,6 +86,7 @@ TEST(TKUO_Properties, SetNumbers)
         {"N", 2, "", QStringLiteral(" 1.25 "), "1.25", true},
         {"N", 3, "", 1234567.0, "1234567.000", true},
         {"N", 1, "", true, "1.0", true},
+        {"N", 20, "", 0.5, "0.50000000000000000000", true},
         {"N", 2, "7.00", Variant(), "7.00", false},
         {"N", 0, "", 2.5, "2", true},
         {"N", 0, "", 3.5, "4", true},
