@@ -107,19 +107,27 @@ TDBO_TableStructureEntries* TDBO_TableStructureEntries::CreateAssign(const TDBO_
     return list;
 }
 
-TDBO_TableStructureField* TDBO_TableStructureEntries::FindField(const QString& FieldName, int& FldIndex) const
+// The first field whose text member equals AText (A-Z folded); its position in AIndex.
+static TDBO_TableStructureField* FindByText(const TDBO_TableStructureEntries& AList,
+                                            QString TDBO_TableStructureField::*AMember, const QString& AText,
+                                            int& AIndex)
 {
-    FldIndex = -1;
-    if (FieldName.isEmpty())
+    AIndex = -1;
+    if (AText.isEmpty())
         return nullptr;
-    for (int i = 0; i < Count(); ++i) {
-        TDBO_TableStructureField* field = At(i);
-        if (field && SameTextAsciiFold(field->FldName, FieldName)) {
-            FldIndex = i;
+    for (int i = 0; i < AList.Count(); ++i) {
+        TDBO_TableStructureField* field = AList.At(i);
+        if (field && SameTextAsciiFold(field->*AMember, AText)) {
+            AIndex = i;
             return field;
         }
     }
     return nullptr;
+}
+
+TDBO_TableStructureField* TDBO_TableStructureEntries::FindField(const QString& FieldName, int& FldIndex) const
+{
+    return FindByText(*this, &TDBO_TableStructureField::FldName, FieldName, FldIndex);
 }
 
 TDBO_TableStructureField* TDBO_TableStructureEntries::FindField(const QString& FieldName) const
@@ -130,17 +138,7 @@ TDBO_TableStructureField* TDBO_TableStructureEntries::FindField(const QString& F
 
 TDBO_TableStructureField* TDBO_TableStructureEntries::FindLong(const QString& FieldLong, int& FldIndex) const
 {
-    FldIndex = -1;
-    if (FieldLong.isEmpty())
-        return nullptr;
-    for (int i = 0; i < Count(); ++i) {
-        TDBO_TableStructureField* field = At(i);
-        if (field && SameTextAsciiFold(field->FldLong, FieldLong)) {
-            FldIndex = i;
-            return field;
-        }
-    }
-    return nullptr;
+    return FindByText(*this, &TDBO_TableStructureField::FldLong, FieldLong, FldIndex);
 }
 
 TDBO_TableStructureField* TDBO_TableStructureEntries::FindLong(const QString& FieldLong) const
