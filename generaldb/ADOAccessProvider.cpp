@@ -4,7 +4,6 @@
 #include "generaldb/GeneralDBError.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -88,15 +87,7 @@ private:
 std::unique_ptr<TADOProviderSession> OpenAccess(const TADOConnectionString& AParams, const QString& AQtName)
 {
     const QString provider = AParams.Value(QStringLiteral("Provider"));
-    const QString source = AParams.Value(QStringLiteral("Data Source"));
-    if (source.isEmpty())
-        throw EGeneralDBError(QStringLiteral(
-            "Die Verbindung kann nicht geöffnet werden: die Verbindungszeichenfolge nennt keine Datenquelle (Data Source)."));
-    const QFileInfo info(source);
-    if (!info.exists())
-        throw EGeneralDBError(QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(source));
-    if (info.isDir())
-        throw EGeneralDBError(QStringLiteral("\"%1\" ist ein Ordner, keine Datenbankdatei.").arg(source));
+    const QString source = DataSourceFile(AParams, false);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), AQtName);
     db.setDatabaseName(QStringLiteral(":memory:"));

@@ -5,6 +5,7 @@
 #include "generaldb/ADOSQLiteProvider.h"
 #include "generaldb/GeneralDBError.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -183,8 +184,7 @@ qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL)
 {
     QSqlQuery query(ADatabase);
     if (!query.exec(ASQL)) {
-        const QSqlError error = query.lastError();
-        const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        const QString engine = EngineErrorText(query.lastError());
         throw EGeneralDBError(
             QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(engine, ASQL),
             engine, ASQL);
@@ -192,6 +192,27 @@ qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL)
     const qint64 rows = query.numRowsAffected();
     query.finish();
     return rows < 0 ? 0 : rows;
+}
+
+QString EngineErrorText(const QSqlError& AError)
+{
+    return AError.databaseText().isEmpty() ? AError.text() : AError.databaseText();
+}
+
+QString DataSourceFile(const TADOConnectionString& AParams, bool AAllowMemory)
+{
+    const QString source = AParams.Value(QStringLiteral("Data Source"));
+    if (source.isEmpty())
+        throw EGeneralDBError(QStringLiteral(
+            "Die Verbindung kann nicht geöffnet werden: die Verbindungszeichenfolge nennt keine Datenquelle (Data Source)."));
+    if (AAllowMemory && source == QLatin1String(":memory:"))
+        return source;
+    const QFileInfo info(source);
+    if (!info.exists())
+        throw EGeneralDBError(QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(source));
+    if (info.isDir())
+        throw EGeneralDBError(QStringLiteral("\"%1\" ist ein Ordner, keine Datenbankdatei.").arg(source));
+    return source;
 }
 
 // ---------------------------------------------------------------------------

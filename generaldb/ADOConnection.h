@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -158,6 +159,15 @@ private:
     QList<TADOQuery*> FQueries;  // queries bound to this connection (not owned)
 };
 
+// ---------------------------------------------------------------------------
+// For providers and queries
+
 // Runs one parameterless statement through a Qt connection and returns the rows
-// affected; raises EGeneralDBError with the engine's text. For providers.
+// affected; raises EGeneralDBError with the engine's text.
 qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL);
+// The engine's own text of a Qt SQL error (the driver's text when it has none).
+QString EngineErrorText(const QSqlError& AError);
+// The "Data Source" of a connection string that must name an existing file;
+// raises EGeneralDBError naming what is wrong (missing key, missing file, folder).
+// AAllowMemory lets ":memory:" through.
+QString DataSourceFile(const TADOConnectionString& AParams, bool AAllowMemory);

@@ -517,7 +517,7 @@ QSqlQuery& TADOQuery::PreparedStatement(const QString& AAction)
         statement->setForwardOnly(true);
         if (!statement->prepare(FEngineText)) {
             const QSqlError error = statement->lastError();
-            const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+            const QString engine = EngineErrorText(error);
             throw EGeneralDBError(
                 QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1\nAnweisung: %2").arg(engine, CommandText()),
                 engine, CommandText());
@@ -575,7 +575,7 @@ void TADOQuery::Open()
     }
     if (!ok) {
         const QSqlError error = statement->lastError();
-        const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        const QString engine = EngineErrorText(error);
         statement->finish();
         throw EGeneralDBError(
             QStringLiteral("Die Abfrage konnte nicht geöffnet werden: %1\nAnweisung: %2").arg(engine, CommandText()), engine,
@@ -609,7 +609,7 @@ void TADOQuery::ReadResult(QSqlQuery& AStatement)
     const QSqlError error = AStatement.lastError();
     AStatement.finish();
     if (error.isValid()) {
-        const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        const QString engine = EngineErrorText(error);
         throw EGeneralDBError(
             QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(engine, CommandText()),
             engine, CommandText());
@@ -665,7 +665,7 @@ qint64 TADOQuery::ExecSQL()
     BindParameters(statement);
     if (!statement.exec()) {
         const QSqlError error = statement.lastError();
-        const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        const QString engine = EngineErrorText(error);
         statement.finish();
         throw EGeneralDBError(
             QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(engine, CommandText()),

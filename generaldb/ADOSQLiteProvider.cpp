@@ -3,7 +3,6 @@
 #include "generaldb/ADOConnection.h"
 #include "generaldb/GeneralDBError.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,11 +14,6 @@ QString QuoteIdentifier(const QString& AName)
     QString inner = AName;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
-QString EngineText(const QSqlError& AError)
-{
-    return AError.databaseText().isEmpty() ? AError.text() : AError.databaseText();
 }
 
 // Cuts a column list at the commas that stand outside parentheses and quotes.
@@ -115,8 +109,8 @@ private:
         query.setForwardOnly(true);
         if (!query.exec(ASQL))
             throw EGeneralDBError(
-                QStringLiteral("Der Katalog der Datenbank konnte nicht gelesen werden: %1").arg(EngineText(query.lastError())),
-                EngineText(query.lastError()), ASQL);
+                QStringLiteral("Der Katalog der Datenbank konnte nicht gelesen werden: %1").arg(EngineErrorText(query.lastError())),
+                EngineErrorText(query.lastError()), ASQL);
         QStringList result;
         while (query.next())
             result.append(query.value(AColumn).toString());
@@ -126,18 +120,7 @@ private:
 
 std::unique_ptr<TADOProviderSession> OpenSQLite(const TADOConnectionString& AParams, const QString& AQtName)
 {
-    const QString source = AParams.Value(QStringLiteral("Data Source"));
-    if (source.isEmpty())
-        throw EGeneralDBError(QStringLiteral(
-            "Die Verbindung kann nicht geöffnet werden: die Verbindungszeichenfolge nennt keine Datenquelle (Data Source)."));
-    const bool memory = source == QLatin1String(":memory:");
-    if (!memory) {
-        const QFileInfo info(source);
-        if (!info.exists())
-            throw EGeneralDBError(QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(source));
-        if (info.isDir())
-            throw EGeneralDBError(QStringLiteral("\"%1\" ist ein Ordner, keine Datenbankdatei.").arg(source));
-    }
+    const QString source = DataSourceFile(AParams, true);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), AQtName);
         db.setDatabaseName(source);
@@ -145,13 +128,13 @@ std::unique_ptr<TADOProviderSession> OpenSQLite(const TADOConnectionString& APar
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open())
             throw EGeneralDBError(QStringLiteral("Die Datenbank \"%1\" konnte nicht geöffnet werden: %2")
-                                      .arg(source, EngineText(db.lastError())),
-                                  EngineText(db.lastError()));
+                                      .arg(source, EngineErrorText(db.lastError())),
+                                  EngineErrorText(db.lastError()));
         // SQLite opens any file lazily; read its catalogue once so that a file
         // that is no SQLite database is refused here, with the engine's text.
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-            const QString engine = EngineText(probe.lastError());
+            const QString engine = EngineErrorText(probe.lastError());
             throw EGeneralDBError(
                 QStringLiteral("Die Datei \"%1\" ist keine lesbare SQLite-Datenbank: %2").arg(source, engine), engine);
         }
