@@ -44,9 +44,14 @@ bool TableReader::Next() {
         UsageMap map = UsageMap::Read(channel, format, FDef->OwnedPagesMap, FDef->Name);
         for (uint32_t page : map.Pages()) {
             const uint8_t* p = channel.Page(page);
-            // Usage maps may keep bits of pages since given to other objects.
-            if (p[0] == format.PageTypeData && ReadU32(p + format.DataOwnerOffset) == FDef->DefinitionPage)
-                FPages.push_back(page);
+            // A page the map lists must be a data page; anything else (a zeroed or
+            // overwritten page) would silently lose rows. A data page of another
+            // table is a stale bit and is skipped.
+            if (p[0] != format.PageTypeData)
+                throw JetError("damaged page: listed as a data page of the table but of page type " +
+                                   std::to_string(p[0]),
+                               ErrorContext{channel.Path(), FDef->Name, {}, int64_t(page)});
+            if (ReadU32(p + format.DataOwnerOffset) == FDef->DefinitionPage) FPages.push_back(page);
         }
         FPagesLoaded = true;
     }

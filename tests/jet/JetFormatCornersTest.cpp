@@ -159,6 +159,15 @@ TEST(JetFormatCorners, DamagedDataPageNamesPageAndTable) {
     auto db2 = Database::Open(path2);
     message = ErrorOf([&] { db2->CountRows("Table1"); });
     EXPECT_NE(message.find("damaged page"), std::string::npos) << message;
+
+    // A zeroed page where the usage map expects table data.
+    std::string path3 = PatchedCopy(temp, "jet-samples/testV2000.mdb", [&](auto& b) {
+        std::fill(b.begin() + long(size_t(dataPage) * f.PageSize), b.begin() + long(size_t(dataPage + 1) * f.PageSize), 0);
+    });
+    auto db3 = Database::Open(path3);
+    message = ErrorOf([&] { db3->CountRows("Table1"); });
+    EXPECT_NE(message.find("page type 0"), std::string::npos) << message;
+    EXPECT_NE(message.find("page " + std::to_string(dataPage)), std::string::npos) << message;
 }
 
 TEST(JetFormatCorners, TruncatedFileLosesNoRowsSilently) {
