@@ -196,7 +196,10 @@ TDateTime VariantToDateTime(const Variant& AValue, bool* Ok)
                 throw EVariantError(QStringLiteral("\"%1\" ist kein gültiges Datum (%2)").arg(text, e.Message()));
             }
         } else {
-            const QDateTime iso = QDateTime::fromString(text, Qt::ISODateWithMs);
+            QString isoText = text;
+            if (isoText.size() > 10 && isoText.at(4) == u'-' && isoText.at(10) == u' ')
+                isoText[10] = u'T';  // SQL form "YYYY-MM-DD HH:MM:SS"
+            const QDateTime iso = QDateTime::fromString(isoText, Qt::ISODateWithMs);
             const QDate isoDate = QDate::fromString(text, Qt::ISODate);
             if (iso.isValid())
                 result = QDateTimeToDateTime(iso);

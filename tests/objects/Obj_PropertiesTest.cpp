@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -36,6 +37,8 @@ class PinnedLocale {
 public:
     explicit PinnedLocale(const QLocale& ALocale) : FOld(QLocale())
     {
+        Remember("LC_ALL", FOldAll);
+        Remember("LANG", FOldLang);
         QLocale::setDefault(ALocale);
         const QByteArray name = ALocale.name().toLatin1() + ".UTF-8";
         setenv("LC_ALL", name.constData(), 1);
@@ -44,12 +47,26 @@ public:
     ~PinnedLocale()
     {
         QLocale::setDefault(FOld);
-        unsetenv("LC_ALL");
-        unsetenv("LANG");
+        Restore("LC_ALL", FOldAll);
+        Restore("LANG", FOldLang);
     }
 
 private:
+    static void Remember(const char* AName, std::optional<QByteArray>& AValue)
+    {
+        if (const char* v = std::getenv(AName))
+            AValue = QByteArray(v);
+    }
+    static void Restore(const char* AName, const std::optional<QByteArray>& AValue)
+    {
+        if (AValue)
+            setenv(AName, AValue->constData(), 1);
+        else
+            unsetenv(AName);
+    }
+
     QLocale FOld;
+    std::optional<QByteArray> FOldAll, FOldLang;
 };
 
 struct SetCase {

@@ -187,6 +187,8 @@ TEST(VariantToDateTime, ReadsTheKindsOfValues)
     EXPECT_DOUBLE_EQ(VariantToDateTime(Variant(QStringLiteral("01.02.2015"))), day);
     EXPECT_DOUBLE_EQ(VariantToDateTime(Variant(QStringLiteral("2015-02-01"))), day);
     EXPECT_DOUBLE_EQ(VariantToDateTime(Variant(QStringLiteral("42036"))), 42036.0);
+    EXPECT_DOUBLE_EQ(VariantToDateTime(Variant(QStringLiteral("2015-02-01 12:00:00"))), day + 0.5);
+    EXPECT_DOUBLE_EQ(VariantToDateTime(Variant(QStringLiteral("2015-02-01T06:00:00.000"))), day + 0.25);
     EXPECT_DOUBLE_EQ(VariantToDateTime(Variant(), &ok), 0.0);
     EXPECT_FALSE(ok);
     EXPECT_DOUBLE_EQ(VariantToDateTime(Variant(QStringLiteral("  ")), &ok), 0.0);
