@@ -1,12 +1,13 @@
-// Entry of the window tests: one QApplication for all of them (run with
-// QT_QPA_PLATFORM=offscreen), then GoogleTest.
-#include <QApplication>
+// Entry of the window tests: one application object for all of them (the
+// program's own QApplication, so errors leaving handlers are caught as in the
+// program; run with QT_QPA_PLATFORM=offscreen), then GoogleTest.
+#include "app/SchichtwartApplication.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    TSchichtwartApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

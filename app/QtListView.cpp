@@ -1,0 +1,228 @@
+#include "app/QtListView.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int DataRole = Qt::UserRole;          // row: the TObject shown (not owned)
+constexpr int SubCountRole = Qt::UserRole + 1;  // row: number of sub-items
+constexpr int TagRole = Qt::UserRole + 2;       // header: the column's Tag
+
+}  // namespace
+
+TQtListView::TQtListView(QWidget* AParent) : QTreeWidget(AParent)
+{
+    setColumnCount(0);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // The selection stays visible when the list loses the focus.
+    QPalette pal = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+    setPalette(pal);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TQtListView::SelectionChanged);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int AColumn) {
+        if (OnColumnClick)
+            OnColumnClick(this, AColumn);
+    });
+}
+
+TQtListView::~TQtListView() = default;
+
+void TQtListView::ApplyColumnWidths(const QString& AWidths)
+{
+    const QStringList parts = AWidths.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (int c = 0; c < parts.size() && c < columnCount(); ++c) {
+        bool ok = false;
+        const int width = parts[c].trimmed().toInt(&ok);
+        if (ok)
+            setColumnWidth(c, width);
+    }
+}
+
+void TQtListView::SelectionChanged(const QItemSelection& ASelected, const QItemSelection& ADeselected)
+{
+    auto rows = [](const QItemSelection& ASelection) {
+        QList<int> out;
+        for (const QItemSelectionRange& range : ASelection)
+            for (int r = range.top(); r <= range.bottom(); ++r)
+                if (!out.contains(r))
+                    out << r;
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    if (!OnSelectItem)
+        return;
+    for (int r : rows(ADeselected))
+        OnSelectItem(this, r, false);
+    for (int r : rows(ASelected))
+        OnSelectItem(this, r, true);
+}
+
+void TQtListView::mousePressEvent(QMouseEvent* AEvent)
+{
+    // A click on empty space below the rows deselects, as users expect of a report list.
+    if (!indexAt(AEvent->position().toPoint()).isValid()) {
+        clearSelection();
+        AEvent->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(AEvent);
+}
+
+void TQtListView::CheckColumn(int AColumn) const
+{
+    if (AColumn < 0 || AColumn >= columnCount())
+        throw EListViewError(QStringLiteral("List view column index out of bounds (%1)").arg(AColumn));
+}
+
+QTreeWidgetItem* TQtListView::CheckedItem(int AItem) const
+{
+    QTreeWidgetItem* item = AItem >= 0 ? topLevelItem(AItem) : nullptr;
+    if (!item)
+        throw EListViewError(QStringLiteral("List view item index out of bounds (%1)").arg(AItem));
+    return item;
+}
+
+int TQtListView::ColumnCount() const { return columnCount(); }
+
+int TQtListView::AddColumn(const QString& ACaption, int AWidth)
+{
+    const int column = columnCount();
+    setColumnCount(column + 1);
+    headerItem()->setText(column, ACaption);
+    headerItem()->setData(column, TagRole, 0);
+    setColumnWidth(column, AWidth);
+    return column;
+}
+
+QString TQtListView::ColumnCaption(int AColumn) const
+{
+    CheckColumn(AColumn);
+    return headerItem()->text(AColumn);
+}
+
+void TQtListView::SetColumnCaption(int AColumn, const QString& ACaption)
+{
+    CheckColumn(AColumn);
+    headerItem()->setText(AColumn, ACaption);
+}
+
+int TQtListView::ColumnWidth(int AColumn) const
+{
+    CheckColumn(AColumn);
+    return columnWidth(AColumn);
+}
+
+void TQtListView::SetColumnWidth(int AColumn, int AWidth)
+{
+    CheckColumn(AColumn);
+    setColumnWidth(AColumn, AWidth);
+}
+
+int TQtListView::ColumnTag(int AColumn) const
+{
+    CheckColumn(AColumn);
+    return headerItem()->data(AColumn, TagRole).toInt();
+}
+
+void TQtListView::SetColumnTag(int AColumn, int ATag)
+{
+    CheckColumn(AColumn);
+    headerItem()->setData(AColumn, TagRole, ATag);
+}
+
+void TQtListView::ClearColumns()
+{
+    clear();
+    setColumnCount(0);
+}
+
+int TQtListView::ItemCount() const { return topLevelItemCount(); }
+
+int TQtListView::AddItem()
+{
+    auto* item = new QTreeWidgetItem(this);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setData(0, SubCountRole, 0);
+    return topLevelItemCount() - 1;
+}
+
+void TQtListView::DeleteItem(int AItem)
+{
+    delete CheckedItem(AItem);
+}
+
+QString TQtListView::ItemCaption(int AItem) const { return CheckedItem(AItem)->text(0); }
+
+void TQtListView::SetItemCaption(int AItem, const QString& ACaption) { CheckedItem(AItem)->setText(0, ACaption); }
+
+int TQtListView::SubItemCount(int AItem) const { return CheckedItem(AItem)->data(0, SubCountRole).toInt(); }
+
+void TQtListView::AddSubItem(int AItem, const QString& AText)
+{
+    QTreeWidgetItem* item = CheckedItem(AItem);
+    const int count = item->data(0, SubCountRole).toInt();
+    item->setText(count + 1, AText);
+    item->setData(0, SubCountRole, count + 1);
+}
+
+QString TQtListView::SubItem(int AItem, int ASubItem) const
+{
+    QTreeWidgetItem* item = CheckedItem(AItem);
+    if (ASubItem < 0 || ASubItem >= item->data(0, SubCountRole).toInt())
+        throw EListViewError(QStringLiteral("List view sub-item index out of bounds (%1)").arg(ASubItem));
+    return item->text(ASubItem + 1);
+}
+
+void TQtListView::SetSubItem(int AItem, int ASubItem, const QString& AText)
+{
+    QTreeWidgetItem* item = CheckedItem(AItem);
+    if (ASubItem < 0 || ASubItem >= item->data(0, SubCountRole).toInt())
+        throw EListViewError(QStringLiteral("List view sub-item index out of bounds (%1)").arg(ASubItem));
+    item->setText(ASubItem + 1, AText);
+}
+
+TObject* TQtListView::ItemData(int AItem) const
+{
+    return reinterpret_cast<TObject*>(CheckedItem(AItem)->data(0, DataRole).value<quintptr>());
+}
+
+void TQtListView::SetItemData(int AItem, TObject* AData)
+{
+    CheckedItem(AItem)->setData(0, DataRole, QVariant::fromValue(reinterpret_cast<quintptr>(AData)));
+}
+
+void TQtListView::Clear() { clear(); }
+
+int TQtListView::SelectedIndex() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+}
+
+void TQtListView::SetSelectedIndex(int AItem)
+{
+    if (AItem < 0) {
+        clearSelection();
+        return;
+    }
+    setCurrentItem(CheckedItem(AItem));
+}
+
+void TQtListView::SetUpdateState(bool Updating) { setUpdatesEnabled(!Updating); }

@@ -1,0 +1,66 @@
+// The window's report-style list view: a QTreeWidget (whole-row, single
+// selection, no editing, selection shown also without focus, a click on empty
+// space deselects) that is at the same time the list-view interface the
+// presenters and data layers fill, so they never see Qt Widgets.
+// Rows are top-level items; sub-items are the further columns; the column
+// Tags and row data live in the header item and the rows themselves.
+#pragma once
+
+#include "common/ListViewIntf.h"
+
+#include <QTreeWidget>
+
+#include <functional>
+
+class TQtListView : public QTreeWidget, public TListViewIntf {
+    Q_OBJECT
+public:
+    explicit TQtListView(QWidget* AParent = nullptr);
+    ~TQtListView() override;
+
+    // Selection of a row changed: the row and whether it is now selected.
+    // A change of selection reports the old row (false) before the new (true).
+    std::function<void(TQtListView* Sender, int AItem, bool ASelected)> OnSelectItem;
+    // A click on a column header.
+    std::function<void(TQtListView* Sender, int AColumn)> OnColumnClick;
+
+    // Column widths from a comma-separated text ("200,90,40"), as the form file
+    // carries them in the property "ColumnWidths".
+    void ApplyColumnWidths(const QString& AWidths);
+
+    // ---- TListViewIntf ----
+    int ColumnCount() const override;
+    int AddColumn(const QString& ACaption, int AWidth) override;
+    QString ColumnCaption(int AColumn) const override;
+    void SetColumnCaption(int AColumn, const QString& ACaption) override;
+    int ColumnWidth(int AColumn) const override;
+    void SetColumnWidth(int AColumn, int AWidth) override;
+    int ColumnTag(int AColumn) const override;
+    void SetColumnTag(int AColumn, int ATag) override;
+    void ClearColumns() override;
+
+    int ItemCount() const override;
+    int AddItem() override;
+    void DeleteItem(int AItem) override;
+    QString ItemCaption(int AItem) const override;
+    void SetItemCaption(int AItem, const QString& ACaption) override;
+    int SubItemCount(int AItem) const override;
+    void AddSubItem(int AItem, const QString& AText) override;
+    QString SubItem(int AItem, int ASubItem) const override;
+    void SetSubItem(int AItem, int ASubItem, const QString& AText) override;
+    TObject* ItemData(int AItem) const override;
+    void SetItemData(int AItem, TObject* AData) override;
+    void Clear() override;
+
+    int SelectedIndex() const override;
+    void SetSelectedIndex(int AItem) override;
+
+protected:
+    void SetUpdateState(bool Updating) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+
+private:
+    void CheckColumn(int AColumn) const;
+    QTreeWidgetItem* CheckedItem(int AItem) const;
+    void SelectionChanged(const QItemSelection& ASelected, const QItemSelection& ADeselected);
+};

@@ -1,0 +1,263 @@
+#include "app/Schichtwart_Form.h"
+
+#include "app/QtListView.h"
+#include "quarexdb/Obj_GlobalCancel.h"
+#include "ui_Schichtwart_Form.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+
+const QString DBOpenFilter = QStringLiteral("Access-Datenbank (*.mdb,*.accdb)|*.mdb;*.accdb");
+
+namespace {
+
+// Status bar panels: widths and the texts they carry in the form file.
+constexpr int PanelWidths[3] = {100, 200, 40};
+const char* const PanelDesignTexts[3] = {"", "Bereit", "Version 1.0     "};
+
+QString ChooseWithOpenDialog(QWidget* AParent, const QString& AFilter)
+{
+    QFileDialog dialog(AParent);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(AFilter.split(QStringLiteral(";;")));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+// Restores the cursor and re-enables a control when a handler ends, also on error.
+class TBusyGuard {
+public:
+    explicit TBusyGuard(QWidget* ADisabled) : FDisabled(ADisabled)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (FDisabled)
+            FDisabled->setEnabled(false);
+    }
+    ~TBusyGuard()
+    {
+        if (FDisabled)
+            FDisabled->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    TBusyGuard(const TBusyGuard&) = delete;
+    TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+private:
+    QWidget* FDisabled;
+};
+
+}  // namespace
+
+QString QtFileFilter(const QString& AFilter)
+{
+    const QStringList parts = AFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString ExtractFileExt(const QString& AFileName)
+{
+    const int pos = AFileName.lastIndexOf(QRegularExpression(QStringLiteral("[./]")));
+    if (pos < 0 || AFileName[pos] != QLatin1Char('.'))
+        return QString();
+    return AFileName.mid(pos);
+}
+
+QString ConnectStrForFile(const QString& AFileName)
+{
+    const QString ext = ExtractFileExt(AFileName);
+    if (ext == QStringLiteral(".mdb"))
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
+            .arg(AFileName);
+    if (ext == QStringLiteral(".accdb"))
+        return QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1").arg(AFileName);
+    return QString();
+}
+
+TFrm_QuarexSchichtwart::TFrm_QuarexSchichtwart(QWidget* AParent)
+    : QMainWindow(AParent), FileChooser(ChooseWithOpenDialog), FUi(new Ui::TFrm_QuarexSchichtwart)
+{
+    FUi->setupUi(this);
+    SetupFont();
+    SetupStatusBar();
+    for (TQtListView* view : {FUi->LVw_ObjTypes, FUi->LVw_ObjTables, FUi->LVw_ObjFields})
+        view->ApplyColumnWidths(view->property("ColumnWidths").toString());
+
+    // Placed at the centre of the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    connect(FUi->Btn_DBOpen, &QPushButton::clicked, this, [this] { Btn_DBOpenClick(); });
+    connect(FUi->Btn_Schichtwart, &QPushButton::clicked, this, [this] { Btn_SchichtwartClick(); });
+    connect(FUi->Btn_Cancel, &QPushButton::clicked, this, [this] { Btn_CancelClick(); });
+    FUi->gbExportSeperator->installEventFilter(this);
+    FUi->LVw_ObjTypes->OnSelectItem = [this](TQtListView* ASender, int AItem, bool ASelected) {
+        LVw_ObjTypesSelectItem(ASender, AItem, ASelected);
+    };
+    FUi->LVw_ObjTables->OnSelectItem = [this](TQtListView* ASender, int AItem, bool ASelected) {
+        LVw_ObjTablesSelectItem(ASender, AItem, ASelected);
+    };
+    FUi->LVw_ObjFields->OnColumnClick = [this](TQtListView* ASender, int AColumn) {
+        LVw_ObjFieldsColumnClick(ASender, AColumn);
+    };
+
+    FormCreate();
+}
+
+TFrm_QuarexSchichtwart::~TFrm_QuarexSchichtwart()
+{
+    FormDestroy();
+    delete FUi;
+}
+
+void TFrm_QuarexSchichtwart::SetupFont()
+{
+    // Tahoma at 11 pixels where installed, otherwise the system's sans font at that height.
+    const QString tahoma = QStringLiteral("Tahoma");
+    QFont f = QFontDatabase::hasFamily(tahoma) ? QFont(tahoma) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPixelSize(11);
+    setFont(f);
+}
+
+void TFrm_QuarexSchichtwart::SetupStatusBar()
+{
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(QString::fromUtf8(PanelDesignTexts[i]), FUi->SB_Status);
+        panel->setObjectName(QStringLiteral("SB_Status_Panel%1").arg(i));
+        panel->setFixedWidth(PanelWidths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setAlignment((i == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        FUi->SB_Status->addWidget(panel);
+        FPanels << panel;
+    }
+}
+
+TQtListView& TFrm_QuarexSchichtwart::LVw_ObjTypes() const { return *FUi->LVw_ObjTypes; }
+TQtListView& TFrm_QuarexSchichtwart::LVw_ObjTables() const { return *FUi->LVw_ObjTables; }
+TQtListView& TFrm_QuarexSchichtwart::LVw_ObjFields() const { return *FUi->LVw_ObjFields; }
+
+QLabel* TFrm_QuarexSchichtwart::StatusPanel(int APanel) const
+{
+    return APanel >= 0 && APanel < FPanels.size() ? FPanels[APanel] : nullptr;
+}
+
+QString TFrm_QuarexSchichtwart::StatusPanelText(int APanel) const
+{
+    const QLabel* panel = StatusPanel(APanel);
+    return panel ? panel->text() : QString();
+}
+
+void TFrm_QuarexSchichtwart::SetStatusPanelText(int APanel, const QString& AText)
+{
+    if (QLabel* panel = StatusPanel(APanel))
+        panel->setText(AText);
+}
+
+void TFrm_QuarexSchichtwart::SetLabelCaption(QLabel* ALabel, const QString& ACaption)
+{
+    // The labels size themselves to their text.
+    ALabel->setText(ACaption);
+    ALabel->adjustSize();
+}
+
+void TFrm_QuarexSchichtwart::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Schichtwart"));
+    SetLabelCaption(FUi->Lab_Loctables, QString());
+    SetLabelCaption(FUi->Lab_LocFields, QString());
+    SetStatusPanelText(2, QStringLiteral("1.0"));
+    SetStatusPanelText(1, QString());
+    SetStatusPanelText(0, QString());
+    FUi->edt_Connection->setText(QString());
+    GlobalCancel = false;
+    PerLoctype = false;
+    Korrektur = 0;
+    FUi->Mem_CheckReport->clear();
+}
+
+void TFrm_QuarexSchichtwart::FormDestroy()
+{
+    // The database layer is not attached yet; nothing to close.
+}
+
+bool TFrm_QuarexSchichtwart::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    // A click on the frame of the export group box opens a database, like the open button.
+    if (AWatched == FUi->gbExportSeperator && AEvent->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
+        Btn_DBOpenClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+void TFrm_QuarexSchichtwart::Btn_DBOpenClick()
+{
+    const QString fileName = FileChooser ? FileChooser(this, QtFileFilter(DBOpenFilter)) : QString();
+    if (fileName.isEmpty())
+        return;
+    ConnectStr = ConnectStrForFile(fileName);
+    FUi->edt_Connection->setText(fileName);
+}
+
+void TFrm_QuarexSchichtwart::Btn_SchichtwartClick()
+{
+    // Without a database layer there is nothing to correct.
+}
+
+void TFrm_QuarexSchichtwart::Btn_CancelClick()
+{
+    GlobalCancel = true;
+}
+
+void TFrm_QuarexSchichtwart::LVw_ObjTypesSelectItem(TObject* Sender, int AItem, bool ASelected)
+{
+    TBusyGuard busy(FUi->LVw_ObjTables);
+    FUi->LVw_ObjFields->Clear();
+}
+
+void TFrm_QuarexSchichtwart::LVw_ObjTablesSelectItem(TObject* Sender, int AItem, bool ASelected)
+{
+    TBusyGuard busy(FUi->LVw_ObjFields);
+}
+
+void TFrm_QuarexSchichtwart::LVw_ObjFieldsColumnClick(TObject* Sender, int AColumn)
+{
+    TBusyGuard busy(FUi->LVw_ObjFields);
+}
+
+void TFrm_QuarexSchichtwart::DoDBProgress(TObject* Sender, int DBProgress, bool& ACancel)
+{
+    FUi->PgB_DBProgress->setValue(DBProgress);
+    QApplication::processEvents();
+}
+
+void TFrm_QuarexSchichtwart::DoDBProgress2Messages(TObject* Sender, int DBProgress, const QString& Message1,
+                                                   const QString& Message2, bool& ACancel)
+{
+    FUi->PgB_DBProgress->setValue(DBProgress);
+    SetStatusPanelText(0, Message1);
+    SetStatusPanelText(1, Message2);
+    QApplication::processEvents();
+}
+
+void TFrm_QuarexSchichtwart::DoQuarexDBProgress(TObject* Sender, int DBProgress, int DBActionType,
+                                                const QString& Message1, const QString& Message2, bool& ACancel)
+{
+    // Measurement progress is not shown.
+}

@@ -1,0 +1,97 @@
+// The program's only window: lets the user pick an Access file, builds the
+// connection string for it, shows the catalogue in three list views, the
+// check report and the progress of long reads. The fixed layout comes from
+// Schichtwart_Form.ui; behaviour lives here. The window holds no SQL and no
+// copy of the data beyond what it shows. User-interface thread only.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class TDB_Analyser;
+class TObject;
+class TQtListView;
+
+namespace Ui {
+class TFrm_QuarexSchichtwart;
+}
+
+// Filter of the open dialog, in the "description|patterns|..." form.
+extern const QString DBOpenFilter;
+
+// The Qt file dialog filter for a "description|pattern;pattern|..." filter:
+// "description (pattern pattern);;...".
+QString QtFileFilter(const QString& AFilter);
+// The connection string for a database file, chosen by its extension (from the
+// last dot of the file name, compared case-sensitively): ".mdb" and ".accdb"
+// get their provider strings, anything else an empty text.
+QString ConnectStrForFile(const QString& AFileName);
+// The extension of a file name: from the last dot of its last path component,
+// dot included; empty when that component has no dot.
+QString ExtractFileExt(const QString& AFileName);
+
+class TFrm_QuarexSchichtwart : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFrm_QuarexSchichtwart(QWidget* AParent = nullptr);
+    ~TFrm_QuarexSchichtwart() override;
+
+    // Asks for the database file: parent window and Qt filter in, the full
+    // path out (empty when the user cancels). Qt's open dialog by default;
+    // tests put their own here.
+    using TFileChooser = std::function<QString(QWidget* AParent, const QString& AFilter)>;
+    TFileChooser FileChooser;
+
+    // The list views (the other controls are found by their names).
+    TQtListView& LVw_ObjTypes() const;
+    TQtListView& LVw_ObjTables() const;
+    TQtListView& LVw_ObjFields() const;
+
+    // Status bar panels 0..2 (widths 100, 200, 40; the third right-aligned).
+    QString StatusPanelText(int APanel) const;
+    void SetStatusPanelText(int APanel, const QString& AText);
+    QLabel* StatusPanel(int APanel) const;
+
+    // Read-only views of the window's state.
+    const QString& GetConnectStr() const { return ConnectStr; }
+    const QString& GetLocType() const { return LocType; }
+    bool GetPerLoctype() const { return PerLoctype; }
+    int GetKorrektur() const { return Korrektur; }
+
+    // ---- handlers ----
+    void Btn_DBOpenClick();
+    void Btn_SchichtwartClick();
+    void Btn_CancelClick();
+    void LVw_ObjTypesSelectItem(TObject* Sender, int AItem, bool ASelected);
+    void LVw_ObjTablesSelectItem(TObject* Sender, int AItem, bool ASelected);
+    void LVw_ObjFieldsColumnClick(TObject* Sender, int AColumn);
+
+    // ---- progress handlers, attached to the reader's events ----
+    void DoDBProgress(TObject* Sender, int DBProgress, bool& ACancel);
+    void DoDBProgress2Messages(TObject* Sender, int DBProgress, const QString& Message1, const QString& Message2,
+                               bool& ACancel);
+    void DoQuarexDBProgress(TObject* Sender, int DBProgress, int DBActionType, const QString& Message1,
+                            const QString& Message2, bool& ACancel);
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void SetLabelCaption(QLabel* ALabel, const QString& ACaption);
+    void SetupStatusBar();
+    void SetupFont();
+
+    Ui::TFrm_QuarexSchichtwart* FUi = nullptr;  // the controls of the form file, owned
+    QList<QLabel*> FPanels;                     // the status bar's three panels
+
+    TDB_Analyser* DBAnalyser = nullptr;  // owner of the reader; none until the database layer is wired
+    QString ConnectStr;                  // from the chosen file; empty for an unknown extension
+    QString LocType;                     // descriptor of the selected object type
+    bool PerLoctype = false;             // count per object type; nothing changes it
+    int Korrektur = 0;                   // correction level of the last check: 0, 1 or 2
+};
