@@ -181,6 +181,7 @@ TEST_F(BasicObj, CreateAssignKeepsClassAndCopiesSubCollections)
     EXPECT_EQ(copy->TabDesc(), "dom");
     ASSERT_EQ(copy->Collections()->Count(), 2);
     EXPECT_NE(copy->GetCollection(QStringLiteral("other")), nullptr);
+    EXPECT_EQ(copy->GetCollection(QStringLiteral("Other")), nullptr) << "names compare exactly";
     ASSERT_EQ(dom->Kids()->Count(), 2);
     EXPECT_NE(dom->Kids(), source.Kids());
     EXPECT_NE(dom->Kids()->At(0), source.Kids()->At(0));
