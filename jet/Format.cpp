@@ -41,7 +41,6 @@ constexpr Format MakeJet3() {
     f.ColumnEntrySize = 18;
     f.ColumnTypeOffset = 0;
     f.ColumnNumberOffset = 1;
-    f.ColumnNumberSize = 2;
     f.ColumnVarIndexOffset = 3;
     f.ColumnMiscOffset = 9;
     f.ColumnCodePageOffset = 11;
@@ -101,7 +100,6 @@ constexpr Format MakeJet4(const char* name) {
     f.ColumnEntrySize = 25;
     f.ColumnTypeOffset = 0;
     f.ColumnNumberOffset = 5;
-    f.ColumnNumberSize = 2;
     f.ColumnVarIndexOffset = 7;
     f.ColumnMiscOffset = 11;
     f.ColumnCodePageOffset = 0;

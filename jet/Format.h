@@ -51,7 +51,6 @@ struct Format {
     uint32_t ColumnEntrySize;
     uint32_t ColumnTypeOffset;
     uint32_t ColumnNumberOffset;
-    uint32_t ColumnNumberSize;       // 1 or 2 bytes? (2 in all known versions)
     uint32_t ColumnVarIndexOffset;
     uint32_t ColumnMiscOffset;       // sort order / precision+scale / complex id
     uint32_t ColumnCodePageOffset;   // Jet 3 text code page (0 = none)

@@ -17,67 +17,29 @@ std::string RealText(double value) {
 
 }  // namespace
 
-Value Value::Boolean(bool value) {
+Value Value::Make(Kind kind, int64_t integer, double real, std::string text) {
     Value v;
-    v.FKind = Kind::Boolean;
-    v.FInt = value ? 1 : 0;
+    v.FKind = kind;
+    v.FInt = integer;
+    v.FReal = real;
+    v.FText = std::move(text);
     return v;
 }
 
-Value Value::Integer(int64_t value) {
-    Value v;
-    v.FKind = Kind::Integer;
-    v.FInt = value;
-    return v;
-}
-
-Value Value::Real(double value) {
-    Value v;
-    v.FKind = Kind::Real;
-    v.FReal = value;
-    return v;
-}
-
-Value Value::Text(std::string utf8) {
-    Value v;
-    v.FKind = Kind::Text;
-    v.FText = std::move(utf8);
-    return v;
+Value Value::Boolean(bool value) { return Make(Kind::Boolean, value ? 1 : 0, 0.0, {}); }
+Value Value::Integer(int64_t value) { return Make(Kind::Integer, value, 0.0, {}); }
+Value Value::Real(double value) { return Make(Kind::Real, 0, value, {}); }
+Value Value::Text(std::string utf8) { return Make(Kind::Text, 0, 0.0, std::move(utf8)); }
+Value Value::DateTime(double days) { return Make(Kind::DateTime, 0, days, {}); }
+Value Value::Currency(int64_t scaled) { return Make(Kind::Currency, scaled, 0.0, {}); }
+Value Value::Guid(std::string text) { return Make(Kind::Guid, 0, 0.0, std::move(text)); }
+Value Value::Decimal(std::string text, double approximation) {
+    return Make(Kind::Decimal, 0, approximation, std::move(text));
 }
 
 Value Value::Binary(std::vector<uint8_t> bytes) {
-    Value v;
-    v.FKind = Kind::Binary;
+    Value v = Make(Kind::Binary, 0, 0.0, {});
     v.FBytes = std::move(bytes);
-    return v;
-}
-
-Value Value::DateTime(double days) {
-    Value v;
-    v.FKind = Kind::DateTime;
-    v.FReal = days;
-    return v;
-}
-
-Value Value::Currency(int64_t scaled) {
-    Value v;
-    v.FKind = Kind::Currency;
-    v.FInt = scaled;
-    return v;
-}
-
-Value Value::Guid(std::string text) {
-    Value v;
-    v.FKind = Kind::Guid;
-    v.FText = std::move(text);
-    return v;
-}
-
-Value Value::Decimal(std::string text, double approximation) {
-    Value v;
-    v.FKind = Kind::Decimal;
-    v.FText = std::move(text);
-    v.FReal = approximation;
     return v;
 }
 

@@ -53,6 +53,8 @@ public:
     bool operator==(const Value& other) const;
 
 private:
+    static Value Make(Kind kind, int64_t integer, double real, std::string text);
+
     Kind FKind = Kind::Null;
     int64_t FInt = 0;               // Boolean, Integer, Currency (scaled)
     double FReal = 0.0;             // Real, DateTime, Decimal approximation
