@@ -392,3 +392,33 @@ TEST(JetFormatCorners, DecimalAndGuidTexts) {
                               0x73, 0x85, 0x97, 0xDC, 0x5E, 0x68, 0x8E, 0x99};
     EXPECT_EQ(jet::GuidText(guid), "{17610C99-E743-67BD-7385-97DC5E688E99}");
 }
+
+TEST(JetFormatCorners, ValueTextForms) {
+    using jet::Value;
+    struct Case {
+        const char* Name;
+        Value Input;
+        const char* Text;
+        double Number;
+    };
+    const Case cases[] = {
+        {"null", Value::Null(), "", 0.0},
+        {"true", Value::Boolean(true), "1", 1.0},
+        {"false", Value::Boolean(false), "0", 0.0},
+        {"integer", Value::Integer(-42), "-42", -42.0},
+        {"real", Value::Real(444.555), "444.555", 444.555},
+        {"currency", Value::Currency(35000), "3.5000", 3.5},
+        {"negative currency", Value::Currency(-1), "-0.0001", -0.0001},
+        {"date", Value::DateTime(27293.5), "27293.5", 27293.5},
+        {"text", Value::Text("\xC3\xA4"), "\xC3\xA4", 0.0},
+        {"bytes", Value::Binary({0x0F, 0xA0}), "0FA0", 0.0},
+        {"decimal", Value::Decimal("-1.50", -1.5), "-1.50", -1.5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.Input.ToString(), c.Text) << c.Name;
+        EXPECT_DOUBLE_EQ(c.Input.AsDouble(), c.Number) << c.Name;
+    }
+    EXPECT_EQ(Value::Currency(35000).CurrencyScaled(), 35000);
+    EXPECT_TRUE(Value::Null() == Value());
+    EXPECT_FALSE(Value::Integer(1) == Value::Boolean(true));
+}

@@ -234,6 +234,12 @@ TEST(JetSampleFiles, CatalogueListsTablesQueriesAndLinkedTables) {
     } catch (const jet::JetError& e) {
         EXPECT_NE(std::string(e.what()).find("linked"), std::string::npos) << e.what();
     }
+
+    auto odbc = OpenSample("jet-samples/odbcLinkerTestV2007.accdb");
+    EXPECT_EQ(odbc->TableNames(), (std::vector<std::string>{"Lokal"}));
+    EXPECT_EQ(odbc->LinkedTableNames(), (std::vector<std::string>{"Ordrar"}));
+    EXPECT_EQ(odbc->FindEntry("ORDRAR")->Kind, ObjectKind::LinkedOdbc);
+    EXPECT_EQ(odbc->FindTable("Ordrar"), nullptr);
 }
 
 TEST(JetSampleFiles, ComplexColumnsReadAsTheirStoredId) {
