@@ -228,6 +228,20 @@ bool TCollection_BasicObjects::Insert(TObject* Item)
     return TColl::Insert(Item);
 }
 
+void TCollection_BasicObjects::AtInsert(int Index, TObject* Item)
+{
+    TColl::AtInsert(Index, Item);
+    FShared.remove(Item);
+}
+
+void TCollection_BasicObjects::AtPut(int Index, TObject* Item)
+{
+    if (TColl::At(Index) == Item)
+        return;
+    TColl::AtPut(Index, Item);
+    FShared.remove(Item);
+}
+
 void TCollection_BasicObjects::InsertShared(TKUO_BasicObj* AObject)
 {
     TColl::Insert(AObject);

@@ -36,8 +36,11 @@ public:
     bool HasChanges(const TCollection_BasicObjects* ABasicObjColl) const;
 
     // ---- ownership ----
-    // Appends Item; the collection owns it (also when it was shared before).
+    // Adding through Insert, AtInsert or AtPut hands Item over: the
+    // collection owns it (also when it was shared before).
     bool Insert(TObject* Item) override;
+    void AtInsert(int Index, TObject* Item);
+    void AtPut(int Index, TObject* Item);
     // Appends AObject without taking it over: the collection never frees it.
     void InsertShared(TKUO_BasicObj* AObject);
     // True unless Item was put in by a sharing operation.

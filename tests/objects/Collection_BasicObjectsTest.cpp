@@ -170,6 +170,21 @@ TEST_F(BasicObjects, SharedEntryInsertedAgainIsOwned)
     EXPECT_EQ(counter.Destroyed, 0);
     other.FreeAll();
     EXPECT_EQ(counter.Destroyed, 1);
+
+    // AtPut frees an owned entry it replaces but only unlinks a shared one.
+    auto owner = Coll({"a", "b"});
+    TCollection_BasicObjects mixed(QStringLiteral("m"));
+    mixed.InsertShared(owner->At(0));
+    mixed.AtInsert(1, Obj(QStringLiteral("own")));
+    mixed.AtPut(0, Obj(QStringLiteral("new")));
+    EXPECT_EQ(counter.Destroyed, 1);
+    EXPECT_TRUE(mixed.OwnsItem(mixed.At(0)));
+    TKUO_BasicObj* borrowed = owner->At(1);
+    mixed.AtPut(1, borrowed);
+    EXPECT_EQ(counter.Destroyed, 2) << "the owned entry that was replaced";
+    mixed.AtDelete(1);  // unlinked again before anyone frees it twice
+    EXPECT_EQ(Kinds(mixed), QStringList({"new"}));
+    EXPECT_EQ(Kinds(*owner), QStringList({"a", "b"}));
 }
 
 TEST_F(BasicObjects, SetObjectCollectionLinksWithoutTakingOver)
