@@ -178,9 +178,11 @@ QDateTime ParseDateText(const QString& AText)
 TFieldType TypeFromDeclaration(const QString& ADeclared)
 {
     QString t = ADeclared.trimmed().toUpper();
-    const int paren = t.indexOf(QLatin1Char('('));
-    if (paren >= 0)
-        t = t.left(paren).trimmed();
+    for (const QString& cut : {QStringLiteral("("), QStringLiteral(" COLLATE")}) {
+        const int at = t.indexOf(cut);
+        if (at >= 0)
+            t = t.left(at).trimmed();
+    }
     if (t.isEmpty())
         return ftUnknown;
     struct TEntry {

@@ -261,6 +261,17 @@ TEST(ADOParameters, PositionalBindingNullsAndIndexErrors)
     EXPECT_EQ(check.Fields(1)->AsInteger(), 2);
     EXPECT_TRUE(check.Fields(2)->IsNull());
     EXPECT_EQ(check.FieldByName(QStringLiteral("TB"))->AsString(), QStringLiteral("integer"));
+
+    // A colon word inside a literal is text, also for the engine's own parser.
+    query.SQL().SetText(QStringLiteral("INSERT INTO t (a, b, c) VALUES (':lit', :?, 'a:b')"));
+    ASSERT_EQ(query.Parameters().Count(), 1);
+    query.Parameters()[0].Value = 9;
+    query.ExecSQL();
+    check.Open();
+    check.Last();
+    EXPECT_EQ(check.Fields(0)->AsString(), QStringLiteral(":lit"));
+    EXPECT_EQ(check.Fields(1)->AsInteger(), 9);
+    EXPECT_EQ(check.Fields(2)->AsString(), QStringLiteral("a:b"));
 }
 
 TEST(ADOParameters, ChangingTheStatementForgetsParametersAndPreparation)
@@ -334,9 +345,10 @@ TEST(ADOQuery, FieldsByNameAndPositionWithTheirTypes)
 {
     TMemoryConnection db;
     db.Exec(QStringLiteral("CREATE TABLE t (I INTEGER, S SMALLINT, F FLOAT, V VARCHAR(20), M MEMO, D DATE, "
-                           "T DATETIME, B BIT, G IMAGE, X WHATEVER)"));
+                           "T DATETIME, B BIT, G IMAGE, X WHATEVER, L LONGTEXT COLLATE NOCASE, Y TINYINT, "
+                           "C CURRENCY, N DECIMAL(10,2), BI BIGINT)"));
     db.Exec(QStringLiteral("INSERT INTO t VALUES (7, 3, 2.5, 'Text', 'lang', '2015-02-01 00:00:00', "
-                           "'2015-02-01 13:05:09', 1, x'00ff', 'x')"));
+                           "'2015-02-01 13:05:09', 1, x'00ff', 'x', 'memo', 255, 1.25, 3.5, 5000000000)"));
     TADOQuery query(&db.Connection);
     query.SQL().SetText(QStringLiteral("SELECT t.*, COUNT(*) AS cnt, 1.5 AS r, NULL AS nix FROM t"));
     query.Open();
@@ -348,7 +360,8 @@ TEST(ADOQuery, FieldsByNameAndPositionWithTheirTypes)
         {"i", ftInteger},     {"S", ftSmallint},  {"f", ftFloat},       {"v", ftWideString},
         {"m", ftWideMemo},    {"d", ftDateTime},  {"t", ftDateTime},    {"b", ftBoolean},
         {"g", ftBlob},        {"x", ftFloat},     {"cnt", ftInteger},   {"r", ftFloat},
-        {"nix", ftWideString},
+        {"nix", ftWideString}, {"l", ftWideMemo},     {"y", ftWord},        {"c", ftBCD},
+        {"n", ftBCD},          {"bi", ftLargeint},
     };
     for (const TCase& c : cases) {
         TField* field = query.FindField(QString::fromUtf8(c.Name));
