@@ -256,7 +256,7 @@ void TFrm_QuarexSchichtwart::DoDBProgress2Messages(TObject* Sender, int DBProgre
     QApplication::processEvents();
 }
 
-void TFrm_QuarexSchichtwart::DoQuarexDBProgress(TObject* Sender, int DBProgress, int DBActionType,
+void TFrm_QuarexSchichtwart::DoQuarexDBProgress(TObject* Sender, int DBProgress, TQXActionType DBActionType,
                                                 const QString& Message1, const QString& Message2, bool& ACancel)
 {
     // Measurement progress is not shown.

@@ -5,6 +5,8 @@
 // copy of the data beyond what it shows. User-interface thread only.
 #pragma once
 
+#include "quarexdb/QuarexDB.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -12,7 +14,6 @@
 
 class QLabel;
 class TDB_Analyser;
-class TObject;
 class TQtListView;
 
 namespace Ui {
@@ -73,7 +74,7 @@ public:
     void DoDBProgress(TObject* Sender, int DBProgress, bool& ACancel);
     void DoDBProgress2Messages(TObject* Sender, int DBProgress, const QString& Message1, const QString& Message2,
                                bool& ACancel);
-    void DoQuarexDBProgress(TObject* Sender, int DBProgress, int DBActionType, const QString& Message1,
+    void DoQuarexDBProgress(TObject* Sender, int DBProgress, TQXActionType DBActionType, const QString& Message1,
                             const QString& Message2, bool& ACancel);
 
 protected:

@@ -1,12 +1,14 @@
-// Drives modal dialogs in tests: runs a routine that opens a modal dialog and,
-// once the dialog is up, hands it to an action (click, key, close). A dialog
-// the action leaves open is ended with DriverLeftOpen so no test can hang.
+// Drives the widgets in tests: mouse clicks and keys delivered through the
+// application, and modal dialogs: runs a routine that opens one and, once it is
+// up, hands it to an action (click, key, close). A dialog the action leaves
+// open is ended with DriverLeftOpen so no test can hang.
 #pragma once
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
@@ -61,6 +63,18 @@ inline QPushButton* ButtonByText(QWidget* ADialog, const QString& AText)
         if (b->text() == AText)
             return b;
     return nullptr;
+}
+
+// A left mouse click (press and release) at a point of a widget, delivered
+// through the application like a real one.
+inline void ClickAt(QWidget* AWidget, QPoint APos)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, APos, AWidget->mapToGlobal(APos), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, APos, AWidget->mapToGlobal(APos), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &release);
 }
 
 // Sends a key press and release to the widget with the focus (or the dialog).

@@ -2,6 +2,7 @@
 // columns, rows, sub-items, row data, Tags, selection with its events, the
 // click on empty space and on a header, and index errors.
 #include "app/QtListView.h"
+#include "ModalDriver.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -133,14 +134,7 @@ TEST_F(QtListView, ClickOnRowSelectsClickOnEmptySpaceDeselects)
     Intf().AddRow("b");
     View.show();
     QWidget* port = View.viewport();
-    auto click = [port](QPoint APos) {
-        QMouseEvent press(QEvent::MouseButtonPress, APos, port->mapToGlobal(APos), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(port, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, APos, port->mapToGlobal(APos), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(port, &release);
-    };
+    auto click = [port](QPoint APos) { apptest::ClickAt(port, APos); };
     const QRect second = View.visualItemRect(View.topLevelItem(1));
     click(QPoint(300, second.center().y()));  // on a sub-item column: whole-row selection
     EXPECT_EQ(Intf().SelectedIndex(), 1);

@@ -7,6 +7,7 @@
 #include "app/SchichtwartApplication.h"
 #include "app/Schichtwart_Form.h"
 #include "quarexdb/Obj_GlobalCancel.h"
+#include "ModalDriver.h"
 
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -65,15 +66,7 @@ protected:
     QStringList Filters;  // the filters the chooser was given
 };
 
-void Click(QWidget* AWidget, QPoint APos = QPoint(5, 5))
-{
-    QMouseEvent press(QEvent::MouseButtonPress, APos, AWidget->mapToGlobal(APos), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(AWidget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, APos, AWidget->mapToGlobal(APos), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(AWidget, &release);
-}
+void Click(QWidget* AWidget) { apptest::ClickAt(AWidget, QPoint(5, 5)); }
 
 }  // namespace
 
@@ -313,7 +306,7 @@ TEST_F(SchichtwartForm, ProgressHandlers)
     EXPECT_EQ(S(Form->StatusPanelText(2)), "1.0");
     EXPECT_FALSE(cancel);
 
-    Form->DoQuarexDBProgress(&sender, 10, 1, "a", "b", cancel);
+    Form->DoQuarexDBProgress(&sender, 10, qxa_MesFieldCount, "a", "b", cancel);
     EXPECT_EQ(Ctl<QProgressBar>("PgB_DBProgress")->value(), 73);
     EXPECT_EQ(S(Form->StatusPanelText(0)), "Tabelle S3SNDREG");
     EXPECT_FALSE(cancel);
