@@ -38,7 +38,7 @@ std::vector<uint8_t> KeyStream(const uint8_t* key, size_t keyLength, size_t leng
     return out;
 }
 
-FormatVersion VersionFromCode(uint8_t code, bool ace, const std::string& path) {
+FormatVersion VersionFromCode(uint8_t code, const std::string& path) {
     switch (code) {
     case 0: return FormatVersion::Jet3;
     case 1: return FormatVersion::Jet4;
@@ -49,7 +49,6 @@ FormatVersion VersionFromCode(uint8_t code, bool ace, const std::string& path) {
     case 6: return FormatVersion::Ace17;
     default: break;
     }
-    (void)ace;
     throw JetError("unknown format version code " + std::to_string(code), ErrorContext{path, {}, {}, 0});
 }
 
@@ -75,7 +74,7 @@ DatabaseHeader DatabaseHeader::Read(const PageChannel& channel) {
 
     DatabaseHeader header;
     header.VersionCode = p[FormatFor(FormatVersion::Jet3).HeaderVersionOffset];
-    header.Version = VersionFromCode(header.VersionCode, ace, path);
+    header.Version = VersionFromCode(header.VersionCode, path);
     const Format& format = FormatFor(header.Version);
     if (channel.FileSize() < format.PageSize)
         throw JetError("not an Access database: file shorter than one page", where);

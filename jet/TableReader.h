@@ -1,7 +1,8 @@
 // A forward cursor over a table's rows in storage order (data pages in the
-// order of the table's usage map, rows in page order). Skips deleted rows and
-// overflow placeholders' targets, follows overflow pointers, and decodes only
-// the projected columns. Gives each row's location and raw bytes for writers.
+// order of the table's usage map, rows in page order). Skips deleted rows,
+// follows overflow pointers (their targets stay flagged deleted on their own
+// page, so no row is read twice), and decodes only the projected columns.
+// Gives each row's location and raw bytes for writers.
 #pragma once
 
 #include "jet/RowLocation.h"
