@@ -422,3 +422,29 @@ TEST(JetFormatCorners, ValueTextForms) {
     EXPECT_TRUE(Value::Null() == Value());
     EXPECT_FALSE(Value::Integer(1) == Value::Boolean(true));
 }
+
+TEST(JetFormatCorners, PageChannelWritesWholePagesInPlace) {
+    TempDir temp;
+    auto path = temp.Copy(SharedFile("jet-samples/testV2000.mdb")).string();
+    {
+        jet::PageChannel readOnly(path, false);
+        readOnly.SetPageSize(4096);
+        std::vector<uint8_t> page(readOnly.Page(5), readOnly.Page(5) + 4096);
+        EXPECT_NE(ErrorOf([&] { readOnly.WritePage(5, page.data()); }).find("read-only"), std::string::npos);
+        EXPECT_NE(ErrorOf([&] { readOnly.Page(readOnly.PageCount()); }).find("beyond the end"), std::string::npos);
+    }
+    jet::PageChannel channel(path, true);
+    channel.SetPageSize(4096);
+    uint32_t pages = channel.PageCount();
+    std::vector<uint8_t> page(4096, 0xAB);
+    channel.WritePage(5, page.data());
+    EXPECT_EQ(channel.Page(5)[100], 0xAB);  // the mapping sees the write
+    channel.WritePage(pages, page.data());  // appending grows the file
+    EXPECT_EQ(channel.PageCount(), pages + 1);
+    EXPECT_EQ(channel.Page(pages)[4095], 0xAB);
+    channel.Flush();
+    jet::PageChannel again(path, false);
+    again.SetPageSize(4096);
+    EXPECT_EQ(again.PageCount(), pages + 1);
+    EXPECT_EQ(again.Page(5)[0], 0xAB);
+}
