@@ -122,11 +122,10 @@ TableDef ReadTableDef(const PageChannel& channel, const Format& format, uint32_t
             col.Scale = misc[1];
         } else if (col.Type() == ColumnType::Complex) {
             col.ComplexId = ReadI32(misc);
-        } else if (format.ColumnCodePageOffset && col.Type() == ColumnType::Text) {
-            col.SortOrder = ReadU16(c + format.ColumnCodePageOffset);
         } else {
             col.SortOrder = ReadU16(misc);
         }
+        if (format.ColumnCodePageOffset) col.CodePage = ReadU16(c + format.ColumnCodePageOffset);
     }
     for (uint16_t i = 0; i < columnCount; ++i) def.Columns[i].Name = ReadName(bytes, pos, format, codePage);
 

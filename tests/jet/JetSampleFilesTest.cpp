@@ -125,6 +125,9 @@ TEST(JetSampleFiles, TableDefinitionCarriesColumnsAndIndexes) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->Type(), jet::ColumnType::Currency);
     EXPECT_TRUE(h->IsFixed());
+    EXPECT_EQ(a->SortOrder, 0x409);
+    EXPECT_EQ(db->Table("MSysObjects")->Columns.size(), 17u);
+    EXPECT_EQ(OpenSample("jet-samples/testV1997.mdb")->Table("Table1")->FindColumn("A")->CodePage, 1252);
     const jet::IndexDef* pk = def->PrimaryKey();
     ASSERT_NE(pk, nullptr);
     EXPECT_TRUE(pk->Unique);
