@@ -1,0 +1,120 @@
+// Index page layout.
+#include "jet/IndexPage.h"
+
+#include "jet/Bytes.h"
+#include "jet/Format.h"
+#include "jet/JetError.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace jet {
+
+namespace {
+
+constexpr IndexPageFormat Jet3IndexPages{0x04, 0x03, 0x02, 0x04, 0x08, 0x0C, 0x10, 0x14, 0x16, 0xF8, 4, 4};
+constexpr IndexPageFormat Jet4IndexPages{0x04, 0x03, 0x02, 0x04, 0x0C, 0x10, 0x14, 0x18, 0x1B, 0x1E0, 4, 4};
+
+[[noreturn]] void Damaged(const std::string& file, const std::string& table, uint32_t page, const std::string& what) {
+    throw JetError("damaged index page: " + what, ErrorContext{file, table, {}, int64_t(page)});
+}
+
+uint32_t ReadBigEndian(const uint8_t* p, size_t n) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+}  // namespace
+
+const IndexPageFormat& IndexPageFormatFor(const Format& format) {
+    return format.UnicodeText ? Jet4IndexPages : Jet3IndexPages;
+}
+
+RowLocation IndexPage::EntryRow(size_t i, const IndexPageFormat& layout) const {
+    const auto& e = Entries.at(i);
+    size_t end = e.size() - (Leaf ? 0 : layout.ChildPointerSize);
+    const uint8_t* p = e.data() + end - layout.RowPointerSize;
+    return RowLocation{ReadBigEndian(p, 3), p[3]};
+}
+
+uint32_t IndexPage::Child(size_t i) const {
+    const auto& e = Entries.at(i);
+    return ReadBigEndian(e.data() + e.size() - 4, 4);
+}
+
+std::vector<uint8_t> IndexPage::KeyAndRow(size_t i, const IndexPageFormat& layout) const {
+    const auto& e = Entries.at(i);
+    return std::vector<uint8_t>(e.begin(), e.end() - (Leaf ? 0 : layout.ChildPointerSize));
+}
+
+IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& format, const std::string& file,
+                          const std::string& table) {
+    const IndexPageFormat& l = IndexPageFormatFor(format);
+    IndexPage result;
+    result.Number = number;
+    if (page[0] != l.LeafType && page[0] != l.IntermediateType) Damaged(file, table, number, "not an index page");
+    result.Leaf = page[0] == l.LeafType;
+    result.Prev = ReadU32(page + l.PrevPageOffset);
+    result.Next = ReadU32(page + l.NextPageOffset);
+    result.PrefixLength = ReadU16(page + l.PrefixLengthOffset);
+    result.Tail = result.Leaf ? 0 : ReadU32(page + l.TailPageOffset);
+    uint32_t freeSpace = ReadU16(page + l.FreeSpaceOffset);
+    if (freeSpace > format.PageSize - l.EntriesOffset) Damaged(file, table, number, "free space beyond the page");
+    uint32_t end = format.PageSize - freeSpace;
+    uint32_t start = l.EntriesOffset;
+    const uint32_t minimum = l.RowPointerSize + (result.Leaf ? 0 : l.ChildPointerSize);
+    for (uint32_t pos = l.EntriesOffset + 1; pos <= end; ++pos) {
+        uint32_t bit = pos - l.EntriesOffset;
+        bool boundary = pos == end || ((page[l.BitmaskOffset + bit / 8] >> (bit % 8)) & 1);
+        if (!boundary) continue;
+        std::vector<uint8_t> entry;
+        if (!result.Entries.empty()) {
+            const auto& first = result.Entries.front();
+            if (result.PrefixLength > first.size()) Damaged(file, table, number, "prefix longer than the first entry");
+            entry.assign(first.begin(), first.begin() + result.PrefixLength);
+        }
+        entry.insert(entry.end(), page + start, page + pos);
+        if (entry.size() < minimum) Damaged(file, table, number, "entry shorter than its pointers");
+        result.Entries.push_back(std::move(entry));
+        start = pos;
+    }
+    return result;
+}
+
+void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format, const std::string& file,
+                     const std::string& table) {
+    const IndexPageFormat& l = IndexPageFormatFor(format);
+    uint32_t prefix = index.PrefixLength;
+    if (!index.Entries.empty()) {
+        const auto& first = index.Entries.front();
+        prefix = std::min<uint32_t>(prefix, uint32_t(first.size()) - 1);
+        for (const auto& e : index.Entries) {
+            uint32_t common = 0;
+            while (common < prefix && common < e.size() && e[common] == first[common]) ++common;
+            prefix = std::min(prefix, common);
+        }
+    } else {
+        prefix = 0;
+    }
+    std::memset(page + l.BitmaskOffset, 0, format.PageSize - l.BitmaskOffset);
+    uint32_t pos = l.EntriesOffset;
+    for (size_t i = 0; i < index.Entries.size(); ++i) {
+        const auto& e = index.Entries[i];
+        uint32_t skip = i == 0 ? 0 : prefix;
+        if (pos + e.size() - skip > format.PageSize)
+            throw JetError("index page full: splitting index pages is not supported; nothing was changed",
+                           ErrorContext{file, table, {}, int64_t(index.Number)});
+        std::memcpy(page + pos, e.data() + skip, e.size() - skip);
+        pos += uint32_t(e.size() - skip);
+        uint32_t bit = pos - l.EntriesOffset;
+        page[l.BitmaskOffset + bit / 8] |= uint8_t(1u << (bit % 8));
+    }
+    WriteU16(page + l.PrefixLengthOffset, uint16_t(prefix));
+    WriteU16(page + l.FreeSpaceOffset, uint16_t(format.PageSize - pos));
+    WriteU32(page + l.PrevPageOffset, index.Prev);
+    WriteU32(page + l.NextPageOffset, index.Next);
+    if (!index.Leaf) WriteU32(page + l.TailPageOffset, index.Tail);
+}
+
+}  // namespace jet

@@ -1,0 +1,64 @@
+// Index pages of Jet 4 / ACE files: leaf pages (entries = key + row pointer)
+// and intermediate pages (entries = the last entry of a child page + the
+// child's page number), chained left to right. Entries share a page-wide
+// prefix that only the first entry stores in full; a bitmask marks where each
+// further entry begins. Decodes a page into whole entries and encodes them
+// back with the page's own prefix length, byte for byte as stored.
+#pragma once
+
+#include "jet/RowLocation.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jet {
+
+struct Format;
+
+// Layout of an index page per format version.
+struct IndexPageFormat {
+    uint8_t LeafType;          // page type of a leaf page
+    uint8_t IntermediateType;  // page type of an intermediate page
+    uint32_t FreeSpaceOffset;
+    uint32_t OwnerOffset;      // table definition page
+    uint32_t PrevPageOffset;
+    uint32_t NextPageOffset;
+    uint32_t TailPageOffset;   // intermediate pages: last leaf below
+    uint32_t PrefixLengthOffset;
+    uint32_t BitmaskOffset;
+    uint32_t EntriesOffset;
+    uint32_t ChildPointerSize;  // bytes of the child page number behind an intermediate entry
+    uint32_t RowPointerSize;    // bytes of the row pointer behind a key (3 page + 1 row)
+};
+
+const IndexPageFormat& IndexPageFormatFor(const Format& format);
+
+struct IndexPage {
+    uint32_t Number = 0;
+    bool Leaf = true;
+    uint32_t Prev = 0;
+    uint32_t Next = 0;
+    uint32_t PrefixLength = 0;
+    uint32_t Tail = 0;  // intermediate pages: the last child, which has no entry of its own
+    std::vector<std::vector<uint8_t>> Entries;  // whole entries (prefix restored)
+
+    // Leaf entries: the row the entry points at. Intermediate: the row of the
+    // child's last entry.
+    RowLocation EntryRow(size_t i, const IndexPageFormat& layout) const;
+    // Intermediate entries: the child page.
+    uint32_t Child(size_t i) const;
+    // The entry without the child page (intermediate) = key + row pointer.
+    std::vector<uint8_t> KeyAndRow(size_t i, const IndexPageFormat& layout) const;
+};
+
+// Reads an index page; damage (wrong type, entries beyond the page) is a JetError.
+IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& format, const std::string& file,
+                          const std::string& table);
+// Writes the entries back into a copy of the page (header kept, prefix length
+// kept when still common to all entries, otherwise shortened). Throws when the
+// entries do not fit.
+void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format, const std::string& file,
+                     const std::string& table);
+
+}  // namespace jet

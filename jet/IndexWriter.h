@@ -1,0 +1,35 @@
+// Keeps a table's indexes in step with row changes: removes the entries that
+// point at a deleted row from every physical index of the table (leaf page
+// rewritten with its prefix compression, parents updated when a page's last
+// entry changes) and keeps the index row counts of the definition in step.
+// Also walks an index tree for the consistency checker.
+#pragma once
+
+#include "jet/IndexPage.h"
+#include "jet/RowLocation.h"
+#include "jet/TableDef.h"
+
+#include <functional>
+#include <vector>
+
+namespace jet {
+
+class WriteTransaction;
+
+// Removes the entries of one row from all physical indexes of the table.
+// Throws JetError (nothing written then, the caller discards the
+// transaction) when an index has no entry for the row or a page would become
+// empty (merging index pages is not supported).
+void RemoveIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row);
+
+// The physical indexes of a table: one logical index per physical index number.
+std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table);
+
+// Visits every page of an index tree depth-first (parent before its
+// children), with the page's depth (root = 0). Loops and pages outside the
+// file are a JetError.
+void WalkIndex(const uint8_t* (*pageOf)(void* context, uint32_t), void* context, uint32_t root, const Format& format,
+               const std::string& file, const std::string& table,
+               const std::function<void(const IndexPage&, int depth)>& visit);
+
+}  // namespace jet

@@ -1,0 +1,222 @@
+// Rollback journal layout (all integers little-endian):
+//   magic "SWJETJOURNAL0001" (16 bytes), page size u32, original file size u64,
+//   page count u32, then per page: page number u32 + the original bytes,
+//   then a trailer: magic again + a checksum u64 over everything before it.
+// A journal without a valid trailer was never complete, so the database file
+// was not touched yet: it is simply removed.
+#include "jet/Journal.h"
+
+#include "jet/Bytes.h"
+#include "jet/JetError.h"
+#include "jet/PageChannel.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace jet {
+
+namespace {
+
+constexpr char JournalMagic[17] = "SWJETJOURNAL0001";
+constexpr size_t MagicSize = 16;
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+    throw JetError(what, ErrorContext{path, {}, {}, -1});
+}
+
+std::string SysError(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+uint64_t Checksum(const std::vector<uint8_t>& bytes) {
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    for (uint8_t b : bytes) {
+        hash ^= b;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+void PutU64(std::vector<uint8_t>& out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+std::string Folder(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& path) {
+    int fd = ::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void WriteAll(int fd, const uint8_t* data, size_t length, uint64_t offset, const std::string& path) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pwrite(fd, data + done, length - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(path, SysError("cannot write"));
+        }
+        done += size_t(n);
+    }
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    out.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(fd, out.data() + done, out.size() - done, off_t(done));
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            break;
+        }
+        done += size_t(n);
+    }
+    ::close(fd);
+    out.resize(done);
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? path : path.substr(0, dot);
+    return stem + extension;
+}
+
+}  // namespace
+
+std::string JournalPath(const std::string& databasePath) { return databasePath + "-journal"; }
+
+void CheckWritable(const std::string& databasePath) {
+    for (const char* extension : {".ldb", ".laccdb"}) {
+        std::string lock = WithExtension(databasePath, extension);
+        if (Exists(lock))
+            Fail(databasePath, "the database is open in another program (lock file " + lock +
+                                   " exists); close it there first; the file was not changed");
+    }
+    if (::access(databasePath.c_str(), W_OK) != 0)
+        Fail(databasePath, SysError("the database file cannot be written") + "; the file was not changed");
+    if (::access(Folder(databasePath).c_str(), W_OK) != 0)
+        Fail(databasePath, SysError("the folder of the database file cannot be written (needed for the journal)") +
+                               "; the file was not changed");
+}
+
+bool RecoverJournal(const std::string& databasePath) {
+    const std::string journal = JournalPath(databasePath);
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(journal, bytes)) return false;
+    const size_t headerSize = MagicSize + 4 + 8 + 4;
+    const size_t trailerSize = MagicSize + 8;
+    bool complete = bytes.size() >= headerSize + trailerSize &&
+                    std::memcmp(bytes.data(), JournalMagic, MagicSize) == 0 &&
+                    std::memcmp(bytes.data() + bytes.size() - trailerSize, JournalMagic, MagicSize) == 0;
+    if (complete) {
+        std::vector<uint8_t> body(bytes.begin(), bytes.end() - trailerSize);
+        complete = Checksum(body) == ReadU64(bytes.data() + bytes.size() - 8);
+    }
+    if (!complete) {
+        // Written only partly: the database itself was not touched.
+        if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
+            Fail(databasePath, SysError("cannot remove the incomplete journal " + journal));
+        return false;
+    }
+    const uint32_t pageSize = ReadU32(bytes.data() + MagicSize);
+    const uint64_t originalSize = ReadU64(bytes.data() + MagicSize + 4);
+    const uint32_t count = ReadU32(bytes.data() + MagicSize + 12);
+    if (pageSize == 0 || uint64_t(count) * (4 + pageSize) + headerSize + trailerSize != bytes.size())
+        Fail(databasePath, "the journal " + journal + " is damaged; restore the file from a backup");
+    int fd = ::open(databasePath.c_str(), O_RDWR);
+    if (fd < 0)
+        Fail(databasePath, SysError("an interrupted write must be rolled back from " + journal +
+                                    ", but the file cannot be opened for writing"));
+    try {
+        const uint8_t* entry = bytes.data() + headerSize;
+        for (uint32_t i = 0; i < count; ++i, entry += 4 + pageSize)
+            WriteAll(fd, entry + 4, pageSize, uint64_t(ReadU32(entry)) * pageSize, databasePath);
+        if (::ftruncate(fd, off_t(originalSize)) != 0) Fail(databasePath, SysError("cannot restore the file size"));
+        if (::fsync(fd) != 0) Fail(databasePath, SysError("cannot sync the restored file"));
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    if (::unlink(journal.c_str()) != 0) Fail(databasePath, SysError("cannot remove the journal " + journal));
+    SyncFolder(databasePath);
+    return true;
+}
+
+void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint8_t>>& pages,
+                 const PageWrittenHook& hook) {
+    if (pages.empty()) return;
+    const std::string& path = channel.Path();
+    const uint32_t pageSize = channel.PageSize();
+    const uint32_t pageCount = channel.PageCount();
+    std::vector<uint8_t> journal(JournalMagic, JournalMagic + MagicSize);
+    PutU32(journal, pageSize);
+    PutU64(journal, channel.FileSize());
+    uint32_t saved = 0;
+    for (const auto& [number, bytes] : pages)
+        if (number < pageCount) ++saved;
+    PutU32(journal, saved);
+    for (const auto& [number, bytes] : pages) {
+        if (bytes.size() != pageSize) Fail(path, "internal error: page " + std::to_string(number) + " of wrong size");
+        if (number >= pageCount) continue;
+        PutU32(journal, number);
+        const uint8_t* old = channel.Page(number);
+        journal.insert(journal.end(), old, old + pageSize);
+    }
+    uint64_t sum = Checksum(journal);
+    journal.insert(journal.end(), JournalMagic, JournalMagic + MagicSize);
+    PutU64(journal, sum);
+
+    const std::string journalPath = JournalPath(path);
+    int fd = ::open(journalPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) Fail(path, SysError("cannot create the journal " + journalPath) + "; the file was not changed");
+    bool ok = true;
+    try {
+        WriteAll(fd, journal.data(), journal.size(), 0, journalPath);
+        if (::fsync(fd) != 0) Fail(path, SysError("cannot sync the journal " + journalPath));
+    } catch (...) {
+        ok = false;
+    }
+    ::close(fd);
+    if (!ok) {
+        ::unlink(journalPath.c_str());
+        Fail(path, "cannot write the journal " + journalPath + "; the file was not changed");
+    }
+    SyncFolder(path);
+
+    size_t written = 0;
+    for (const auto& [number, bytes] : pages) {
+        channel.WritePage(number, bytes.data());
+        ++written;
+        if (hook) hook(written);
+    }
+    channel.Flush();
+    if (::unlink(journalPath.c_str()) != 0) Fail(path, SysError("cannot remove the journal " + journalPath));
+    SyncFolder(path);
+}
+
+}  // namespace jet

@@ -1,0 +1,447 @@
+// Row layout (Jet 4 / ACE): column count (2), fixed area, variable data,
+// variable offsets (2 each, last column lowest, one more than columns),
+// variable column count (2), null mask (bit set = value present).
+#include "jet/RowWriter.h"
+
+#include "jet/Bytes.h"
+#include "jet/ColumnCodec.h"
+#include "jet/Database.h"
+#include "jet/Format.h"
+#include "jet/IndexWriter.h"
+#include "jet/JetError.h"
+#include "jet/LongValue.h"
+#include "jet/PageChannel.h"
+#include "jet/UsageMap.h"
+#include "jet/WriteTransaction.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace jet {
+
+namespace {
+
+constexpr size_t MaxInlineLongValue = 1024;  // memo / OLE bytes kept inside the row
+constexpr uint32_t InlineLengthFlag = uint32_t(LongValueFlag::Inline) << 24;
+
+[[noreturn]] void Refuse(const std::string& what, const std::string& file, const std::string& table,
+                         const std::string& column = {}, int64_t page = -1) {
+    throw JetError(what + "; nothing was changed", ErrorContext{file, table, column, page});
+}
+
+// The rows of one data page: raw offset entries and each row's bytes.
+struct PageRows {
+    std::vector<uint16_t> Raw;
+    std::vector<std::vector<uint8_t>> Bytes;
+};
+
+PageRows ReadRows(const uint8_t* page, const Format& f) {
+    PageRows rows;
+    uint16_t count = ReadU16(page + f.DataRowCountOffset);
+    uint32_t previous = f.PageSize;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t raw = ReadU16(page + f.DataRowTableOffset + 2 * i);
+        uint32_t start = raw & f.RowOffsetMask;
+        std::vector<uint8_t> bytes;
+        if (start <= previous && start >= f.DataRowTableOffset) bytes.assign(page + start, page + previous);
+        if (start <= previous) previous = start;
+        rows.Raw.push_back(raw);
+        rows.Bytes.push_back(std::move(bytes));
+    }
+    return rows;
+}
+
+uint32_t SpaceNeeded(const PageRows& rows, const Format& f) {
+    uint32_t used = f.DataRowTableOffset + 2 * uint32_t(rows.Raw.size());
+    for (const auto& b : rows.Bytes) used += uint32_t(b.size());
+    return used;
+}
+
+bool WriteRows(const PageRows& rows, uint8_t* page, const Format& f) {
+    if (SpaceNeeded(rows, f) > f.PageSize) return false;
+    std::vector<uint8_t> body(f.PageSize, 0);
+    uint32_t top = f.PageSize;
+    WriteU16(page + f.DataRowCountOffset, uint16_t(rows.Raw.size()));
+    for (size_t i = 0; i < rows.Raw.size(); ++i) {
+        top -= uint32_t(rows.Bytes[i].size());
+        std::memcpy(body.data() + top, rows.Bytes[i].data(), rows.Bytes[i].size());
+        uint16_t flags = rows.Raw[i] & uint16_t(~f.RowOffsetMask);
+        WriteU16(page + f.DataRowTableOffset + 2 * i, uint16_t(flags | top));
+    }
+    uint32_t tableEnd = f.DataRowTableOffset + 2 * uint32_t(rows.Raw.size());
+    std::memset(page + tableEnd, 0, f.PageSize - tableEnd);
+    std::memcpy(page + top, body.data() + top, f.PageSize - top);
+    WriteU16(page + f.DataFreeSpaceOffset, uint16_t(top - tableEnd));
+    return true;
+}
+
+uint16_t RawEntry(const uint8_t* page, const Format& f, const RowLocation& row, const std::string& file,
+                  const std::string& table) {
+    if (page[0] != f.PageTypeData) Refuse("row pointer leads to a page that is no data page", file, table, {}, row.Page);
+    if (row.Row >= ReadU16(page + f.DataRowCountOffset))
+        Refuse("row " + std::to_string(row.Row) + " is not on its page", file, table, {}, row.Page);
+    return ReadU16(page + f.DataRowTableOffset + 2 * row.Row);
+}
+
+void SetRowFlags(WriteTransaction& tx, const RowLocation& row, uint16_t add) {
+    const Format& f = tx.Db().GetFormat();
+    uint8_t* page = tx.Modify(row.Page);
+    uint8_t* entry = page + f.DataRowTableOffset + 2 * row.Row;
+    WriteU16(entry, uint16_t(ReadU16(entry) | add));
+}
+
+void AddToRowCount(WriteTransaction& tx, const TableDef& table, int delta) {
+    const Format& f = tx.Db().GetFormat();
+    uint8_t* def = tx.Modify(table.DefinitionPage);
+    uint32_t count = ReadU32(def + f.TdefRowCountOffset);
+    WriteU32(def + f.TdefRowCountOffset, uint32_t(int64_t(count) + delta));
+}
+
+// The parts of a stored row.
+struct RowParts {
+    uint16_t ColumnCount = 0;
+    std::vector<uint8_t> Fixed;                // fixed area (behind the column count)
+    std::vector<std::vector<uint8_t>> Var;     // variable columns by var index
+    std::vector<uint8_t> NullMask;
+};
+
+RowParts SplitRow(const std::vector<uint8_t>& row, const TableDef& table, const Format& f, const std::string& file,
+                  uint32_t page) {
+    auto bad = [&](const std::string& what) { Refuse("damaged row: " + what, file, table.Name, {}, page); };
+    RowParts parts;
+    if (row.size() < 2) bad("too short");
+    parts.ColumnCount = ReadU16(row.data());
+    size_t maskSize = (parts.ColumnCount + 7u) / 8u;
+    if (maskSize + 2 > row.size()) bad("null mask larger than the row");
+    size_t trailer = row.size() - maskSize;
+    parts.NullMask.assign(row.begin() + long(trailer), row.end());
+    size_t fixedEnd = trailer;
+    if (table.VarColumnCount > 0) {
+        if (trailer < 4) bad("no variable column count");
+        uint16_t varCount = ReadU16(row.data() + trailer - 2);
+        size_t top = trailer - 2;
+        if (size_t(varCount + 1) * 2 > top) bad("variable offsets larger than the row");
+        std::vector<uint16_t> offsets;
+        for (size_t i = 0; i <= varCount; ++i) offsets.push_back(ReadU16(row.data() + top - 2 * (i + 1)));
+        fixedEnd = offsets[0];
+        for (size_t i = 0; i < varCount; ++i) {
+            if (offsets[i] > offsets[i + 1] || offsets[i + 1] > row.size()) bad("variable column beyond the row");
+            parts.Var.emplace_back(row.begin() + offsets[i], row.begin() + offsets[i + 1]);
+        }
+    }
+    if (fixedEnd < 2 || fixedEnd > row.size()) bad("fixed area beyond the row");
+    parts.Fixed.assign(row.begin() + 2, row.begin() + long(fixedEnd));
+    return parts;
+}
+
+std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table) {
+    std::vector<uint8_t> row(2);
+    WriteU16(row.data(), parts.ColumnCount);
+    row.insert(row.end(), parts.Fixed.begin(), parts.Fixed.end());
+    if (table.VarColumnCount > 0 || !parts.Var.empty()) {
+        std::vector<uint16_t> offsets;
+        for (const auto& v : parts.Var) {
+            offsets.push_back(uint16_t(row.size()));
+            row.insert(row.end(), v.begin(), v.end());
+        }
+        offsets.push_back(uint16_t(row.size()));
+        for (size_t i = offsets.size(); i-- > 0;) {
+            uint8_t b[2];
+            WriteU16(b, offsets[i]);
+            row.insert(row.end(), b, b + 2);
+        }
+        uint8_t b[2];
+        WriteU16(b, uint16_t(parts.Var.size()));
+        row.insert(row.end(), b, b + 2);
+    }
+    row.insert(row.end(), parts.NullMask.begin(), parts.NullMask.end());
+    return row;
+}
+
+std::vector<uint8_t> Utf8ToUcs2(const std::string& text, const std::string& file, const std::string& table,
+                                const std::string& column) {
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        uint32_t c = uint8_t(text[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        if (c >= 0x80) c &= (0x3Fu >> extra);
+        if (extra && i + size_t(extra) >= text.size()) Refuse("text is not valid UTF-8", file, table, column);
+        for (int k = 1; k <= extra; ++k) c = (c << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
+        i += size_t(extra) + 1;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            uint16_t hi = uint16_t(0xD800 + (c >> 10)), lo = uint16_t(0xDC00 + (c & 0x3FF));
+            out.push_back(uint8_t(hi));
+            out.push_back(uint8_t(hi >> 8));
+            out.push_back(uint8_t(lo));
+            out.push_back(uint8_t(lo >> 8));
+        } else {
+            out.push_back(uint8_t(c));
+            out.push_back(uint8_t(c >> 8));
+        }
+    }
+    return out;
+}
+
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+}  // namespace
+
+bool ParseDateTimeText(const std::string& text, double* days) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    char tail = 0;
+    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d%c", &y, &mo, &d, &h, &mi, &s, &ms, &tail);
+    if (n != 3 && n != 6 && n != 7) return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || y < 1) return false;
+    int64_t date = DaysFromCivil(y, unsigned(mo), unsigned(d)) - DaysFromCivil(1899, 12, 30);
+    double time = (h * 3600.0 + mi * 60.0 + s + ms / 1000.0) / 86400.0;
+    // Before 1899-12-30 Access stores the day negative and the time positive.
+    *days = date >= 0 ? double(date) + time : double(date) - time;
+    return true;
+}
+
+std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, const std::string& file,
+                                 const std::string& table) {
+    const std::string& name = column.Name;
+    auto integer = [&](int64_t low, int64_t high) {
+        int64_t v = 0;
+        if (value.GetKind() == Value::Kind::Integer || value.GetKind() == Value::Kind::Boolean) {
+            v = value.AsInt();
+        } else if (value.GetKind() == Value::Kind::Real) {
+            double r = value.AsDouble();
+            if (r != std::floor(r) || !std::isfinite(r)) Refuse("value " + value.ToString() + " is not a whole number", file, table, name);
+            v = int64_t(r);
+        } else if (value.GetKind() == Value::Kind::Text) {
+            char* end = nullptr;
+            v = std::strtoll(value.AsText().c_str(), &end, 10);
+            if (value.AsText().empty() || *end) Refuse("text '" + value.AsText() + "' is not a whole number", file, table, name);
+        } else {
+            Refuse("value does not convert to a whole number", file, table, name);
+        }
+        if (v < low || v > high) Refuse("value " + std::to_string(v) + " out of the column's range", file, table, name);
+        return v;
+    };
+    auto real = [&]() {
+        if (value.GetKind() == Value::Kind::Text) {
+            char* end = nullptr;
+            double r = std::strtod(value.AsText().c_str(), &end);
+            if (value.AsText().empty() || *end) Refuse("text '" + value.AsText() + "' is not a number", file, table, name);
+            return r;
+        }
+        if (value.GetKind() == Value::Kind::Binary) Refuse("value does not convert to a number", file, table, name);
+        return value.AsDouble();
+    };
+    std::vector<uint8_t> out;
+    auto put = [&](uint64_t bits, int size) {
+        for (int i = 0; i < size; ++i) out.push_back(uint8_t(bits >> (8 * i)));
+    };
+    switch (column.Type()) {
+    case ColumnType::Byte: put(uint64_t(integer(0, 255)), 1); break;
+    case ColumnType::Integer: put(uint64_t(integer(-32768, 32767)), 2); break;
+    case ColumnType::Long: put(uint64_t(integer(INT32_MIN, INT32_MAX)), 4); break;
+    case ColumnType::BigInt: put(uint64_t(integer(INT64_MIN, INT64_MAX)), 8); break;
+    case ColumnType::Currency: put(uint64_t(int64_t(std::llround(real() * 10000.0))), 8); break;
+    case ColumnType::Single: {
+        float f = float(real());
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        put(bits, 4);
+        break;
+    }
+    case ColumnType::Double: {
+        double d = real();
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        put(bits, 8);
+        break;
+    }
+    case ColumnType::DateTime: {
+        double days = 0;
+        if (value.GetKind() == Value::Kind::Text) {
+            if (!ParseDateTimeText(value.AsText(), &days))
+                Refuse("text '" + value.AsText() + "' is no date (YYYY-MM-DD HH:MM:SS)", file, table, name);
+        } else {
+            days = real();
+        }
+        uint64_t bits;
+        std::memcpy(&bits, &days, 8);
+        put(bits, 8);
+        break;
+    }
+    case ColumnType::Text: {
+        out = Utf8ToUcs2(value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString(), file, table, name);
+        if (out.size() > size_t(column.Length))
+            Refuse("text of " + std::to_string(out.size() / 2) + " characters is longer than the column's " +
+                       std::to_string(column.Length / 2),
+                   file, table, name);
+        break;
+    }
+    case ColumnType::Memo:
+    case ColumnType::OLE: {
+        std::vector<uint8_t> data = column.Type() == ColumnType::Memo
+                                        ? Utf8ToUcs2(value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString(), file, table, name)
+                                        : value.AsBytes();
+        if (data.size() > MaxInlineLongValue)
+            Refuse("values longer than " + std::to_string(MaxInlineLongValue) +
+                       " bytes for memo and OLE columns are not supported yet",
+                   file, table, name);
+        put(uint32_t(data.size()) | InlineLengthFlag, 4);
+        put(0, 8);
+        out.insert(out.end(), data.begin(), data.end());
+        break;
+    }
+    default:
+        Refuse("writing values of type " + ColumnTypeName(column.TypeCode) + " is not supported yet", file, table, name);
+    }
+    return out;
+}
+
+void DeleteRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
+    if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is already deleted", db.Path(), table.Name, {}, row.Page);
+    RemoveIndexEntries(tx, table, row);
+    SetRowFlags(tx, row, f.RowDeletedFlag);
+    AddToRowCount(tx, table, -1);
+}
+
+namespace {
+
+// Puts row bytes onto a page of the table other than `avoid`; returns where.
+RowLocation PlaceElsewhere(WriteTransaction& tx, const TableDef& table, const std::vector<uint8_t>& bytes,
+                           uint32_t avoid) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    UsageMap map = UsageMap::Read(db.Channel(), f, table.OwnedPagesMap, table.Name);
+    for (uint32_t page : map.Pages()) {
+        if (page == avoid) continue;
+        const uint8_t* p = tx.Page(page);
+        if (p[0] != f.PageTypeData || ReadU32(p + f.DataOwnerOffset) != table.DefinitionPage) continue;
+        PageRows rows = ReadRows(p, f);
+        if (rows.Raw.size() >= 255) continue;
+        rows.Raw.push_back(f.RowDeletedFlag);  // reached only through the overflow pointer
+        rows.Bytes.push_back(bytes);
+        if (SpaceNeeded(rows, f) > f.PageSize) continue;
+        WriteRows(rows, tx.Modify(page), f);
+        return RowLocation{page, uint16_t(rows.Raw.size() - 1)};
+    }
+    Refuse("the changed row does not fit on any page of the table (adding pages is not supported yet)", db.Path(),
+           table.Name, {}, avoid);
+}
+
+bool InIndex(const TableDef& table, const ColumnDef& column, std::string* indexName) {
+    for (const auto& index : table.Indexes)
+        for (const auto& c : index.Columns)
+            if (c.ColumnNumber == column.Number) {
+                *indexName = index.Name;
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row, const std::map<int, Value>& changes) {
+    if (changes.empty()) return;
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
+    if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is deleted", db.Path(), table.Name, {}, row.Page);
+    RowLocation real = row;
+    if (raw & f.RowOverflowFlag) {
+        PageRows rows = ReadRows(tx.Page(row.Page), f);
+        if (rows.Bytes[row.Row].size() < 4) Refuse("damaged overflow pointer", db.Path(), table.Name, {}, row.Page);
+        uint32_t pointer = ReadU32(rows.Bytes[row.Row].data());
+        real = RowLocation{pointer >> 8, uint16_t(pointer & 0xFF)};
+        if (real.Page == 0 || real.Page >= db.PageCount()) Refuse("overflow pointer outside the file", db.Path(), table.Name, {}, row.Page);
+        RawEntry(tx.Page(real.Page), f, real, db.Path(), table.Name);
+    }
+    PageRows rows = ReadRows(tx.Page(real.Page), f);
+    RowParts parts = SplitRow(rows.Bytes[real.Row], table, f, db.Path(), real.Page);
+
+    bool changed = false;
+    for (const auto& [position, value] : changes) {
+        const ColumnDef& column = table.Columns.at(size_t(position));
+        if (column.Number >= parts.ColumnCount)
+            Refuse("the row was stored before column '" + column.Name + "' existed; changing it is not supported yet",
+                   db.Path(), table.Name, column.Name, real.Page);
+        uint8_t& maskByte = parts.NullMask[size_t(column.Number / 8)];
+        const uint8_t bit = uint8_t(1u << (column.Number % 8));
+        const bool wasPresent = (maskByte & bit) != 0;
+        std::vector<uint8_t> oldBytes, newBytes;
+        bool present;
+        if (column.Type() == ColumnType::Boolean) {
+            present = !value.IsNull() && value.AsBool();
+            if (value.IsNull()) Refuse("a Yes/No column cannot hold NULL", db.Path(), table.Name, column.Name);
+        } else {
+            present = !value.IsNull();
+            if (!present && !column.IsNullable())
+                Refuse("column '" + column.Name + "' requires a value", db.Path(), table.Name, column.Name);
+            if (present) newBytes = EncodeValue(column, value, db.Path(), table.Name);
+            if (wasPresent) {
+                if (column.IsFixed()) {
+                    size_t size = size_t(FixedSizeOf(column.Type()));
+                    if (size == 0) size = size_t(column.Length);
+                    if (size_t(column.FixedOffset) + size <= parts.Fixed.size())
+                        oldBytes.assign(parts.Fixed.begin() + column.FixedOffset,
+                                        parts.Fixed.begin() + column.FixedOffset + long(size));
+                } else if (size_t(column.VarIndex) < parts.Var.size()) {
+                    oldBytes = parts.Var[size_t(column.VarIndex)];
+                }
+            }
+        }
+        if (present == wasPresent && oldBytes == newBytes) continue;
+        std::string indexName;
+        if (InIndex(table, column, &indexName))
+            Refuse("changing column '" + column.Name + "', part of index '" + indexName +
+                       "', is not supported yet",
+                   db.Path(), table.Name, column.Name);
+        changed = true;
+        if (present) maskByte |= bit;
+        else maskByte &= uint8_t(~bit);
+        if (column.Type() == ColumnType::Boolean) continue;
+        if (column.IsFixed()) {
+            if (!present) continue;  // the bytes stay, the null mask rules
+            if (size_t(column.FixedOffset) + newBytes.size() > parts.Fixed.size())
+                Refuse("fixed column beyond the stored row", db.Path(), table.Name, column.Name, real.Page);
+            std::memcpy(parts.Fixed.data() + column.FixedOffset, newBytes.data(), newBytes.size());
+        } else {
+            if (size_t(column.VarIndex) >= parts.Var.size()) parts.Var.resize(size_t(column.VarIndex) + 1);
+            parts.Var[size_t(column.VarIndex)] = present ? newBytes : std::vector<uint8_t>();
+        }
+    }
+    if (!changed) return;
+    std::vector<uint8_t> bytes = JoinRow(parts, table);
+    PageRows updated = rows;
+    updated.Bytes[real.Row] = bytes;
+    if (WriteRows(updated, tx.Modify(real.Page), f)) return;
+    // No room on its page: the row moves, its old place keeps a pointer.
+    RowLocation moved = PlaceElsewhere(tx, table, bytes, real.Page);
+    std::vector<uint8_t> pointer(4);
+    WriteU32(pointer.data(), (moved.Page << 8) | moved.Row);
+    if (real == row) {
+        updated.Bytes[row.Row] = pointer;
+        updated.Raw[row.Row] = uint16_t(updated.Raw[row.Row] | f.RowOverflowFlag);
+        WriteRows(updated, tx.Modify(row.Page), f);
+    } else {
+        // Already moved once: the old target goes, the pointer follows the row.
+        PageRows origin = ReadRows(tx.Page(row.Page), f);
+        origin.Bytes[row.Row] = pointer;
+        WriteRows(origin, tx.Modify(row.Page), f);
+        PageRows target = ReadRows(tx.Page(real.Page), f);
+        target.Bytes[real.Row].clear();
+        WriteRows(target, tx.Modify(real.Page), f);
+    }
+}
+
+}  // namespace jet

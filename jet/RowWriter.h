@@ -1,0 +1,36 @@
+// Row changes on data pages (Jet 4 / ACE): deleting a row (flagged deleted,
+// its index entries removed, the table's row count lowered) and updating
+// columns of a row (rewritten in place when the page has room, otherwise moved
+// to another page of the table behind an overflow pointer, as Access does).
+// Values are encoded per column type; memo text is written inline. Every
+// refusal (unsupported type, value too long, indexed column) is a JetError
+// thrown before the statement's pages are written.
+#pragma once
+
+#include "jet/RowLocation.h"
+#include "jet/TableDef.h"
+#include "jet/Value.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace jet {
+
+class WriteTransaction;
+
+void DeleteRow(WriteTransaction& transaction, const TableDef& table, const RowLocation& row);
+
+// changes: column position (TableDef::Columns) -> new value.
+void UpdateRow(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
+               const std::map<int, Value>& changes);
+
+// The stored bytes of a value for a column (fixed or variable part); throws
+// JetError for a value that does not convert or fit, or an unsupported type.
+std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, const std::string& file,
+                                 const std::string& table);
+
+// Days since 30.12.1899 from "YYYY-MM-DD[ HH:MM:SS[.mmm]]"; false when the text has another form.
+bool ParseDateTimeText(const std::string& text, double* days);
+
+}  // namespace jet

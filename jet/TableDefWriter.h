@@ -1,0 +1,20 @@
+// Changes to a table definition (Jet 4 / ACE): dropping columns. The column's
+// descriptor and name leave the definition; the other columns keep their
+// numbers and offsets, so rows already stored read as before (their bytes of
+// the dropped column stay until the file is compacted, as with Access).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace jet {
+
+class WriteTransaction;
+
+// Drops the named columns (case-insensitive) of a table. Throws JetError,
+// before anything is written, for an unknown table or column, a column named
+// twice, a column that is part of an index (the message names the index) or
+// the last column of a table.
+void DropColumns(WriteTransaction& transaction, const std::string& table, const std::vector<std::string>& columns);
+
+}  // namespace jet

@@ -1,0 +1,142 @@
+// Consistency checks.
+#include "jet/Verify.h"
+
+#include "jet/Bytes.h"
+#include "jet/Database.h"
+#include "jet/Format.h"
+#include "jet/IndexWriter.h"
+#include "jet/JetError.h"
+#include "jet/PageChannel.h"
+#include "jet/TableReader.h"
+#include "jet/UsageMap.h"
+
+#include <map>
+#include <set>
+
+namespace jet {
+
+namespace {
+
+constexpr uint8_t SystemTableType = 0x53;
+
+const uint8_t* ChannelPage(void* context, uint32_t number) {
+    auto* channel = static_cast<PageChannel*>(context);
+    if (number == 0 || number >= channel->PageCount())
+        throw JetError("damaged index: page outside the file", ErrorContext{channel->Path(), {}, {}, int64_t(number)});
+    return channel->Page(number);
+}
+
+void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
+    const Format& f = db.GetFormat();
+    auto def = db.Table(name);
+    auto problem = [&](const std::string& what) { report.Problems.push_back("table '" + name + "': " + what); };
+    ++report.TablesChecked;
+
+    UsageMap map = UsageMap::Read(db.Channel(), f, def->OwnedPagesMap, name);
+    for (uint32_t page : map.Pages()) {
+        const uint8_t* p = db.Channel().Page(page);
+        if (p[0] != f.PageTypeData) problem("usage map names page " + std::to_string(page) + ", which is no data page");
+        else if (ReadU32(p + f.DataOwnerOffset) != def->DefinitionPage)
+            problem("usage map names page " + std::to_string(page) + ", which belongs to another table");
+    }
+
+    std::set<RowLocation> live;
+    std::map<RowLocation, std::vector<bool>> nulls;  // per live row: which columns are null
+    auto reader = db.OpenReader(name);
+    while (reader->Next()) {
+        live.insert(reader->Location());
+        auto& flags = nulls[reader->Location()];
+        for (size_t c = 0; c < def->Columns.size(); ++c) flags.push_back(reader->Get(c).IsNull());
+    }
+    // Access keeps its own system tables' counts loosely; user tables must match.
+    if (def->TableType != SystemTableType && live.size() != def->RowCount)
+        problem("row count " + std::to_string(def->RowCount) + " recorded, " + std::to_string(live.size()) + " live rows");
+
+    if (!f.UnicodeText) return;  // Jet 3 index pages are not checked (the engine never writes them)
+    const IndexPageFormat& layout = IndexPageFormatFor(f);
+    for (const IndexDef* index : PhysicalIndexes(*def)) {
+        ++report.IndexesChecked;
+        auto iproblem = [&](const std::string& what) { problem("index '" + index->Name + "': " + what); };
+        std::vector<std::vector<uint8_t>> leafEntries;
+        std::set<RowLocation> pointed;
+        std::vector<uint32_t> leaves;
+        try {
+            std::map<uint32_t, std::vector<uint8_t>> parentEntry;  // child page -> key+row its parent repeats
+            WalkIndex(ChannelPage, &db.Channel(), index->FirstPage, f, db.Path(), name,
+                      [&](const IndexPage& page, int) {
+                          for (size_t i = 1; i < page.Entries.size(); ++i)
+                              if (!(page.Entries[i - 1] < page.Entries[i]))
+                                  iproblem("entries out of order on page " + std::to_string(page.Number));
+                          auto it = parentEntry.find(page.Number);
+                          if (it != parentEntry.end()) {
+                              if (page.Entries.empty())
+                                  iproblem("empty page " + std::to_string(page.Number) + " below an intermediate page");
+                              else if (page.KeyAndRow(page.Entries.size() - 1, layout) != it->second)
+                                  iproblem("parent entry of page " + std::to_string(page.Number) +
+                                           " differs from the page's last entry");
+                          }
+                          if (page.Leaf) {
+                              leaves.push_back(page.Number);
+                              for (size_t i = 0; i < page.Entries.size(); ++i) {
+                                  leafEntries.push_back(page.Entries[i]);
+                                  RowLocation row = page.EntryRow(i, layout);
+                                  if (!live.count(row))
+                                      iproblem("entry on page " + std::to_string(page.Number) + " points at row " +
+                                               std::to_string(row.Row) + " of page " + std::to_string(row.Page) +
+                                               ", which is no live row of the table");
+                                  if (!pointed.insert(row).second)
+                                      iproblem("two entries point at row " + std::to_string(row.Row) + " of page " +
+                                               std::to_string(row.Page));
+                              }
+                          } else {
+                              for (size_t i = 0; i < page.Entries.size(); ++i)
+                                  parentEntry[page.Child(i)] = page.KeyAndRow(i, layout);
+                          }
+                      });
+        } catch (const JetError& e) {
+            iproblem(e.what());
+            continue;
+        }
+        for (size_t i = 1; i < leafEntries.size(); ++i)
+            if (!(leafEntries[i - 1] < leafEntries[i])) {
+                iproblem("leaf entries out of key order");
+                break;
+            }
+        // Leaves are chained left to right.
+        for (size_t i = 0; i + 1 < leaves.size(); ++i) {
+            IndexPage page = DecodeIndexPage(db.Channel().Page(leaves[i]), leaves[i], f, db.Path(), name);
+            if (page.Next != leaves[i + 1]) {
+                iproblem("leaf page " + std::to_string(leaves[i]) + " is not chained to page " + std::to_string(leaves[i + 1]));
+                break;
+            }
+        }
+        // Every live row has its entry, except rows whose key columns are all
+        // null in an index that leaves nulls out.
+        size_t missing = 0;
+        for (const auto& row : live) {
+            if (pointed.count(row)) continue;
+            bool allNull = true;
+            for (const auto& c : index->Columns)
+                if (c.ColumnPosition < 0 || !nulls[row][size_t(c.ColumnPosition)]) allNull = false;
+            if (!allNull) ++missing;
+        }
+        if (missing) iproblem(std::to_string(missing) + " live rows without an entry");
+    }
+}
+
+}  // namespace
+
+VerifyReport VerifyDatabase(const std::string& path) {
+    VerifyReport report;
+    auto db = Database::Open(path, true);
+    for (const auto& name : db->TableNames(true)) {
+        try {
+            CheckTable(*db, name, report);
+        } catch (const JetError& e) {
+            report.Problems.push_back("table '" + name + "': " + e.what());
+        }
+    }
+    return report;
+}
+
+}  // namespace jet

@@ -1,0 +1,24 @@
+// The consistency checker of an Access file: for every local table, the
+// recorded row count against the live rows, every value readable (long-value
+// chains included), the usage map naming only data pages of the table, and
+// every index (one entry per live row, pointing at live rows of the table, in
+// key order, parents repeating their children's last entries). Reads only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace jet {
+
+struct VerifyReport {
+    std::vector<std::string> Problems;  // one line per finding, naming table and page
+    int TablesChecked = 0;
+    int IndexesChecked = 0;
+    bool Ok() const { return Problems.empty(); }
+};
+
+// Checks the file at path (opened read-only). A file that cannot be opened at
+// all throws JetError; everything found inside is reported, not thrown.
+VerifyReport VerifyDatabase(const std::string& path);
+
+}  // namespace jet
