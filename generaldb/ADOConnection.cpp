@@ -6,8 +6,11 @@
 #include "generaldb/GeneralDBError.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <mutex>
@@ -180,8 +183,29 @@ QSqlDatabase TADOProviderSession::Database() const { return QSqlDatabase::databa
 
 bool TADOProviderSession::TryExecuteNative(TADOConnection&, const QString&, qint64&) { return false; }
 
+TRowsAffected::TRowsAffected(const QSqlDatabase& ADatabase)
+{
+    const QVariant handle = ADatabase.driver() ? ADatabase.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        FHandle = *static_cast<sqlite3* const*>(handle.constData());
+    if (FHandle)
+        FTotalBefore = sqlite3_total_changes64(FHandle);
+}
+
+qint64 TRowsAffected::After(const QSqlQuery& AQuery) const
+{
+    if (FHandle) {
+        if (sqlite3_total_changes64(FHandle) == FTotalBefore)
+            return 0;
+        return sqlite3_changes64(FHandle);
+    }
+    const qint64 rows = AQuery.numRowsAffected();
+    return rows < 0 ? 0 : rows;
+}
+
 qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL)
 {
+    const TRowsAffected counter(ADatabase);
     QSqlQuery query(ADatabase);
     if (!query.exec(ASQL)) {
         const QString engine = EngineErrorText(query.lastError());
@@ -189,9 +213,9 @@ qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL)
             QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(engine, ASQL),
             engine, ASQL);
     }
-    const qint64 rows = query.numRowsAffected();
+    const qint64 rows = counter.After(query);
     query.finish();
-    return rows < 0 ? 0 : rows;
+    return rows;
 }
 
 QString EngineErrorText(const QSqlError& AError)

@@ -17,7 +17,9 @@
 #include <functional>
 #include <memory>
 
+class QSqlQuery;
 class TADOQuery;
+struct sqlite3;
 
 // ---------------------------------------------------------------------------
 // Connection strings
@@ -165,6 +167,18 @@ private:
 // Runs one parameterless statement through a Qt connection and returns the rows
 // affected; raises EGeneralDBError with the engine's text.
 qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL);
+// Counts the rows a statement changes. A statement that changes no row (a
+// schema change, a SELECT) reports 0, not the count of an earlier statement.
+class TRowsAffected {
+public:
+    explicit TRowsAffected(const QSqlDatabase& ADatabase);  // take before running the statement
+    qint64 After(const QSqlQuery& AQuery) const;             // call right after it ran
+
+private:
+    sqlite3* FHandle = nullptr;         // the SQLite connection under Qt's, when there is one
+    qint64 FTotalBefore = 0;            // its change counter before the statement
+};
+
 // The engine's own text of a Qt SQL error (the driver's text when it has none).
 QString EngineErrorText(const QSqlError& AError);
 // The "Data Source" of a connection string that must name an existing file;

@@ -665,6 +665,7 @@ qint64 TADOQuery::ExecSQL()
     }
     QSqlQuery& statement = PreparedStatement(action);
     BindParameters(statement);
+    const TRowsAffected counter(FConnection->Database());
     if (!statement.exec()) {
         const QSqlError error = statement.lastError();
         const QString engine = EngineErrorText(error);
@@ -673,9 +674,9 @@ qint64 TADOQuery::ExecSQL()
             QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(engine, CommandText()),
             engine, CommandText());
     }
-    const qint64 rows = statement.numRowsAffected();
+    const qint64 rows = counter.After(statement);
     statement.finish();
-    return rows < 0 ? 0 : rows;
+    return rows;
 }
 
 void TADOQuery::ClearResult()

@@ -479,6 +479,16 @@ TEST(ADOQuery, ExecSQLReportsRowsAffected)
     EXPECT_EQ(query.ExecSQL(), 2);
     query.SQL().SetText(QStringLiteral("DELETE FROM t WHERE n > 100"));
     EXPECT_EQ(query.ExecSQL(), 0);
+    // A schema change right after a write reports no rows, not the write's count.
+    query.SQL().SetText(QStringLiteral("INSERT INTO t VALUES (:?),(:?)"));
+    EXPECT_EQ(query.ExecSQL(), 2);
+    query.SQL().SetText(QStringLiteral("CREATE TABLE u (a INTEGER)"));
+    EXPECT_EQ(query.ExecSQL(), 0);
+    query.SQL().SetText(QStringLiteral("UPDATE t SET n = 0"));
+    EXPECT_EQ(query.ExecSQL(), 5);
+    query.SQL().SetText(QStringLiteral("CREATE INDEX t_i ON t (n)"));
+    query.Prepare();
+    EXPECT_EQ(query.ExecSQL(), 0);
 }
 
 TEST(ADOQuery, ClosingTheConnectionClosesTheQueriesAndReleasesTheName)
