@@ -292,6 +292,19 @@ TEST_F(MessageDialogs, DialogIsCentredOverTheMainFormAndKeptAboveItsBottom)
     EXPECT_EQ(seen.Pos, *expected);
 }
 
+TEST_F(MessageDialogs, WithoutMainFormTheDialogIsCentredOnTheScreen)
+{
+    TModalSeen seen;
+    RunModal([] { return ConfirmMessage("Frage?", "Schichtwart", OkCancel, mbCancel); },
+             [](QDialog* d) { d->close(); }, seen);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint centre(screen->size().width() / 2, screen->size().height() / 2);
+    const std::optional<QPoint> expected =
+        CalcDialogPos(centre, 2, seen.Size, screen->virtualSize(), std::nullopt);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(seen.Pos, *expected);
+}
+
 TEST_F(MessageDialogs, GivenPointPlacesTheTopLeftCorner)
 {
     TModalSeen seen;
