@@ -112,7 +112,7 @@ constexpr Format MakeJet4(const char* name) {
     f.RealIndexColumnsOffset = 4;
     f.RealIndexUsageMapOffset = 34;
     f.RealIndexFirstPageOffset = 38;
-    f.RealIndexFlagsOffset = 42;
+    f.RealIndexFlagsOffset = 46;
     f.IndexEntrySize = 28;
     f.IndexNumberOffset = 4;
     f.IndexDataNumberOffset = 8;

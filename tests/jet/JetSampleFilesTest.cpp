@@ -3,6 +3,7 @@
 // values, checked against what Access stored (counts agree with mdb-count).
 #include "jet/Database.h"
 #include "jet/JetError.h"
+#include "jet/PageChannel.h"
 #include "jet/TableReader.h"
 
 #include "support/TestSupport.h"
@@ -295,4 +296,38 @@ TEST(JetSampleFiles, LargeFixtureCountsAndProjectsOneColumn) {
     while (reader->Next())
         if (!reader->Get(0).IsNull()) ++filled;
     EXPECT_EQ(filled, 150000u);
+}
+
+TEST(JetSampleFiles, IndexPropertiesComeFromThePhysicalIndex) {
+    struct Case {
+        const char* Table;
+        bool Unique;
+        bool IgnoreNulls;
+        size_t Columns;
+    };
+    const Case cases[] = {
+        {"TableIgnoreNulls1", false, true, 1},
+        {"TableIgnoreNulls2", false, true, 2},
+        {"TableUnique1_temp", true, false, 1},
+        {"TableUnique2_temp", true, false, 2},
+    };
+    for (const char* file :
+         {"jet-samples/testIndexPropertiesV2000.mdb", "jet-samples/testIndexPropertiesV2007.accdb"}) {
+        auto db = OpenSample(file);
+        for (const Case& c : cases) {
+            auto def = db->Table(c.Table);
+            const jet::IndexDef* data = def->FindIndex("DataIndex");
+            ASSERT_NE(data, nullptr) << file << " " << c.Table;
+            EXPECT_EQ(data->Unique, c.Unique) << file << " " << c.Table;
+            EXPECT_EQ(data->IgnoreNulls, c.IgnoreNulls) << file << " " << c.Table;
+            EXPECT_FALSE(data->Primary) << file << " " << c.Table;
+            EXPECT_EQ(data->Columns.size(), c.Columns) << file << " " << c.Table;
+            const jet::IndexDef* key = def->PrimaryKey();
+            ASSERT_NE(key, nullptr) << file << " " << c.Table;
+            EXPECT_TRUE(key->Unique && key->Required && !key->IgnoreNulls) << file << " " << c.Table;
+            // The root page of each index is an index page (leaf 0x04 or intermediate 0x03).
+            const uint8_t type = db->Channel().Page(data->FirstPage)[0];
+            EXPECT_TRUE(type == 0x03 || type == 0x04) << file << " " << c.Table;
+        }
+    }
 }
