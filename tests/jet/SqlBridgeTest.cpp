@@ -310,15 +310,13 @@ TEST(SqlBridgeTest, DateTimeText) {
     for (const auto& c : cases) EXPECT_EQ(jet::DateTimeText(c.Days), c.Text) << c.Days;
 }
 
-TEST(SqlBridgeTest, WritesAreRefusedAndTheFileStaysUnchanged) {
+TEST(SqlBridgeTest, WritesOnAReadOnlyFileAreRefusedAndTheFileStaysUnchanged) {
     testsupport::TempDir temp;
     fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
     const std::vector<char> before = FileBytes(file);
     {
         Connection db;
-        jet::AttachOptions options;
-        options.readOnly = false;
-        auto session = jet::SqlSession::Attach(db.Handle(), file.string(), options);
+        auto session = jet::SqlSession::Attach(db.Handle(), file.string());  // read-only, the default
         const char* writes[] = {
             "INSERT INTO quarex_loc_S3SNDREG (PRJ_ID, LOCID, SNAME) VALUES ('P1', 9999, 'neu')",
             "UPDATE quarex_loc_S3SNDREG SET SNAME = 'x' WHERE LOCID = 1",
@@ -456,29 +454,51 @@ TEST(SqlBridgeTest, ConnectionClosedBeforeTheSession) {
     session.reset();
 }
 
-// A file cut short: a table definition lies beyond its end. Attaching fails
-// with the engine's message (naming file, table and page once), and the
-// connection is left as it was.
-TEST(SqlBridgeTest, TruncatedFileFailsCleanly) {
-    testsupport::TempDir temp;
-    fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
-    fs::resize_file(file, fs::file_size(file) / 3);
-    Connection db;
-    ASSERT_EQ(db.ErrorOf("CREATE TABLE native_table (x)"), "");
-    try {
-        jet::SqlSession::Attach(db.Handle(), file.string());
-        ADD_FAILURE() << "attaching a truncated file must fail";
-    } catch (const jet::JetError& e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find("Cannot read Access table"), std::string::npos) << message;
-        const size_t first = message.find("file '" + file.string() + "'");
-        EXPECT_NE(first, std::string::npos) << message;
-        EXPECT_EQ(message.find("file '", first + 1), std::string::npos) << "context given twice: " << message;
-        EXPECT_EQ(e.Context().File, file.string());
-        EXPECT_FALSE(e.Context().Table.empty());
+// Files cut short. With a third left, a table definition lies beyond the end:
+// attaching fails with the engine's message (naming file, table and page
+// once) and leaves the connection as it was. With nine tenths left, the
+// definitions are there but some data pages are not: attaching works, and a
+// statement on such a table fails naming the file instead of losing rows.
+TEST(SqlBridgeTest, TruncatedFilesFailCleanly) {
+    struct Case {
+        int Percent;         // of the file kept, in whole pages
+        bool AttachFails;
+    } cases[] = {{33, true}, {90, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Percent);
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+        fs::resize_file(file, fs::file_size(file) * uintmax_t(c.Percent) / 100 / 4096 * 4096);
+        Connection db;
+        ASSERT_EQ(db.ErrorOf("CREATE TABLE native_table (x)"), "");
+        std::unique_ptr<jet::SqlSession> session;
+        try {
+            session = jet::SqlSession::Attach(db.Handle(), file.string());
+            EXPECT_FALSE(c.AttachFails) << "attaching must fail";
+        } catch (const jet::JetError& e) {
+            EXPECT_TRUE(c.AttachFails) << e.what();
+            const std::string message = e.what();
+            EXPECT_NE(message.find("Cannot read Access table"), std::string::npos) << message;
+            const size_t first = message.find("file '" + file.string() + "'");
+            EXPECT_NE(first, std::string::npos) << message;
+            EXPECT_EQ(message.find("file '", first + 1), std::string::npos) << "context given twice: " << message;
+            EXPECT_EQ(e.Context().File, file.string());
+            EXPECT_FALSE(e.Context().Table.empty());
+            EXPECT_EQ(db.Query("SELECT name FROM sqlite_master"), (Rows{{"native_table"}}));
+        }
+        if (session) {
+            int failures = 0;
+            for (const auto& table : session->TableNames()) {
+                Rows rows;
+                std::string error;
+                if (db.TryQuery("SELECT * FROM \"" + table + "\"", rows, error)) continue;
+                ++failures;
+                EXPECT_NE(error.find(file.string()), std::string::npos) << table << ": " << error;
+            }
+            EXPECT_GT(failures, 0);
+        }
+        EXPECT_EQ(db.Scalar("SELECT 1 + 1"), "2");
     }
-    EXPECT_EQ(db.Query("SELECT name FROM sqlite_master"), (Rows{{"native_table"}}));
-    EXPECT_EQ(db.Scalar("SELECT 1 + 1"), "2");
 }
 
 TEST(SqlBridgeTest, BadFilesGiveClearErrors) {
