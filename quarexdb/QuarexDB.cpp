@@ -5,7 +5,11 @@
 #include "generaldb/ADOQuery.h"
 #include "objects/Collection_BasicObjects.h"
 #include "objects/Obj_TableStructure.h"
+#include "common/StringList.h"
+#include "common/String_Extended.h"
+#include "quarexdb/Obj_FeldInhalt.h"
 #include "quarexdb/Obj_GlobalCancel.h"
+#include "quarexdb/Obj_QXDatentyp.h"
 #include "quarexdb/Obj_QXObjekttyp.h"
 #include "quarexdb/Obj_QXProjekt.h"
 #include "quarexdb/Obj_QXTabellenFeld.h"
@@ -39,6 +43,81 @@ int FirstColumnAsInteger(TADOQuery* AQuery)
         return 0;
     AQuery->First();
     return AQuery->Fields(0)->AsInteger();
+}
+
+// Runs the function when the scope is left, also through an exception.
+template <class F>
+class TOnExit {
+public:
+    explicit TOnExit(F AAction) : FAction(std::move(AAction)) {}
+    ~TOnExit() { FAction(); }
+    TOnExit(const TOnExit&) = delete;
+    TOnExit& operator=(const TOnExit&) = delete;
+
+private:
+    F FAction;
+};
+
+// Holds a query while its result is walked and progress handlers run, so a
+// handler cannot replace the result under the loop (see TADOQuery::Lock).
+class THeldQuery {
+public:
+    explicit THeldQuery(TADOQuery* AQuery) : FQuery(AQuery) { FQuery->Lock(); }
+    ~THeldQuery() { Release(); }
+    void Release()
+    {
+        if (FQuery)
+            FQuery->Unlock();
+        FQuery = nullptr;
+    }
+    THeldQuery(const THeldQuery&) = delete;
+    THeldQuery& operator=(const THeldQuery&) = delete;
+
+private:
+    TADOQuery* FQuery;
+};
+
+// The order clause of a value grouping: 0 by value, 1 by value descending,
+// 2 by count, 3 by count descending; empty for any other choice.
+QString GroupOrder(int ASort, const QString& AColumn)
+{
+    switch (ASort) {
+    case 0:
+        return QStringLiteral("ORDER BY %1").arg(AColumn);
+    case 1:
+        return QStringLiteral("ORDER BY %1 DESC").arg(AColumn);
+    case 2:
+        return QStringLiteral("ORDER BY COUNT(%1)").arg(AColumn);
+    case 3:
+        return QStringLiteral("ORDER BY COUNT(%1) DESC").arg(AColumn);
+    default:
+        return QString();
+    }
+}
+
+// The key columns of the object table types, as the maintenance operations use them.
+enum class TKeyGroup { None, Object, Inventory, Record };
+
+TKeyGroup KeyGroup(int ATyp)
+{
+    switch (ATyp) {
+    case 1:
+        return TKeyGroup::Object;
+    case 8:
+    case 9:
+        return TKeyGroup::Inventory;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 16:
+    case 18:
+    case 19:
+        return TKeyGroup::Record;
+    default:
+        return TKeyGroup::None;
+    }
 }
 
 }  // namespace
@@ -321,4 +400,390 @@ void TQuarexDB::CountLocFelder(const QString& ATabName, int ATabTyp, bool ALocty
         details->SQL().Clear();
         RaiseProgress(i, total);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Field contents
+
+void TQuarexDB::GetLocFieldInhalt(int ASort, const QString& ATabName, const QString& AFieldName, int& KlarCount,
+                                  int& DblCount, const QString& ALoctype, bool ALoctypeRelated)
+{
+    if (!FObjectFields)
+        return;
+    auto* field =
+        static_cast<TQX_TabellenFeld*>(FObjectFields->FindByPropertyValue(QStringLiteral("field_name"), AFieldName));
+    if (!field)
+        return;
+    FFieldContent = field->FeldInhalt();
+    if (FFieldContent && FFieldContent->Count() == 0)
+        LoadLocFieldInhalt(ASort, ATabName, ALoctypeRelated, ALoctype, DblCount, KlarCount, AFieldName);
+}
+
+void TQuarexDB::LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoctypeRelated, const QString& ALoctype,
+                                   int& DblCount, int& KlarCount, const QString& AFieldName)
+{
+    const QString projectCondition = ProjectCondition();
+    const QString column = QStringLiteral("quarex_loc_%1.%2").arg(ATabName, AFieldName);
+    TADOQuery* query = Query();
+    query->SQL().Clear();
+    query->SQL().Add(QStringLiteral("SELECT %1 as field_cont,COUNT(%1) as contcount FROM %2quarex_loc_%3")
+                         .arg(column, FSchema, ATabName));
+    if (ALoctypeRelated) {
+        query->SQL().Add(QStringLiteral("INNER JOIN %1QUAREX_LOC_LOCREG ON (QUAREX_LOC_%2.LOCID = QUAREX_LOC_LOCREG.LOCID) "
+                                        "AND (QUAREX_LOC_%2.PRJ_ID = QUAREX_LOC_LOCREG.PRJ_ID)")
+                             .arg(FSchema, ATabName));
+        query->SQL().Add(QStringLiteral("WHERE ") + Condition(QStringLiteral("Loctype"), ALoctype));
+        if (!projectCondition.isEmpty())
+            query->SQL().Add(QStringLiteral(" AND quarex_loc_locreg.") + projectCondition);
+    } else if (!projectCondition.isEmpty()) {
+        query->SQL().Add(QStringLiteral(" Where ") + projectCondition);
+    }
+    query->SQL().Add(QStringLiteral("GROUP BY ") + column);
+    const QString order = GroupOrder(ASort, column);
+    if (!order.isEmpty())
+        query->SQL().Add(order);
+
+    query->Open();
+    THeldQuery held(query);
+    TOnExit closeQuery([query, &held] {
+        held.Release();
+        query->Close();
+    });
+    const TDBO_TableStructure* layout = FStrukturen->GetTabStr(QStringLiteral("quarex_met_fieldcontent"));
+    const int total = query->RecordCount();
+    int processed = 0;
+    query->First();
+    while (!query->Eof()) {
+        const QString value = query->Fields(0)->AsString();
+        const int count = query->Fields(1)->AsInteger();
+        if (value.contains(QLatin1Char('\'')))
+            ++KlarCount;
+        if (count > 1)
+            ++DblCount;
+        auto content = std::make_unique<TQX_FeldInhalt>(QStringLiteral("quarex_met_fieldcontent"),
+                                                        layout ? layout->Structure() : nullptr);
+        content->SetContent(value);
+        content->SetContentCount(count);
+        FFieldContent->Insert(content.release());
+        ++processed;
+        if (OnDBProgress2Messages)
+            OnDBProgress2Messages(this, DBProgressPercent(processed, total),
+                                  QStringLiteral("%1 Duplikate gefunden!").arg(DblCount),
+                                  QStringLiteral("%1 von %2 Datensätzen verarbeitet. Bisher %3 Klartexte gefunden!")
+                                      .arg(processed)
+                                      .arg(total)
+                                      .arg(KlarCount),
+                                  GlobalCancel);
+        query->Next();
+        if (GlobalCancel) {
+            GlobalCancel = false;
+            FFieldContent->FreeAll();
+            return;
+        }
+    }
+}
+
+void TQuarexDB::FieldUpdate(const QString& ATabName, const QString& AFieldName, const QString& AOldValue,
+                            const QString& ANewValue)
+{
+    FIELD_Update(QStringLiteral("%1quarex_loc_%2").arg(FSchema, ATabName), AFieldName,
+                 AFieldName + QLatin1Char('=') + QuoteText(AOldValue), ANewValue);
+}
+
+// ---------------------------------------------------------------------------
+// Measurement data
+
+QString TQuarexDB::MesProjectFilter() const
+{
+    if (FProjekt.isEmpty())
+        return QString();
+    QString project = FProjekt;
+    project.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral(" INVID like '%1%'").arg(project);
+}
+
+void TQuarexDB::MesTablesExist(const QString& ADatTyp, bool& ATab01Exists, bool& AVal01Exists)
+{
+    ATab01Exists = TABLE_Exist(SchemaTable(QStringLiteral("quarex_mes_%1tab01").arg(ADatTyp)));
+    AVal01Exists = TABLE_Exist(SchemaTable(QStringLiteral("quarex_mes_%1val01").arg(ADatTyp)));
+}
+
+QString TQuarexDB::MesValSuffix(const QString& AFeldTyp)
+{
+    if (AFeldTyp == QLatin1String("N"))
+        return QStringLiteral("val01");
+    if (AFeldTyp == QLatin1String("C"))
+        return QStringLiteral("txt01");
+    if (AFeldTyp == QLatin1String("D"))
+        return QStringLiteral("dat01");
+    return QString();
+}
+
+QString TQuarexDB::MesValueField(const QString& AFeldTyp)
+{
+    if (AFeldTyp == QLatin1String("N"))
+        return QStringLiteral("MESVALUE");
+    if (AFeldTyp == QLatin1String("C"))
+        return QStringLiteral("MESTEXT");
+    if (AFeldTyp == QLatin1String("D"))
+        return QStringLiteral("MESDATE");
+    return QString();
+}
+
+void TQuarexDB::GetDatTypes()
+{
+    FDataTypes->FreeAll();
+    const QString filter = MesProjectFilter();
+    {
+        const QString table = QStringLiteral("quarex_sys_dattypes");
+        auto templ = MakeTemplate<TQX_Datentyp>(FStrukturen, table);
+        QUERY_Open(SchemaTable(table), QStringLiteral("*"), QString(), QString());
+        QUERY_LoadCollection(templ.get(), FDataTypes);
+        QUERY_Close();
+    }
+    TADOQuery* details = Details();
+    for (int i = 0; i < FDataTypes->Count(); ++i) {
+        auto* type = static_cast<TQX_Datentyp*>(FDataTypes->At(i));
+        {
+            // Measurement fields share the layout of the object table fields.
+            auto templ = MakeTemplate<TQX_TabellenFeld>(FStrukturen, QStringLiteral("quarex_sys_locstrs"));
+            QString pattern = type->DatTyp() + QLatin1Char('%');
+            pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
+            QUERY_Open(SchemaTable(QStringLiteral("quarex_sys_messtrs")), QStringLiteral("*"),
+                       QStringLiteral("tab_desc LIKE '%1'").arg(pattern), QString());
+            if (TCollection_BasicObjects* fields = type->Struktur())
+                QUERY_LoadCollection(templ.get(), fields);
+            QUERY_Close();
+        }
+        details->SQL().Clear();
+        details->SQL().Add(QStringLiteral("SELECT COUNT(%1) FROM %2%3 WHERE ")
+                               .arg(QStringLiteral("smpid"), FSchema, QStringLiteral("quarex_mes_mesreg")) +
+                           Condition(QStringLiteral("dat_type"), type->DatTyp()));
+        if (!filter.isEmpty())
+            details->SQL().Add(QStringLiteral(" AND ") + filter);
+        details->Open();
+        type->SetMesCount(FirstColumnAsInteger(details));
+        details->Close();
+    }
+}
+
+void TQuarexDB::GetMesswertBelegung(const QString& ADatTyp)
+{
+    const QString filter = MesProjectFilter();
+    auto* type = static_cast<TQX_Datentyp*>(FDataTypes->FindByPropertyValue(QStringLiteral("dat_type"), ADatTyp));
+    if (!type || !type->Struktur())
+        return;
+    bool tab01Exists = false;
+    bool val01Exists = false;
+    MesTablesExist(ADatTyp, tab01Exists, val01Exists);
+    TADOQuery* details = Details();
+    // One count on the details query, its result as text.
+    auto count = [details, &filter](const QString& AStatement) {
+        details->SQL().Clear();
+        details->SQL().Add(AStatement);
+        if (!filter.isEmpty())
+            details->SQL().Add(QStringLiteral(" AND ") + filter);
+        details->Open();
+        details->First();
+        const QString text = details->Fields(0)->AsString();
+        details->Close();
+        return text;
+    };
+    TCollection_BasicObjects* fields = type->Struktur();
+    const int total = fields->Count();
+    for (int i = 0; i < total; ++i) {
+        auto* field = static_cast<TQX_TabellenFeld*>(fields->At(i));
+        QString line = field->FeldLong() + QLatin1Char('|') + field->FeldName() + QLatin1Char('|') +
+                       field->GetPropertyByName(QStringLiteral("field_unit"));
+        if (tab01Exists)
+            line += QLatin1Char('|') + count(QStringLiteral("SELECT COUNT(*) FROM %1quarex_mes_%2tab01 WHERE %3 IS NOT NULL")
+                                                 .arg(FSchema, ADatTyp, field->FeldName()));
+        if (val01Exists) {
+            QString param = field->TabDesc();
+            param.replace(QLatin1Char('\''), QStringLiteral("''"));
+            line += QLatin1Char('|') + count(QStringLiteral("SELECT COUNT(*) FROM %1quarex_mes_%2%3 WHERE PARAM_DESC='%4'")
+                                                 .arg(FSchema, ADatTyp, MesValSuffix(field->FeldTyp()), param));
+        }
+        line += QLatin1Char('|') + field->FeldTyp() + QLatin1Char('|') + field->TabDesc();
+        if (OnQuarexDBProgress)
+            OnQuarexDBProgress(this, DBProgressPercent(i, total), qxa_MesFieldCount, QString(), line, GlobalCancel);
+    }
+}
+
+QString TQuarexDB::GetMesFieldInhalt(int ASort, const QString& ADatTypDesc, const QString& AFieldName, bool AIsLDM)
+{
+    const QString filter = MesProjectFilter();
+    const QString column = TextField(AFieldName, QLatin1Char('|'), 0);
+    const QString typeCode = TextField(AFieldName, QLatin1Char('|'), 1);
+    QString param = TextField(AFieldName, QLatin1Char('|'), 2);
+    param.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QString statement;
+    QString grouping;
+    if (AIsLDM) {
+        grouping = MesValueField(typeCode);
+        const QString table = QStringLiteral("quarex_mes_%1%2").arg(ADatTypDesc, MesValSuffix(typeCode));
+        statement = QStringLiteral("SELECT %1,COUNT(%1) FROM %2%3").arg(grouping, FSchema, table) +
+                    QStringLiteral(" WHERE PARAM_DESC='%1'").arg(param);
+        if (!filter.isEmpty())
+            statement += QStringLiteral(" AND ") + filter;
+    } else {
+        grouping = column;
+        const QString table = QStringLiteral("quarex_mes_%1tab01").arg(ADatTypDesc);
+        statement = QStringLiteral("SELECT %1,COUNT(%1) FROM %2%3").arg(grouping, FSchema, table);
+        if (!filter.isEmpty())
+            statement += QStringLiteral(" Where ") + filter;
+    }
+    statement += QStringLiteral(" GROUP BY %1").arg(grouping);
+    const QString order = GroupOrder(ASort, grouping);
+    if (!order.isEmpty())
+        statement += QLatin1Char(' ') + order;
+
+    TADOQuery* query = Query();
+    query->SQL().Clear();
+    query->SQL().Add(statement);
+    query->Open();
+    {
+        THeldQuery held(query);
+        TOnExit closeQuery([query, &held] {
+            held.Release();
+            query->Close();
+        });
+        const int total = query->RecordCount();
+        int processed = 0;
+        query->First();
+        while (!query->Eof()) {
+            const QString line = query->Fields(0)->AsString() + QLatin1Char('|') + query->Fields(1)->AsString();
+            ++processed;
+            if (OnQuarexDBProgress)
+                OnQuarexDBProgress(this, DBProgressPercent(processed, total), qxa_MesFieldInhalt, QString(), line,
+                                   GlobalCancel);
+            query->Next();
+        }
+    }
+    return query->SQL().Lines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Record maintenance
+
+int TQuarexDB::GetEmptyRecords(const QString& ATabName, TStrings* AList)
+{
+    AList->Clear();
+    TOnExit closeQuery([this] { QUERY_Close(); });
+    QUERY_Open(SchemaTable(ATabName), QStringLiteral("*"), QString(), QString());
+    TADOQuery* query = Query();
+    int result = 0;
+    query->First();
+    while (!query->Eof()) {
+        bool empty = true;
+        for (int c = 6; c < query->FieldCount() && empty; ++c)
+            empty = query->Fields(c)->AsString().isEmpty();
+        if (empty) {
+            // Fields raises for a table with fewer than six columns.
+            const QString line = QStringList{query->Fields(0)->AsString(), query->Fields(2)->AsString(),
+                                             query->Fields(3)->AsString(), query->Fields(4)->AsString(),
+                                             query->Fields(5)->AsString()}
+                                     .join(QLatin1Char(';'));
+            AList->Add(line);
+            ++result;
+        }
+        query->Next();
+    }
+    return result;
+}
+
+int TQuarexDB::GetEmptyGuids(const QString& ATabName, int ATyp, TStrings* AList)
+{
+    AList->Clear();
+    QString select;
+    switch (KeyGroup(ATyp)) {
+    case TKeyGroup::Object:
+        select = QStringLiteral("quarexguid,prj_id,locid");
+        break;
+    case TKeyGroup::Inventory:
+        select = QStringLiteral("quarexguid,invid");
+        break;
+    case TKeyGroup::Record:
+        select = QStringLiteral("quarexguid,prj_id,locid,recid");
+        break;
+    case TKeyGroup::None:
+        // No key columns are known for this type: nothing to list or to ask.
+        return 0;
+    }
+    TOnExit closeQuery([this] { QUERY_Close(); });
+    if (!QUERY_Open(QStringLiteral("%1quarex_loc_%2").arg(FSchema, ATabName), select, QString(), QString()))
+        return 0;
+    TADOQuery* query = Query();
+    int result = 0;
+    query->First();
+    while (!query->Eof()) {
+        if (query->Fields(0)->AsString().isEmpty()) {
+            QStringList key;
+            for (int c = 1; c < query->FieldCount(); ++c)
+                key << query->Fields(c)->AsString();
+            AList->Add(key.join(QLatin1Char('|')));
+            ++result;
+        }
+        query->Next();
+    }
+    return result;
+}
+
+void TQuarexDB::FillEmptyGuids(const QString& ATabName, int ATyp, TStrings* AList)
+{
+    const TKeyGroup group = KeyGroup(ATyp);
+    const int total = AList->Count();
+    if (group == TKeyGroup::None && total > 0)
+        throw EGeneralDBError(QStringLiteral("Für den Tabellentyp %1 sind keine Schlüsselspalten bekannt; in der "
+                                             "Tabelle %2quarex_loc_%3 wurden keine GUIDs vergeben.")
+                                  .arg(ATyp)
+                                  .arg(FSchema, ATabName));
+    const QString table = QStringLiteral("%1quarex_loc_%2").arg(FSchema, ATabName);
+    for (int i = 0; i < total; ++i) {
+        const QString line = AList->Strings(i);
+        // Object and record numbers go in as numbers; StrToInt refuses anything else.
+        auto number = [&line](quint16 APart) {
+            return QString::number(StrToInt(TextField(line, QLatin1Char('|'), APart)));
+        };
+        QString where;
+        if (group == TKeyGroup::Inventory) {
+            where = QStringLiteral("invid=") + QuoteText(line);
+        } else {
+            where = QStringLiteral("prj_id=") + QuoteText(TextField(line, QLatin1Char('|'), 0)) +
+                    QStringLiteral(" AND locid=") + number(1);
+            if (group == TKeyGroup::Record)
+                where += QStringLiteral(" AND recid=") + number(2);
+        }
+        FIELD_Update(table, QStringLiteral("quarexguid"), where, NewGUIDText());
+        RaiseProgress(i, total);
+    }
+}
+
+void TQuarexDB::GetIds(const QString& ATabName, const QString& AWhere, QString& APrjid, QString& Alocid)
+{
+    TStringList values;
+    FIELD_GetValues(QStringLiteral("SELECT prj_id,locid FROM ") + ATabName + QStringLiteral(" WHERE ") + AWhere,
+                    &values, QString(), QString());
+    APrjid = values.Count() > 0 ? values.Strings(0) : QString();
+    Alocid = values.Count() > 1 ? values.Strings(1) : QString();
+}
+
+int TQuarexDB::GetFreeLocid(const QString& APrjid)
+{
+    TADOQuery* query = Query();
+    query->SQL().Clear();
+    query->SQL().Add(QStringLiteral("SELECT MAX(LOCID) FROM quarex_loc_locreg WHERE prj_id=") + QuoteText(APrjid));
+    query->Open();
+    TOnExit closeQuery([query] { query->Close(); });
+    int result = 1;
+    if (query->RecordCount() > 0) {
+        query->First();
+        result = query->Fields(0)->AsInteger() + 1;
+    }
+    return result;
+}
+
+QString TQuarexDB::GetInvid(const QString& APrjid, int ALocid) const
+{
+    return APrjid + IntToTextZero(ALocid, 4) + QStringLiteral("G1L000");
 }

@@ -19,6 +19,7 @@
 class TCollection_BasicObjects;
 class TQX_Strukturen;
 class TQX_TabellenStruktur;
+class TStrings;
 
 // What a measurement progress report is about.
 enum TQXActionType {
@@ -65,6 +66,57 @@ public:
     // Counts, per field of the table ATabName, the rows that hold a value.
     void GetLocFelderCount(const QString& ATabName, const QString& ALocType, bool ALoctypeRelated);
 
+    // ---- field contents ----
+    // Makes the values of the field AFieldName (of the current field list,
+    // found without regard to case) the current value list and, when it is
+    // empty, reads the distinct values with their row counts in the order
+    // ASort chooses (0 value, 1 value desc, 2 count, 3 count desc, other: as
+    // the database gives them). Adds 1 to KlarCount per value holding an
+    // apostrophe and 1 to DblCount per value in more than one row. Stops,
+    // with an empty list and the flag reset, when GlobalCancel gets set.
+    void GetLocFieldInhalt(int ASort, const QString& ATabName, const QString& AFieldName, int& KlarCount,
+                           int& DblCount, const QString& ALoctype, bool ALoctypeRelated);
+    // Sets AFieldName to ANewValue in every row of the object table ATabName
+    // where it equals AOldValue (compared as text). Cached lists stay.
+    void FieldUpdate(const QString& ATabName, const QString& AFieldName, const QString& AOldValue,
+                     const QString& ANewValue);
+
+    // ---- measurement data ----
+    // Reads the data types anew, each with its measurement fields and the
+    // number of its registered measurements.
+    void GetDatTypes();
+    // Reports, per measurement field of the data type ADatTyp, a line
+    // "long name|column|unit[|count in tab01][|count in the value table]|type|parameter"
+    // through OnQuarexDBProgress. An unknown data type does nothing.
+    void GetMesswertBelegung(const QString& ADatTyp);
+    // Groups the values of one measurement field (AFieldName is
+    // "column|type code|parameter"), from the value tables (AIsLDM) or the
+    // tab01 table, reports "value|count" per group and returns the statement
+    // text, each line followed by CR LF.
+    QString GetMesFieldInhalt(int ASort, const QString& ADatTypDesc, const QString& AFieldName, bool AIsLDM);
+
+    // ---- record maintenance ----
+    // Lists (columns 1, 3, 4, 5, 6 joined by ";") the rows of the table
+    // ATabName whose seventh and later columns are all empty; returns their number.
+    int GetEmptyRecords(const QString& ATabName, TStrings* AList);
+    // Lists the keys of the rows of quarex_loc_<ATabName> without quarexguid
+    // ("prj_id|locid" for type 1, "invid" for 8 and 9, "prj_id|locid|recid"
+    // for 3 to 7, 16, 18, 19); returns their number. Other types list nothing
+    // and send no statement.
+    int GetEmptyGuids(const QString& ATabName, int ATyp, TStrings* AList);
+    // Gives the rows named by each key line of AList (as GetEmptyGuids makes
+    // them for ATyp) a new GUID of their own in quarexguid. A key part that is
+    // no integer raises EConvertError; a type without key columns raises
+    // EGeneralDBError unless AList is empty; nothing is sent for either.
+    void FillEmptyGuids(const QString& ATabName, int ATyp, TStrings* AList);
+    // prj_id and locid of the first row of ATabName (no schema prefix)
+    // meeting AWhere; both empty when no row does.
+    void GetIds(const QString& ATabName, const QString& AWhere, QString& APrjid, QString& Alocid);
+    // The highest object number of the project in the register plus 1 (1 for none).
+    int GetFreeLocid(const QString& APrjid);
+    // APrjid, ALocid with at least four digits, then "G1L000".
+    QString GetInvid(const QString& APrjid, int ALocid) const;
+
     // The schema prefix: empty, or the schema name followed by one ".".
     const QString& Schema() const { return FSchema; }
     void SetSchema(const QString& AValue);
@@ -98,6 +150,15 @@ private:
     // Clears the current value reference when it lies in AFields.
     void ForgetFieldContentIn(TCollection_BasicObjects* AFields);
     void RaiseProgress(int APosition, int ATotal);
+    void LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoctypeRelated, const QString& ALoctype,
+                            int& DblCount, int& KlarCount, const QString& AFieldName);
+    // " INVID like '<project>%'" (apostrophes doubled), or empty without a filter.
+    QString MesProjectFilter() const;
+    // Whether quarex_mes_<ADatTyp>tab01 and quarex_mes_<ADatTyp>val01 exist.
+    void MesTablesExist(const QString& ADatTyp, bool& ATab01Exists, bool& AVal01Exists);
+    // Value table suffix / value column of a type code ("N", "C", "D"); empty for others.
+    static QString MesValSuffix(const QString& AFeldTyp);
+    static QString MesValueField(const QString& AFeldTyp);
 
     QString FSchema;                           // schema prefix, empty or ending in "."
     QString FProjekt;                          // project filter, empty for none
