@@ -116,6 +116,9 @@ void CheckWritable(const std::string& databasePath) {
             Fail(databasePath, "the database is open in another program (lock file " + lock +
                                    " exists); close it there first; the file was not changed");
     }
+    struct stat st {};
+    if (::stat(databasePath.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
+        Fail(databasePath, "the database file is read-only on disk; the file was not changed");
     if (::access(databasePath.c_str(), W_OK) != 0)
         Fail(databasePath, SysError("the database file cannot be written") + "; the file was not changed");
     if (::access(Folder(databasePath).c_str(), W_OK) != 0)

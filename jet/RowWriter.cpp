@@ -84,13 +84,6 @@ uint16_t RawEntry(const uint8_t* page, const Format& f, const RowLocation& row, 
     return ReadU16(page + f.DataRowTableOffset + 2 * row.Row);
 }
 
-void SetRowFlags(WriteTransaction& tx, const RowLocation& row, uint16_t add) {
-    const Format& f = tx.Db().GetFormat();
-    uint8_t* page = tx.Modify(row.Page);
-    uint8_t* entry = page + f.DataRowTableOffset + 2 * row.Row;
-    WriteU16(entry, uint16_t(ReadU16(entry) | add));
-}
-
 void AddToRowCount(WriteTransaction& tx, const TableDef& table, int delta) {
     const Format& f = tx.Db().GetFormat();
     uint8_t* def = tx.Modify(table.DefinitionPage);
@@ -311,7 +304,25 @@ void DeleteRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
     uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
     if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is already deleted", db.Path(), table.Name, {}, row.Page);
     RemoveIndexEntries(tx, table, row);
-    SetRowFlags(tx, row, f.RowDeletedFlag);
+    // As Access does: both flags set, the row's bytes given back to the page.
+    const uint16_t deleted = uint16_t(f.RowDeletedFlag | f.RowOverflowFlag);
+    auto release = [&](const RowLocation& where) {
+        PageRows rows = ReadRows(tx.Page(where.Page), f);
+        rows.Raw[where.Row] = uint16_t(rows.Raw[where.Row] | deleted);
+        rows.Bytes[where.Row].clear();
+        WriteRows(rows, tx.Modify(where.Page), f);
+    };
+    if (raw & f.RowOverflowFlag) {
+        PageRows rows = ReadRows(tx.Page(row.Page), f);
+        if (rows.Bytes[row.Row].size() >= 4) {
+            uint32_t pointer = ReadU32(rows.Bytes[row.Row].data());
+            RowLocation target{pointer >> 8, uint16_t(pointer & 0xFF)};
+            if (target.Page != 0 && target.Page < db.PageCount() &&
+                target.Row < ReadU16(tx.Page(target.Page) + f.DataRowCountOffset))
+                release(target);
+        }
+    }
+    release(row);
     AddToRowCount(tx, table, -1);
 }
 
@@ -329,7 +340,7 @@ RowLocation PlaceElsewhere(WriteTransaction& tx, const TableDef& table, const st
         if (p[0] != f.PageTypeData || ReadU32(p + f.DataOwnerOffset) != table.DefinitionPage) continue;
         PageRows rows = ReadRows(p, f);
         if (rows.Raw.size() >= 255) continue;
-        rows.Raw.push_back(f.RowDeletedFlag);  // reached only through the overflow pointer
+        rows.Raw.push_back(f.RowDeletedFlag);  // flag alone: reached only through the overflow pointer
         rows.Bytes.push_back(bytes);
         if (SpaceNeeded(rows, f) > f.PageSize) continue;
         WriteRows(rows, tx.Modify(page), f);

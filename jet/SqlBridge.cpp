@@ -8,6 +8,10 @@
 
 #include "jet/Database.h"
 #include "jet/JetError.h"
+#include "jet/Journal.h"
+#include "jet/RowWriter.h"
+#include "jet/TableDefWriter.h"
+#include "jet/WriteTransaction.h"
 #include "jet/SqlFunctions.h"
 #include "jet/TableReader.h"
 
@@ -52,6 +56,11 @@ struct SqlSession::State {
     // The file is read-only, so an index stays valid for the session's life.
     std::map<std::pair<std::string, int>, int> FilterUses;
     std::map<std::pair<std::string, int>, std::shared_ptr<const ColumnIndex>> Indexes;
+    // Writing (AttachOptions::readOnly = false): the pages the current
+    // statement changes, written all at once when SQLite commits it.
+    bool Writable = false;
+    std::unique_ptr<WriteTransaction> Pending;
+    std::vector<std::unique_ptr<Database>> Retired;  // replaced after a definition change; still referenced
 };
 
 namespace {
@@ -236,7 +245,8 @@ void SetError(sqlite3_vtab* vtab, const std::string& message) {
 char* NewError(const std::string& message) { return sqlite3_mprintf("%s", message.c_str()); }
 
 std::string ReadOnlyMessage(const State& session) {
-    return "Access file is read-only in this version: " + session.Path;
+    if (session.Writable) return "Access file: this change is not supported (only UPDATE and DELETE): " + session.Path;
+    return "Access file is opened read-only: " + session.Path;
 }
 
 int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
@@ -612,6 +622,8 @@ void ResultValue(sqlite3_context* context, const Value& value) {
 
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     auto* cursor = reinterpret_cast<JetCursor*>(base);
+    // An UPDATE asks for the columns it does not set only to pass them back unchanged.
+    if (cursor->Table->Session->Writable && sqlite3_vtab_nochange(context)) return SQLITE_OK;
     try {
         if (column < 0 || size_t(column) >= cursor->Slot.size()) {
             sqlite3_result_null(context);
@@ -646,16 +658,91 @@ int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
 int Begin(sqlite3_vtab* vtab) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     if (table->Session->Internal) return SQLITE_OK;
+    if (table->Session->Writable) {
+        try {
+            if (!table->Session->Pending) table->Session->Pending = std::make_unique<WriteTransaction>(*table->Session->File);
+            return SQLITE_OK;
+        } catch (const std::exception& e) {
+            SetError(vtab, e.what());
+            return SQLITE_ERROR;
+        }
+    }
     SetError(vtab, ReadOnlyMessage(*table->Session));
     return SQLITE_READONLY;
 }
 
-int Update(sqlite3_vtab* vtab, int, sqlite3_value**, sqlite3_int64*) {
-    SetError(vtab, ReadOnlyMessage(*reinterpret_cast<JetTable*>(vtab)->Session));
-    return SQLITE_READONLY;
+Value ValueOf(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return Value::Integer(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return Value::Real(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return Value::Text(std::string(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                       size_t(sqlite3_value_bytes(value))));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const uint8_t*>(sqlite3_value_blob(value));
+        return Value::Binary(std::vector<uint8_t>(data, data + sqlite3_value_bytes(value)));
+    }
+    default: return Value::Null();
+    }
 }
 
-int NoOp(sqlite3_vtab*) { return SQLITE_OK; }
+// DELETE (one argument: the row id) and UPDATE (old id, new id, every column;
+// columns SQLite left unchanged arrive as "no change") go into the pending
+// pages; INSERT is refused.
+int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
+    auto* table = reinterpret_cast<JetTable*>(vtab);
+    State& session = *table->Session;
+    if (!session.Writable || !session.Pending) {
+        SetError(vtab, ReadOnlyMessage(session));
+        return SQLITE_READONLY;
+    }
+    try {
+        if (argc == 1) {
+            DeleteRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])));
+            return SQLITE_OK;
+        }
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            SetError(vtab, "Inserting rows into Access table '" + table->Name + "' is not supported yet; nothing was changed: " + session.Path);
+            return SQLITE_ERROR;
+        }
+        if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1])) {
+            SetError(vtab, "The row id of Access table '" + table->Name + "' cannot be changed: " + session.Path);
+            return SQLITE_ERROR;
+        }
+        std::map<int, Value> changes;
+        for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i)
+            if (!sqlite3_value_nochange(argv[i + 2])) changes[i] = ValueOf(argv[i + 2]);
+        UpdateRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])), changes);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        SetError(vtab, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+// The statement succeeded: its pages go to the file through the journal.
+int Sync(sqlite3_vtab* vtab) {
+    auto* table = reinterpret_cast<JetTable*>(vtab);
+    State& session = *table->Session;
+    if (!session.Pending) return SQLITE_OK;
+    try {
+        const bool changed = !session.Pending->Empty();
+        session.Pending->Commit();
+        if (changed) {
+            session.FilterUses.clear();
+            session.Indexes.clear();
+        }
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        SetError(vtab, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int EndTransaction(sqlite3_vtab* vtab) {
+    reinterpret_cast<JetTable*>(vtab)->Session->Pending.reset();
+    return SQLITE_OK;
+}
 
 int Rename(sqlite3_vtab* vtab, const char*) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
@@ -680,9 +767,9 @@ sqlite3_module MakeModule(bool eponymous) {
     module.xRowid = Rowid;
     module.xUpdate = Update;
     module.xBegin = Begin;
-    module.xSync = NoOp;
-    module.xCommit = NoOp;
-    module.xRollback = NoOp;
+    module.xSync = Sync;
+    module.xCommit = EndTransaction;
+    module.xRollback = EndTransaction;
     module.xRename = Rename;
     return module;
 }
@@ -803,9 +890,11 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
     auto state = std::make_shared<State>();
     state->Db = db;
     state->Path = path;
-    // Writing is not available yet: the file is opened read-only whatever the options say.
-    (void)options;
-    state->File = Database::Open(path, true);
+    // A write left unfinished by a crash is rolled back before anything reads the file.
+    RecoverJournal(path);
+    state->Writable = !options.readOnly;
+    if (state->Writable) CheckWritable(path);
+    state->File = Database::Open(path, options.readOnly);
     state->UserTables = state->File->TableNames(false);
     for (const auto& name : state->File->TableNames(true))
         if (std::none_of(state->UserTables.begin(), state->UserTables.end(),
@@ -900,9 +989,52 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
     // generic "readonly database" text.
     if (!alter) throw JetError(ReadOnlyMessage(*FState), ErrorContext{FState->Path, table, {}, -1});
     const bool drop = at + 1 < tokens.size() && tokens[at + 1].Word && SameName(tokens[at + 1].Text, "DROP");
-    if (drop)
-        throw JetError("Dropping columns of an Access table is not supported yet; the file was not changed",
+    if (drop && !FState->Writable)
+        throw JetError("Dropping columns needs the Access file opened for writing; the file was not changed",
                        ErrorContext{FState->Path, table, {}, -1});
+    if (drop) {
+        // ALTER TABLE t DROP [COLUMN] c[, [COLUMN] c ...]
+        std::vector<Token> all = Tokenize(sql, 100000);
+        std::vector<std::string> columns;
+        size_t k = at + 2;
+        auto syntax = [&]() {
+            throw JetError("ALTER TABLE ... DROP: expected column names separated by commas; the file was not changed",
+                           ErrorContext{FState->Path, table, {}, -1});
+        };
+        while (true) {
+            if (k + 1 < all.size() && all[k].Word && SameName(all[k].Text, "COLUMN") && all[k + 1].Word) ++k;
+            if (k >= all.size() || !all[k].Word) syntax();
+            columns.push_back(all[k++].Text);
+            if (k < all.size() && !all[k].Word && all[k].Text == ",") {
+                ++k;
+                continue;
+            }
+            if (k < all.size() && !(all[k].Text == ";" && k + 1 == all.size())) syntax();
+            break;
+        }
+        WriteTransaction transaction(*FState->File);
+        DropColumns(transaction, table, columns);
+        transaction.Commit();
+        // The definition changed: read the file anew and declare the table again.
+        FState->Retired.push_back(std::move(FState->File));
+        FState->File = Database::Open(FState->Path, false);
+        FState->FilterUses.clear();
+        FState->Indexes.clear();
+        for (size_t i = 0; i < FState->UserTables.size(); ++i) {
+            if (!SameName(FState->UserTables[i], table)) continue;
+            FState->Internal = true;
+            std::string error = Exec(FState->Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(table));
+            if (error.empty())
+                error = Exec(FState->Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(table) + " USING " +
+                                             FState->ModuleName + "(" + std::to_string(i) + ")");
+            FState->Internal = false;
+            if (!error.empty())
+                throw JetError("The columns were dropped, but the table could not be declared again: " + error,
+                               ErrorContext{FState->Path, table, {}, -1});
+        }
+        if (rowsAffected) *rowsAffected = 0;
+        return true;
+    }
     throw JetError("Changing the columns or name of an Access table is not supported yet; the file was not changed",
                    ErrorContext{FState->Path, table, {}, -1});
 }

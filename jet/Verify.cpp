@@ -71,9 +71,9 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                           if (it != parentEntry.end()) {
                               if (page.Entries.empty())
                                   iproblem("empty page " + std::to_string(page.Number) + " below an intermediate page");
-                              else if (page.KeyAndRow(page.Entries.size() - 1, layout) != it->second)
+                              else if (it->second < page.KeyAndRow(page.Entries.size() - 1, layout))
                                   iproblem("parent entry of page " + std::to_string(page.Number) +
-                                           " differs from the page's last entry");
+                                           " lies below the page's last entry");
                           }
                           if (page.Leaf) {
                               leaves.push_back(page.Number);

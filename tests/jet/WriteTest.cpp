@@ -1,0 +1,307 @@
+// Writing Access files through the SQL bridge, on copies of the shared files:
+// the correction statements of the Quarex check end to end (checked with the
+// consistency checker and with mdbtools), row deletes on multi-page indexes,
+// refusals that leave the file byte for byte unchanged, the lock and
+// read-only checks, and the rollback journal after a simulated crash.
+#include "jet/Database.h"
+#include "jet/JetError.h"
+#include "jet/Journal.h"
+#include "jet/PageChannel.h"
+#include "jet/SqlBridge.h"
+#include "jet/Verify.h"
+#include "jet/WriteTransaction.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> Level2 = {
+    "alter table quarex_loc_s3sndreg drop mbericht",
+    "delete from quarex_sys_locstrs where tab_desc='S3SNDREG' and field_name='MBERICHT'",
+    "update quarex_sys_loctypes set gen_name='Aufschluß Bohrdatenbank SEP 3.2.2' where gen_desc='ABDBSEP3'",
+    "alter table quarex_loc_s3sndreg drop QUAREXGUID",
+    "delete from quarex_sys_locstrs where tab_desc='S3SNDREG' and field_name='QUAREXGUID'",
+    "alter table quarex_loc_s3snddat drop QUAREXGUID",
+    "delete from quarex_sys_locstrs where tab_desc='S3SNDDAT' and field_name='QUAREXGUID'",
+    "update quarex_sys_loctypes set gen_name='Aufschluß Bohrdatenbank SEP 3.3.1' where gen_desc='ABDBSEP3'"};
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+std::string Export(const fs::path& file, const std::string& table) {
+    return Shell("mdb-export '" + file.string() + "' '" + table + "' 2>&1");
+}
+
+std::string Lower(std::string text) {
+    for (auto& ch : text) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// The CREATE TABLE block of one table in mdb-schema's output, lower case.
+std::string SchemaOf(const fs::path& file, const std::string& table) {
+    std::string schema = Lower(Shell("mdb-schema '" + file.string() + "' 2>&1"));
+    size_t at = schema.find("create table [" + Lower(table) + "]");
+    if (at == std::string::npos) return "missing table " + table + " in:\n" + schema;
+    return schema.substr(at, schema.find(");", at) - at);
+}
+
+std::vector<uint8_t> Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Problems(const fs::path& file) {
+    auto report = jet::VerifyDatabase(file.string());
+    std::string all;
+    for (const auto& p : report.Problems) all += p + "\n";
+    return all;
+}
+
+// A SQLite connection with the Access file attached for writing.
+class Session {
+public:
+    explicit Session(const fs::path& file, bool readOnly = false) {
+        if (sqlite3_open(":memory:", &FDb) != SQLITE_OK) throw std::runtime_error("cannot open SQLite");
+        jet::AttachOptions options;
+        options.readOnly = readOnly;
+        FSession = jet::SqlSession::Attach(FDb, file.string(), options);
+    }
+    ~Session() {
+        FSession.reset();
+        sqlite3_close(FDb);
+    }
+    // Empty on success, else the error text; native first, as the access layer does.
+    std::string Execute(const std::string& sql) {
+        try {
+            long long affected = 0;
+            if (FSession->TryExecuteNative(sql, &affected)) return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        char* message = nullptr;
+        if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
+        std::string text = message ? message : "error";
+        sqlite3_free(message);
+        return text;
+    }
+    int Changes() { return sqlite3_changes(FDb); }
+
+private:
+    sqlite3* FDb = nullptr;
+    std::unique_ptr<jet::SqlSession> FSession;
+};
+
+std::vector<std::string> Tables(const fs::path& file) {
+    std::vector<std::string> names;
+    std::istringstream in(Shell("mdb-tables -1 '" + file.string() + "'"));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) names.push_back(line);
+    return names;
+}
+
+struct Case {
+    const char* File;
+    size_t Statements;        // level 2: all eight, level 1: the first three
+    const char* Register;     // name of the S3SNDREG table as catalogued
+};
+
+}  // namespace
+
+TEST(WriteTest, CorrectionStatementsEndToEnd) {
+    const Case cases[] = {{"fixtures/quarex_demo_v2000.mdb", 8, "quarex_loc_S3SNDREG"},
+                          {"fixtures/quarex_demo_v2007.accdb", 8, "quarex_loc_S3SNDREG"},
+                          {"fixtures/quarex_level1_v2003.mdb", 3, "quarex_loc_s3sndreg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(c.File));
+        std::map<std::string, std::string> before;
+        for (const auto& t : Tables(file)) before[t] = Export(file, t);
+        {
+            Session session(file);
+            for (size_t i = 0; i < c.Statements; ++i) {
+                EXPECT_EQ("", session.Execute(Level2[i])) << Level2[i];
+                if (Level2[i].rfind("alter", 0) != 0) {
+                    EXPECT_EQ(1, session.Changes()) << Level2[i];
+                }
+                EXPECT_EQ("", Problems(file)) << "after " << Level2[i];
+            }
+        }
+        std::string reg = SchemaOf(file, c.Register);
+        EXPECT_NE(std::string::npos, reg.find("[sname]")) << reg;
+        EXPECT_EQ(std::string::npos, reg.find("mbericht")) << reg;
+        std::string dat = SchemaOf(file, "quarex_loc_S3SNDDAT");
+        std::string locstrs = Lower(Export(file, "quarex_sys_locstrs"));
+        EXPECT_EQ(std::string::npos, locstrs.find("\"s3sndreg\",\"mbericht\""));
+        if (c.Statements == 8) {
+            EXPECT_EQ(std::string::npos, reg.find("quarexguid")) << reg;
+            EXPECT_EQ(std::string::npos, dat.find("quarexguid")) << dat;
+            EXPECT_EQ(std::string::npos, locstrs.find("\"s3sndreg\",\"quarexguid\""));
+            EXPECT_EQ(std::string::npos, locstrs.find("\"s3snddat\",\"quarexguid\""));
+        }
+        EXPECT_NE(std::string::npos, Lower(before["quarex_sys_locstrs"]).find("\"s3sndreg\",\"mbericht\""));
+        std::string types = Export(file, "quarex_sys_loctypes");
+        EXPECT_NE(std::string::npos,
+                  types.find(c.Statements == 8 ? "Aufschluß Bohrdatenbank SEP 3.3.1" : "Aufschluß Bohrdatenbank SEP 3.2.2"))
+            << types;
+        for (const auto& [table, content] : before) {
+            std::string lower = table;
+            for (auto& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (lower == "quarex_sys_locstrs" || lower == "quarex_sys_loctypes" || lower == "quarex_loc_s3sndreg" ||
+                lower == "quarex_loc_s3snddat")
+                continue;
+            EXPECT_EQ(content, Export(file, table)) << table;
+        }
+        // The other rows of the changed tables are untouched.
+        std::string oldTypes = before["quarex_sys_loctypes"];
+        for (const char* other : {"GWMESS", "PEGEL", "LEER"}) {
+            size_t at = oldTypes.find(std::string("\"") + other + "\"");
+            ASSERT_NE(std::string::npos, at);
+            std::string line = oldTypes.substr(at, oldTypes.find('\n', at) - at);
+            EXPECT_NE(std::string::npos, types.find(line)) << line;
+        }
+        // A second run finds nothing to do: the rows are gone, the columns too.
+        Session again(file);
+        EXPECT_EQ("", again.Execute(Level2[1]));
+        EXPECT_EQ(0, again.Changes());
+        EXPECT_NE("", again.Execute(Level2[0]));
+        EXPECT_EQ("", Problems(file));
+        EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
+    }
+}
+
+TEST(WriteTest, LargeFileStopsAtTheIndexedColumn) {
+    testsupport::TempDir dir;
+    fs::path file = dir.path() / "large.mdb";
+    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
+                              "' > '" + file.string() + "'")
+                                 .c_str()));
+    Session session(file);
+    size_t i = 0;
+    std::string error;
+    for (; i < Level2.size(); ++i) {
+        error = session.Execute(Level2[i]);
+        if (!error.empty()) break;
+    }
+    EXPECT_EQ(3u, i);
+    EXPECT_NE(std::string::npos, error.find("QUAREXGUID")) << error;
+    EXPECT_NE(std::string::npos, error.find("index")) << error;
+    std::string reg = SchemaOf(file, "quarex_loc_S3SNDREG");
+    EXPECT_EQ(std::string::npos, reg.find("mbericht")) << reg;
+    EXPECT_NE(std::string::npos, reg.find("quarexguid")) << reg;
+    EXPECT_NE(std::string::npos, Export(file, "quarex_sys_loctypes").find("Aufschluß Bohrdatenbank SEP 3.2.2"));
+    EXPECT_EQ("", Problems(file));
+}
+
+TEST(WriteTest, DeletesOnMultiLevelIndexesKeepEveryIndexConsistent) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    std::string count = Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT");
+    {
+        Session session(file);
+        EXPECT_EQ("", session.Execute("delete from quarex_loc_s3snddat where rowid % 7 = 3"));
+        EXPECT_GT(session.Changes(), 100);
+        EXPECT_EQ("", session.Execute("update quarex_loc_s3snddat set FARBE = 'grün ß' where rowid % 5 = 1"));
+    }
+    EXPECT_EQ("", Problems(file));
+    std::string after = Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT");
+    EXPECT_LT(std::stoi(after), std::stoi(count));
+    EXPECT_NE(std::string::npos, Export(file, "quarex_loc_S3SNDDAT").find("grün ß"));
+}
+
+TEST(WriteTest, RefusalsLeaveTheFileUnchanged) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    const std::vector<uint8_t> original = Bytes(file);
+    struct Refusal {
+        const char* Sql;
+        const char* Expected;  // part of the message
+    } refusals[] = {
+        {"alter table quarex_loc_s3sndreg drop SNAME", "index"},
+        {"alter table quarex_loc_s3sndreg drop NOSUCHCOLUMN", "NOSUCHCOLUMN"},
+        {"alter table quarex_loc_s3sndreg drop MBERICHT, NOSUCHCOLUMN", "NOSUCHCOLUMN"},
+        {"alter table no_such_table drop MBERICHT", "no_such_table"},
+        {"update quarex_sys_loctypes set gen_desc = 'X' || gen_desc", "index"},
+        {"insert into quarex_sys_loctypes (gen_desc) values ('NEU')", "not supported"},
+        {"update quarex_sys_loctypes set gen_name = 'ein viel zu langer Name, der in keine Spalte passen kann, "
+         "weil die Spalte nur zweihundertfünfundfünfzig Zeichen fasst, und das ist hier mehr als genug, "
+         "um das zu zeigen, und noch ein wenig mehr, damit es sicher nicht passt, auch nicht mit Mühe, "
+         "nein, wirklich nicht, ganz bestimmt nicht, egal was man versucht, es bleibt zu lang'",
+         "longer"},
+    };
+    Session session(file);
+    for (const auto& r : refusals) {
+        std::string error = session.Execute(r.Sql);
+        EXPECT_NE(std::string::npos, error.find(r.Expected)) << r.Sql << ": " << error;
+        EXPECT_TRUE(original == Bytes(file)) << r.Sql;
+    }
+}
+
+TEST(WriteTest, LockFileAndReadOnlyFileAreRefused) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), "q.mdb");
+    { std::ofstream(dir.path() / "q.ldb") << "x"; }
+    try {
+        Session session(file);
+        FAIL() << "lock file not noticed";
+    } catch (const jet::JetError& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("q.ldb")) << e.what();
+    }
+    fs::remove(dir.path() / "q.ldb");
+    ::chmod(file.c_str(), 0444);
+    try {
+        Session session(file);
+        FAIL() << "read-only file not noticed";
+    } catch (const jet::JetError& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("read-only")) << e.what();
+    }
+    // Reading stays possible.
+    Session reader(file, true);
+    EXPECT_NE("", reader.Execute(Level2[1]));
+}
+
+TEST(WriteTest, CrashDuringWriteIsRolledBackOnNextOpen) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"));
+    const std::vector<uint8_t> original = Bytes(file);
+    {
+        auto db = jet::Database::Open(file.string(), false);
+        jet::WriteTransaction tx(*db);
+        for (uint32_t page : {3u, 5u, 9u}) tx.Modify(page)[100] ^= 0xFF;
+        EXPECT_THROW(tx.Commit([](size_t written) {
+                         if (written == 2) throw std::runtime_error("simulated crash");
+                     }),
+                     std::runtime_error);
+    }
+    EXPECT_TRUE(fs::exists(jet::JournalPath(file.string())));
+    EXPECT_FALSE(original == Bytes(file));
+    Session session(file, true);  // opening rolls back
+    EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
+    EXPECT_TRUE(original == Bytes(file));
+    // An incomplete journal means the file was never touched: it is just removed.
+    { std::ofstream(jet::JournalPath(file.string())) << "SWJETJOURNAL0001 torn"; }
+    EXPECT_FALSE(jet::RecoverJournal(file.string()));
+    EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
+    EXPECT_TRUE(original == Bytes(file));
+}
