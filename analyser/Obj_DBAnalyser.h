@@ -8,6 +8,8 @@
 
 #include "common/SystemTypes.h"
 
+#include <QString>
+
 class TCA_DatabaseConfig;
 class TCollection_BasicObjects;
 class TDBA_Strukturen;
@@ -25,6 +27,17 @@ public:
 
     TDB_Analyser(const TDB_Analyser&) = delete;
     TDB_Analyser& operator=(const TDB_Analyser&) = delete;
+
+    // Makes sure the store (connected by the caller) has the tables
+    // "_Datenbank" and "Ergebnis" with their columns, and appends the rows of
+    // "_Datenbank", ordered by IDENT, to DBConnections (not emptied first).
+    void Open();
+    // Creates the table ATabName in the store with the layout of the object
+    // type table (an existing table keeps its columns), empties it and writes
+    // one row per object type the reader holds. The rows are written from
+    // copies and keep the object type descriptor; the reader's objects are
+    // left untouched.
+    void CreateTab4Report(const QString& ATabName);
 
     TDBA_Strukturen* Strukturen() const { return FStrukturen; }
     TCollection_BasicObjects* DBConnections() const { return FDatabases; }
