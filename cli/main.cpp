@@ -1,8 +1,92 @@
-// schichtwart-cli: the window's work on the command line.
+// schichtwart-cli: the window's work on the command line, for scripts and
+// machines without a display. Output is collected and written only when the
+// command succeeded (exit status 0); any error prints its text on stderr and
+// ends with status 2. Ctrl-C sets the cancel flag; a second Ctrl-C ends at once.
+#include "cli/CliArguments.h"
+#include "cli/CliCommands.h"
+#include "quarexdb/Obj_GlobalCancel.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <csignal>
 #include <cstdio>
+#include <exception>
+
+#include <unistd.h>
+
+namespace {
+
+void OnInterrupt(int)
+{
+    if (GlobalCancel) {
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+        return;
+    }
+    GlobalCancel = true;
+}
+
+void WriteTo(std::FILE* AStream, const QString& AText)
+{
+    const QByteArray bytes = AText.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), AStream);
+    std::fflush(AStream);
+}
+
+// Progress on a terminal: one line rewritten in place.
+void ShowProgress(const QString& ALabel, int APercent)
+{
+    WriteTo(stderr, QStringLiteral("\r%1: %2 %").arg(ALabel).arg(APercent, 3));
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    std::fprintf(stderr, "schichtwart-cli: no commands yet\n");
-    return 2;
+    QCoreApplication application(argc, argv);
+    std::signal(SIGINT, OnInterrupt);
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+
+    TCliArguments args;
+    try {
+        args = ParseCliArguments(application.arguments().mid(1));
+    } catch (const Exception& e) {
+        WriteTo(stderr, e.Message() + QStringLiteral("\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
+        return 2;
+    }
+    if (args.Help) {
+        WriteTo(stdout, CliUsage());
+        return 0;
+    }
+
+    QStringList output;
+    bool progressShown = false;
+    auto fail = [&progressShown](const QString& AMessage) {
+        WriteTo(stderr, (progressShown ? QStringLiteral("\n") : QString()) + AMessage + QLatin1Char('\n'));
+        return 2;
+    };
+    try {
+        std::function<void(const QString&, int)> progress;
+        if (terminal)
+            progress = [&progressShown](const QString& ALabel, int APercent) {
+                progressShown = true;
+                ShowProgress(ALabel, APercent);
+            };
+        TCliCommands commands(progress);
+        output = commands.Run(args);
+    } catch (const Exception& e) {
+        return fail(e.Message());
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    if (progressShown)
+        WriteTo(stderr, QStringLiteral("\n"));
+    QString text;
+    for (const QString& line : output)
+        text += line + QLatin1Char('\n');
+    WriteTo(stdout, text);
+    if (std::ferror(stdout))
+        return 2;
+    return 0;
 }

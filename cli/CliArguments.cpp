@@ -1,0 +1,206 @@
+// The command line of schichtwart-cli (see header).
+#include "cli/CliArguments.h"
+
+#include "app/Schichtwart_Form.h"
+#include "generaldb/ADOConnection.h"
+
+#include <QFileInfo>
+
+#include <map>
+
+namespace {
+
+struct TCommandShape {
+    int Positional;           // arguments after the database
+    QStringList Options;      // command options allowed besides the global ones
+    bool Global;              // whether --project/--schema/--per-loctype apply
+    QString Synopsis;
+};
+
+const std::map<QString, TCommandShape>& Commands()
+{
+    static const std::map<QString, TCommandShape> commands = {
+        {QStringLiteral("types"), {0, {}, true, QStringLiteral("types DATABASE")}},
+        {QStringLiteral("tables"), {1, {}, true, QStringLiteral("tables DATABASE LOCTYPE")}},
+        {QStringLiteral("fields"),
+         {2, {QStringLiteral("--sort"), QStringLiteral("--desc")}, true,
+          QStringLiteral("fields DATABASE LOCTYPE TABLE [--sort CAPTION] [--desc]")}},
+        {QStringLiteral("check"), {0, {}, true, QStringLiteral("check DATABASE")}},
+        {QStringLiteral("fix"), {0, {QStringLiteral("--backup")}, true, QStringLiteral("fix DATABASE [--backup]")}},
+        {QStringLiteral("sql"), {1, {}, true, QStringLiteral("sql DATABASE STATEMENT")}},
+        {QStringLiteral("demo"),
+         {0, {QStringLiteral("--level"), QStringLiteral("--size")}, false,
+          QStringLiteral("demo PATH [--level 0|1|2] [--size N]")}},
+    };
+    return commands;
+}
+
+// Commands announced for later; they end with a clear error for now.
+const QStringList& PlannedCommands()
+{
+    static const QStringList planned = {QStringLiteral("values"), QStringLiteral("datatypes"),
+                                        QStringLiteral("mesfields")};
+    return planned;
+}
+
+int IntOption(const QString& AOption, const QString& AText, int AMin, int AMax)
+{
+    bool ok = false;
+    const int value = AText.toInt(&ok);
+    if (!ok || value < AMin || value > AMax)
+        throw ECliError(QStringLiteral("Der Wert \"%1\" der Option %2 ist ungültig (erlaubt: %3 bis %4).")
+                            .arg(AText, AOption)
+                            .arg(AMin)
+                            .arg(AMax));
+    return value;
+}
+
+// The file name with "Data Source" quoted when it would end the pair early.
+QString DataSourceValue(const QString& AFileName)
+{
+    if (!AFileName.contains(QLatin1Char(';')) && !AFileName.startsWith(QLatin1Char('"')) &&
+        !AFileName.startsWith(QLatin1Char('\'')) && AFileName.trimmed() == AFileName)
+        return AFileName;
+    QString quoted = AFileName;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString CliUsage()
+{
+    QString text = QStringLiteral(
+        "Aufruf: schichtwart-cli [--project P] [--schema S] [--per-loctype] BEFEHL DATENBANK [ARGUMENTE]\n"
+        "DATENBANK: Pfad (.mdb, .accdb, .sqlite, .sqlite3, .db) oder Verbindungstext mit \"Provider=\".\n"
+        "Befehle:\n");
+    for (const auto& [name, shape] : Commands())
+        text += QStringLiteral("  ") + shape.Synopsis + QLatin1Char('\n');
+    return text;
+}
+
+TCliArguments ParseCliArguments(const QStringList& AArgs)
+{
+    TCliArguments result;
+    QStringList positional;
+    QStringList usedOptions;
+    bool optionsEnded = false;
+    for (int i = 0; i < AArgs.size(); ++i) {
+        QString arg = AArgs[i];
+        if (optionsEnded || !arg.startsWith(QLatin1String("-")) || arg == QLatin1String("-")) {
+            positional << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            result.Help = true;
+            continue;
+        }
+        QString value;
+        bool hasValue = false;
+        const int eq = arg.indexOf(QLatin1Char('='));
+        if (arg.startsWith(QLatin1String("--")) && eq > 2) {
+            value = arg.mid(eq + 1);
+            arg = arg.left(eq);
+            hasValue = true;
+        }
+        static const QStringList withValue = {QStringLiteral("--project"), QStringLiteral("--schema"),
+                                              QStringLiteral("--sort"), QStringLiteral("--level"),
+                                              QStringLiteral("--size")};
+        static const QStringList flags = {QStringLiteral("--per-loctype"), QStringLiteral("--desc"),
+                                          QStringLiteral("--backup")};
+        if (withValue.contains(arg)) {
+            if (!hasValue) {
+                if (i + 1 >= AArgs.size())
+                    throw ECliError(QStringLiteral("Der Option %1 fehlt ihr Wert.").arg(arg));
+                value = AArgs[++i];
+            }
+        } else if (flags.contains(arg)) {
+            if (hasValue)
+                throw ECliError(QStringLiteral("Die Option %1 nimmt keinen Wert.").arg(arg));
+        } else {
+            throw ECliError(QStringLiteral("Unbekannte Option: %1").arg(arg));
+        }
+        usedOptions << arg;
+        if (arg == QLatin1String("--project"))
+            result.Project = value;
+        else if (arg == QLatin1String("--schema"))
+            result.Schema = value;
+        else if (arg == QLatin1String("--per-loctype"))
+            result.PerLoctype = true;
+        else if (arg == QLatin1String("--sort"))
+            result.SortCaption = value;
+        else if (arg == QLatin1String("--desc"))
+            result.SortDesc = true;
+        else if (arg == QLatin1String("--backup"))
+            result.Backup = true;
+        else if (arg == QLatin1String("--level"))
+            result.Level = IntOption(arg, value, 0, 2);
+        else if (arg == QLatin1String("--size"))
+            result.Size = IntOption(arg, value, 1, 100000);
+    }
+    if (result.Help)
+        return result;
+    if (positional.isEmpty())
+        throw ECliError(QStringLiteral("Es fehlt der Befehl."));
+
+    result.Command = positional.takeFirst();
+    if (PlannedCommands().contains(result.Command))
+        throw ECliError(QStringLiteral("Der Befehl %1 ist in dieser Version noch nicht verfügbar.").arg(result.Command));
+    const auto found = Commands().find(result.Command);
+    if (found == Commands().end())
+        throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(result.Command));
+    const TCommandShape& shape = found->second;
+
+    for (const QString& option : usedOptions) {
+        const bool global = option == QLatin1String("--project") || option == QLatin1String("--schema") ||
+                            option == QLatin1String("--per-loctype");
+        if (global ? !shape.Global : !shape.Options.contains(option))
+            throw ECliError(QStringLiteral("Die Option %1 gilt nicht für den Befehl %2.").arg(option, result.Command));
+    }
+    if (result.SortDesc && result.SortCaption.isEmpty())
+        throw ECliError(QStringLiteral("Die Option --desc gilt nur zusammen mit --sort."));
+
+    if (positional.size() != shape.Positional + 1)
+        throw ECliError(QStringLiteral("Falsche Zahl von Argumenten. Aufruf: schichtwart-cli %1").arg(shape.Synopsis));
+    result.Database = positional.takeFirst();
+    if (result.Database.isEmpty())
+        throw ECliError(QStringLiteral("Die Datenbank ist leer angegeben."));
+    result.Args = positional;
+    return result;
+}
+
+bool IsConnectionString(const QString& ADatabase)
+{
+    return ADatabase.contains(QLatin1String("Provider="), Qt::CaseInsensitive);
+}
+
+QString CliConnectStr(const QString& ADatabase)
+{
+    if (IsConnectionString(ADatabase))
+        return ADatabase;
+    const QString path = QFileInfo(ADatabase).absoluteFilePath();
+    const QString ext = ExtractFileExt(path);
+    if (ext == QLatin1String(".mdb") || ext == QLatin1String(".accdb")) {
+        QString connect = ConnectStrForFile(path);
+        const QString source = DataSourceValue(path);
+        if (source != path)
+            connect.replace(QStringLiteral("Data Source=") + path, QStringLiteral("Data Source=") + source);
+        return connect;
+    }
+    if (ext == QLatin1String(".sqlite") || ext == QLatin1String(".sqlite3") || ext == QLatin1String(".db"))
+        return QStringLiteral("Provider=SQLite;Data Source=") + DataSourceValue(path);
+    throw ECliError(QStringLiteral("Die Datei %1 hat keine bekannte Endung (erwartet: .mdb, .accdb, .sqlite, "
+                                   ".sqlite3 oder .db).")
+                        .arg(ADatabase));
+}
+
+QString CliDatabaseFile(const QString& ADatabase)
+{
+    if (!IsConnectionString(ADatabase))
+        return ADatabase;
+    return TADOConnectionString::Parse(ADatabase).Value(QStringLiteral("Data Source"));
+}

@@ -1,0 +1,67 @@
+// The commands of schichtwart-cli on top of the analyser and its reader: each
+// opens the database through TQuarexDB, does what the window does for the same
+// request and returns its output lines; nothing is printed here, so a command
+// that fails has printed nothing. Errors surface as exceptions (Exception and
+// its kinds) with the texts the window shows.
+#pragma once
+
+#include "cli/CliArguments.h"
+#include "common/SystemTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDB_Analyser;
+class TQuarexDB;
+
+// Raised when the user cancels a long read (Ctrl-C).
+class ECliCancelled : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TCliCommands : public TObject {
+public:
+    // AProgress (when set) gets a label and 0..100 while fields are counted.
+    explicit TCliCommands(std::function<void(const QString& ALabel, int APercent)> AProgress = {});
+    ~TCliCommands() override;
+    TCliCommands(const TCliCommands&) = delete;
+    TCliCommands& operator=(const TCliCommands&) = delete;
+
+    // Runs the command of AArgs; returns its output lines (unescaped parts
+    // already joined and escaped). Raises on every error.
+    QStringList Run(const TCliArguments& AArgs);
+
+private:
+    void Open(const TCliArguments& AArgs);
+    QStringList Types();
+    QStringList Tables(const TCliArguments& AArgs);
+    QStringList Fields(const TCliArguments& AArgs);
+    QStringList Check();
+    QStringList Fix(const TCliArguments& AArgs);
+    QStringList Sql(const TCliArguments& AArgs);
+    QStringList Demo(const TCliArguments& AArgs);
+    // Reads the object types and makes the tables of ALocType current; returns
+    // the type's descriptor as the database spells it. Raises for an unknown type.
+    QString SelectLocType(const QString& ALocType, bool APerLoctype);
+    // Reads the object types and the tables of "ABDBSEP3" and runs the check.
+    int CheckSEP3(bool APerLoctype, QStringList& AReport);
+
+    TDB_Analyser* FAnalyser;  // owns the reader, owned
+    TQuarexDB* FQuarexDB;     // the analyser's reader
+    std::function<void(const QString&, int)> FProgress;
+    bool FCounting = false;   // progress shown and Ctrl-C honoured (field count pass)
+    bool FPerLoctype = false;
+};
+
+// Copies the Access or SQLite file AFileName to "<name>.bak<ext>" beside it and
+// returns that name. Raises ECliError when the file is missing, the copy
+// exists already or copying fails.
+QString BackupDatabaseFile(const QString& AFileName);
+
+// The sort column of the field list for a column caption ("Name" field_long,
+// "Deskriptor" field_name, "Anz" field_cnt, "Typ" field_type, "WB" field_dic,
+// "OPT" field_opt); empty for any other caption.
+QString FieldSortColumn(const QString& ACaption);

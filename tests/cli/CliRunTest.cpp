@@ -1,0 +1,387 @@
+// Runs the built schichtwart-cli (path in SW_CLI) on real databases: SQLite
+// demo databases it writes itself, and copies of the shared Access files.
+// Asserts what a script sees: stdout lines, stderr, exit status, files.
+#include "quarexdb/QuarexDemoBuilder.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct TRun {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+    QStringList Lines() const
+    {
+        QStringList lines = Out.split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+};
+
+QString CliPath()
+{
+    const QString path = qEnvironmentVariable("SW_CLI");
+    if (path.isEmpty() || !QFileInfo(path).isExecutable())
+        ADD_FAILURE() << "SW_CLI does not name the built schichtwart-cli (run the test through ctest)";
+    return path;
+}
+
+TRun RunCli(const QStringList& AArgs)
+{
+    QProcess process;
+    process.start(CliPath(), AArgs);
+    TRun run;
+    if (!process.waitForFinished(600000)) {
+        ADD_FAILURE() << "schichtwart-cli did not finish: " << qPrintable(AArgs.join(QLatin1Char(' ')));
+        return run;
+    }
+    run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray FileHash(const QString& AFile)
+{
+    QFile file(AFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QString Str(const std::filesystem::path& APath) { return QString::fromStdString(APath.string()); }
+
+const QString NotNeeded = QStringLiteral("Die Korrektur der Objektart SEP3 ist NICHT notwendig!");
+const QString Needed = QStringLiteral("Die Korrektur der Objektart SEP3 ist notwendig!");
+const QString FoundMBericht = QStringLiteral("Die Tabelle S3SNDREG enthält das Feld MBERICHT.");
+const QString FoundGuid = QStringLiteral("Die Tabelle S3SNDREG enthält das Feld QUAREXGUID.");
+const QString Done = QStringLiteral("Die Korrektur der Objektart SEP3 wurde ausgeführt!");
+
+// Number of rows of ATable whose AColumn equals AValue (texts without regard to case).
+int RowsWith(const TQuarexDemoTable& ATable, const QString& AColumn, const QString& AValue)
+{
+    const int c = ATable.ColumnIndex(AColumn);
+    int n = 0;
+    for (const QVariantList& row : ATable.Rows)
+        if (row.value(c).toString().compare(AValue, Qt::CaseInsensitive) == 0)
+            ++n;
+    return n;
+}
+
+class CliDemoTest : public ::testing::Test {
+protected:
+    // Writes a demo database through the CLI and returns its path.
+    QString Demo(int ALevel, int ASize = 24, const QString& AName = QStringLiteral("demo.sqlite"))
+    {
+        const QString path = Str(Dir.path() / AName.toStdString());
+        const TRun run = RunCli({QStringLiteral("demo"), path, QStringLiteral("--level"), QString::number(ALevel),
+                                 QStringLiteral("--size"), QString::number(ASize)});
+        EXPECT_EQ(run.Exit, 0) << qPrintable(run.Err);
+        EXPECT_TRUE(run.Out.isEmpty());
+        return path;
+    }
+    TQuarexDemoBuilder Builder(TQuarexDemoVariant AVariant, int ASize = 24) const
+    {
+        TQuarexDemoOptions options;
+        options.Size = ASize;
+        options.Variant = AVariant;
+        return TQuarexDemoBuilder(options);
+    }
+
+    testsupport::TempDir Dir;
+};
+
+}  // namespace
+
+TEST_F(CliDemoTest, TypesListNameDescriptorAndObjectCount)
+{
+    const QString db = Demo(2);
+    const TQuarexDemoBuilder builder = Builder(TQuarexDemoVariant::Level2);
+    const TQuarexDemoTable* types = builder.Table(QStringLiteral("quarex_sys_loctypes"));
+    const TQuarexDemoTable* reg = builder.Table(QStringLiteral("quarex_loc_locreg"));
+    ASSERT_TRUE(types && reg);
+    QStringList expected;
+    for (const QVariantList& row : types->Rows) {
+        const QString desc = row.value(types->ColumnIndex(QStringLiteral("GEN_DESC"))).toString();
+        expected << row.value(types->ColumnIndex(QStringLiteral("GEN_NAME"))).toString() + QLatin1Char('\t') + desc +
+                        QLatin1Char('\t') + QString::number(RowsWith(*reg, QStringLiteral("LOCTYPE"), desc));
+    }
+    const TRun run = RunCli({QStringLiteral("types"), db});
+    EXPECT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_EQ(run.Lines(), expected);
+    EXPECT_TRUE(run.Err.isEmpty()) << qPrintable(run.Err);
+}
+
+TEST_F(CliDemoTest, TablesAndFieldsWithCounts)
+{
+    const QString db = Demo(2);
+    const TQuarexDemoBuilder builder = Builder(TQuarexDemoVariant::Level2);
+    const TQuarexDemoTable* reg = builder.Table(QStringLiteral("quarex_loc_s3sndreg"));
+    ASSERT_TRUE(reg);
+
+    TRun run = RunCli({QStringLiteral("tables"), db, QStringLiteral("abdbsep3")});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    const QStringList tables = run.Lines();
+    ASSERT_EQ(tables.size(), 3);
+    QStringList first;
+    for (const QString& line : tables)
+        if (line.split(QLatin1Char('\t')).value(1) == QLatin1String("S3SNDREG"))
+            first = line.split(QLatin1Char('\t'));
+    ASSERT_EQ(first.size(), 4);
+    EXPECT_EQ(first[1], QStringLiteral("S3SNDREG"));
+    EXPECT_EQ(first[2], QString::number(reg->Rows.size()));
+    EXPECT_EQ(first[3], QStringLiteral("1"));
+
+    run = RunCli({QStringLiteral("fields"), db, QStringLiteral("ABDBSEP3"), QStringLiteral("s3sndreg")});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    const QStringList fields = run.Lines();
+    ASSERT_EQ(fields.size(), reg->Columns.size());
+    QMap<QString, QString> counts;
+    for (const QString& line : fields) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 6) << qPrintable(line);
+        EXPECT_EQ(cells[2].toInt(), reg->NonNullCount(cells[1])) << qPrintable(line);
+        EXPECT_TRUE(cells[3].contains(QLatin1Char('|'))) << qPrintable(line);
+        counts.insert(cells[1], cells[2]);
+    }
+
+    // A re-sort by a header keeps the counts of the count pass.
+    for (const bool desc : {false, true}) {
+        QStringList args = {QStringLiteral("fields"), db, QStringLiteral("ABDBSEP3"), QStringLiteral("S3SNDREG"),
+                            QStringLiteral("--sort"), QStringLiteral("Deskriptor")};
+        if (desc)
+            args << QStringLiteral("--desc");
+        run = RunCli(args);
+        ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+        QStringList names;
+        for (const QString& line : run.Lines()) {
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            names << cells[1];
+            EXPECT_EQ(cells[2], counts.value(cells[1])) << qPrintable(line);
+        }
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        if (desc)
+            std::reverse(sorted.begin(), sorted.end());
+        EXPECT_EQ(names, sorted);
+        EXPECT_EQ(names.size(), fields.size());
+    }
+}
+
+TEST_F(CliDemoTest, CheckFixCheckPerLevel)
+{
+    struct TCase {
+        int Level;
+        QStringList Check;
+        QStringList Fix;
+    };
+    const TCase cases[] = {
+        {2, {FoundMBericht, FoundGuid, Needed}, {FoundMBericht, FoundGuid, Needed, NotNeeded, Done}},
+        {1, {FoundMBericht, Needed}, {FoundMBericht, Needed, NotNeeded, Done}},
+        {0, {NotNeeded}, {NotNeeded}},
+    };
+    for (const TCase& c : cases) {
+        const QString db = Demo(c.Level, 24, QStringLiteral("level%1.sqlite").arg(c.Level));
+        TRun run = RunCli({QStringLiteral("check"), db});
+        EXPECT_EQ(run.Exit, 0) << qPrintable(run.Err);
+        EXPECT_EQ(run.Lines(), c.Check) << "level " << c.Level;
+        run = RunCli({QStringLiteral("fix"), db});
+        EXPECT_EQ(run.Exit, 0) << qPrintable(run.Err);
+        EXPECT_EQ(run.Lines(), c.Fix) << "level " << c.Level;
+        run = RunCli({QStringLiteral("check"), db});
+        EXPECT_EQ(run.Lines(), QStringList{NotNeeded}) << "level " << c.Level;
+        const QString name = c.Level == 2   ? QStringLiteral("Aufschluß Bohrdatenbank SEP 3.3.1")
+                             : c.Level == 1 ? QStringLiteral("Aufschluß Bohrdatenbank SEP 3.2.2")
+                                            : QStringLiteral("Aufschluß Bohrdatenbank SEP 3.3.1");
+        run = RunCli({QStringLiteral("sql"), db,
+                      QStringLiteral("select gen_name from quarex_sys_loctypes where gen_desc='ABDBSEP3'")});
+        EXPECT_EQ(run.Lines(), (QStringList{QStringLiteral("GEN_NAME"), name})) << "level " << c.Level;
+    }
+}
+
+TEST_F(CliDemoTest, FixWithBackupKeepsTheOldFileAndRefusesASecondBackup)
+{
+    const QString db = Demo(2);
+    const QByteArray before = FileHash(db);
+    const QString backup = Str(Dir.path() / "demo.bak.sqlite");
+    TRun run = RunCli({QStringLiteral("fix"), db, QStringLiteral("--backup")});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_EQ(FileHash(backup), before);
+    EXPECT_NE(FileHash(db), before);
+    EXPECT_EQ(RunCli({QStringLiteral("check"), backup}).Lines(), (QStringList{FoundMBericht, FoundGuid, Needed}));
+
+    const QByteArray fixed = FileHash(db);
+    run = RunCli({QStringLiteral("fix"), db, QStringLiteral("--backup")});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("demo.bak.sqlite"))) << qPrintable(run.Err);
+    EXPECT_EQ(FileHash(backup), before);
+    EXPECT_EQ(FileHash(db), fixed);
+}
+
+TEST_F(CliDemoTest, SqlPrintsHeaderRowsAndEscapedValues)
+{
+    const QString db = Demo(0, 5);
+    TRun run = RunCli({QStringLiteral("sql"), db,
+                       QStringLiteral("select 42 as i, 0.1 as r, null as n, 'a' || char(9) || 'b' || char(10) || "
+                                      "'c\\d' as t, x'00ff' as b, 'Süd' as u")});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_EQ(run.Lines(), (QStringList{QStringLiteral("i\tr\tn\tt\tb\tu"),
+                                        QStringLiteral("42\t0.1\t\ta\\tb\\nc\\\\d\t00ff\tSüd")}));
+
+    run = RunCli({QStringLiteral("sql"), db, QStringLiteral("update quarex_sys_loctypes set gen_opt=7 where gen_desc='LEER'")});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_TRUE(run.Out.isEmpty());
+    run = RunCli({QStringLiteral("sql"), db, QStringLiteral("select gen_opt from quarex_sys_loctypes where gen_desc='LEER'")});
+    EXPECT_EQ(run.Lines(), (QStringList{QStringLiteral("GEN_OPT"), QStringLiteral("7")}));
+
+    run = RunCli({QStringLiteral("sql"), db, QStringLiteral("select * from no_such_table")});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("no_such_table"))) << qPrintable(run.Err);
+}
+
+TEST_F(CliDemoTest, ProjectFilterAndUnknownNames)
+{
+    const QString db = Demo(2);
+    TRun run = RunCli({QStringLiteral("--project"), QStringLiteral("P1"), QStringLiteral("types"), db});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    const TRun all = RunCli({QStringLiteral("types"), db});
+    EXPECT_EQ(run.Lines().size(), all.Lines().size());
+    EXPECT_NE(run.Lines(), all.Lines());
+
+    struct TCase {
+        QStringList Args;
+        QString InError;
+    };
+    const TCase cases[] = {
+        {{QStringLiteral("--project"), QStringLiteral("PX"), QStringLiteral("types"), db}, QStringLiteral("PX")},
+        {{QStringLiteral("tables"), db, QStringLiteral("NOPE")}, QStringLiteral("NOPE")},
+        {{QStringLiteral("fields"), db, QStringLiteral("ABDBSEP3"), QStringLiteral("GWSTAMM")}, QStringLiteral("GWSTAMM")},
+        {{QStringLiteral("fields"), db, QStringLiteral("ABDBSEP3"), QStringLiteral("S3SNDREG"), QStringLiteral("--sort"),
+          QStringLiteral("Menge")},
+         QStringLiteral("Menge")},
+    };
+    for (const TCase& c : cases) {
+        run = RunCli(c.Args);
+        EXPECT_EQ(run.Exit, 2) << qPrintable(c.Args.join(QLatin1Char(' ')));
+        EXPECT_TRUE(run.Out.isEmpty());
+        EXPECT_TRUE(run.Err.contains(c.InError)) << qPrintable(run.Err);
+    }
+}
+
+TEST_F(CliDemoTest, ErrorsEndWithStatusTwoAndNothingOnStdout)
+{
+    const QString missing = Str(Dir.path() / "missing.sqlite");
+    const QString existing = Demo(0, 3);
+    const QByteArray existingHash = FileHash(existing);
+    struct TCase {
+        QStringList Args;
+        QString InError;
+    };
+    const TCase cases[] = {
+        {{}, QStringLiteral("Befehl")},
+        {{QStringLiteral("launch"), existing}, QStringLiteral("launch")},
+        {{QStringLiteral("values"), existing, QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+         QStringLiteral("values")},
+        {{QStringLiteral("types"), Str(Dir.path() / "x.txt")}, QStringLiteral("x.txt")},
+        {{QStringLiteral("types"), missing}, QStringLiteral("missing.sqlite")},
+        {{QStringLiteral("demo"), existing}, QStringLiteral("demo.sqlite")},
+        {{QStringLiteral("types"), QStringLiteral("Provider=Nowhere;Data Source=x")}, QStringLiteral("Nowhere")},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = RunCli(c.Args);
+        EXPECT_EQ(run.Exit, 2) << qPrintable(c.Args.join(QLatin1Char(' ')));
+        EXPECT_TRUE(run.Out.isEmpty()) << qPrintable(run.Out);
+        EXPECT_TRUE(run.Err.contains(c.InError)) << qPrintable(run.Err);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(FileHash(existing), existingHash);
+    const TRun help = RunCli({QStringLiteral("--help")});
+    EXPECT_EQ(help.Exit, 0);
+    EXPECT_TRUE(help.Out.contains(QStringLiteral("fields DATABASE LOCTYPE TABLE")));
+}
+
+// ---------------------------------------------------------------------------
+// Copies of the shared Access files
+
+TEST(CliAccessTest, ReadCommandsOnTheDemoFixture)
+{
+    testsupport::TempDir dir;
+    const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb")));
+    TRun run = RunCli({QStringLiteral("types"), db});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    QStringList descs;
+    int objects = 0;
+    for (const QString& line : run.Lines()) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 3) << qPrintable(line);
+        descs << cells[1];
+        objects += cells[2].toInt();
+    }
+    EXPECT_EQ(descs, (QStringList{QStringLiteral("ABDBSEP3"), QStringLiteral("GWMESS"), QStringLiteral("PEGEL"),
+                                  QStringLiteral("LEER")}));
+    EXPECT_EQ(objects, 231);
+
+    run = RunCli({QStringLiteral("tables"), db, QStringLiteral("ABDBSEP3")});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    QStringList tableCounts;
+    for (const QString& line : run.Lines()) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        tableCounts << cells.value(1) + QLatin1Char('=') + cells.value(2);
+    }
+    EXPECT_EQ(tableCounts, (QStringList{QStringLiteral("S3SNDREG=180"), QStringLiteral("S3SNDDAT=1800"),
+                                        QStringLiteral("S3DOKU=40")}));
+
+    run = RunCli({QStringLiteral("fields"), db, QStringLiteral("ABDBSEP3"), QStringLiteral("S3SNDREG")});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_FALSE(run.Lines().isEmpty());
+
+    run = RunCli({QStringLiteral("check"), db});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_EQ(run.Lines(), (QStringList{FoundMBericht, FoundGuid, Needed}));
+
+    run = RunCli({QStringLiteral("sql"), db, QStringLiteral("select count(*) as n from quarex_loc_locreg")});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_EQ(run.Lines(), (QStringList{QStringLiteral("n"), QStringLiteral("231")}));
+}
+
+TEST(CliAccessTest, LevelOneFixtureChecksAtLevelOne)
+{
+    testsupport::TempDir dir;
+    const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_level1_v2003.mdb")));
+    const TRun run = RunCli({QStringLiteral("check"), db});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_EQ(run.Lines(), (QStringList{FoundMBericht, Needed}));
+}
+
+TEST(CliAccessTest, FixOnAnAccessCopyEitherCorrectsOrFailsCleanly)
+{
+    testsupport::TempDir dir;
+    const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb")));
+    const QByteArray before = FileHash(db);
+    const TRun run = RunCli({QStringLiteral("fix"), db});
+    if (run.Exit == 0) {
+        // An engine that writes: the full correction, checked again from the file.
+        EXPECT_EQ(run.Lines(), (QStringList{FoundMBericht, FoundGuid, Needed, NotNeeded, Done}));
+        EXPECT_EQ(RunCli({QStringLiteral("check"), db}).Lines(), QStringList{NotNeeded});
+        return;
+    }
+    // An engine that refuses writes: status 2, the refusal on stderr, nothing
+    // printed as if done, and the file as it was.
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Out.isEmpty()) << qPrintable(run.Out);
+    EXPECT_FALSE(run.Err.isEmpty());
+    EXPECT_EQ(FileHash(db), before);
+    EXPECT_EQ(RunCli({QStringLiteral("check"), db}).Lines(), (QStringList{FoundMBericht, FoundGuid, Needed}));
+}

@@ -1,0 +1,166 @@
+// The check and correction of the borehole object type on SQLite databases
+// made by the demo builder: levels, report lines, the statements run, and a
+// correction that fails part way.
+#include "analyser/SEP3Korrektur.h"
+#include "generaldb/ADOConnection.h"
+#include "generaldb/GeneralDBError.h"
+#include "objects/Collection_BasicObjects.h"
+#include "quarexdb/Obj_QXObjekttyp.h"
+#include "quarexdb/QuarexDB.h"
+#include "quarexdb/QuarexDemoBuilder.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString FoundMBericht = QStringLiteral("Die Tabelle S3SNDREG enthält das Feld MBERICHT.");
+const QString FoundGuid = QStringLiteral("Die Tabelle S3SNDREG enthält das Feld QUAREXGUID.");
+const QString Needed = QStringLiteral("Die Korrektur der Objektart SEP3 ist notwendig!");
+const QString NotNeeded = QStringLiteral("Die Korrektur der Objektart SEP3 ist NICHT notwendig!");
+
+class SEP3KorrekturTest : public ::testing::Test {
+protected:
+    // A demo database of that variant, opened; ASetup runs on it before the
+    // reader reads anything.
+    void Open(TQuarexDemoVariant AVariant, const QStringList& ASetup = {})
+    {
+        TQuarexDemoOptions options;
+        options.Size = 12;
+        options.Variant = AVariant;
+        File = QString::fromStdString((Dir.path() / "demo.sqlite").string());
+        TQuarexDemoBuilder::CreateSQLiteFile(File, options);
+        DB = std::make_unique<TQuarexDB>();
+        DB->OpenDB(TQuarexDemoBuilder::SQLiteConnection(File), QString());
+        for (const QString& statement : ASetup)
+            DB->QUERY_ExecSQL(statement);
+        DB->ADOConnection()->OnTrace = [this](const TADOStatementTrace& ATrace) {
+            if (ATrace.Kind != TADOTraceKind::Open)
+                Executed << ATrace.CommandText;
+        };
+    }
+
+    int Check(const QString& ALocType, QStringList& AReport)
+    {
+        DB->GetLocTypes();
+        DB->GetLocTables(ALocType, false);
+        return SEP3Check(DB.get(), ALocType, AReport);
+    }
+
+    // gen_name of ABDBSEP3 as stored.
+    QString StoredName()
+    {
+        TQuarexDB reader;
+        reader.OpenDB(TQuarexDemoBuilder::SQLiteConnection(File), QString());
+        reader.GetLocTypes();
+        auto* type = static_cast<TQX_Objekttyp*>(
+            reader.Objekttypen()->FindByPropertyValue(QStringLiteral("gen_desc"), QStringLiteral("ABDBSEP3")));
+        return type ? type->ObjName() : QString();
+    }
+
+    testsupport::TempDir Dir;
+    QString File;
+    std::unique_ptr<TQuarexDB> DB;
+    QStringList Executed;
+};
+
+}  // namespace
+
+TEST_F(SEP3KorrekturTest, StatementsPerLevel)
+{
+    EXPECT_TRUE(SEP3CorrectionStatements(0).isEmpty());
+    const QStringList level1 = {
+        QStringLiteral("alter table quarex_loc_s3sndreg drop mbericht"),
+        QStringLiteral("delete from quarex_sys_locstrs where tab_desc='S3SNDREG' and field_name='MBERICHT'"),
+        QStringLiteral("update quarex_sys_loctypes set gen_name='Aufschluß Bohrdatenbank SEP 3.2.2' where gen_desc='ABDBSEP3'"),
+    };
+    const QStringList level2 = level1 + QStringList{
+        QStringLiteral("alter table quarex_loc_s3sndreg drop QUAREXGUID"),
+        QStringLiteral("delete from quarex_sys_locstrs where tab_desc='S3SNDREG' and field_name='QUAREXGUID'"),
+        QStringLiteral("alter table quarex_loc_s3snddat drop QUAREXGUID"),
+        QStringLiteral("delete from quarex_sys_locstrs where tab_desc='S3SNDDAT' and field_name='QUAREXGUID'"),
+        QStringLiteral("update quarex_sys_loctypes set gen_name='Aufschluß Bohrdatenbank SEP 3.3.1' where gen_desc='ABDBSEP3'"),
+    };
+    EXPECT_EQ(SEP3CorrectionStatements(1), level1);
+    EXPECT_EQ(SEP3CorrectionStatements(2), level2);
+}
+
+TEST_F(SEP3KorrekturTest, LevelTwoFoundCorrectedAndCheckedAgain)
+{
+    Open(TQuarexDemoVariant::Level2);
+    QStringList report;
+    ASSERT_EQ(Check(QStringLiteral("ABDBSEP3"), report), 2);
+    EXPECT_EQ(report, (QStringList{FoundMBericht, FoundGuid, Needed}));
+
+    QStringList renamed;
+    EXPECT_EQ(SEP3Correct(DB.get(), 2, [&renamed](const QString& AName) { renamed << AName; }), SEP3NameLevel2);
+    EXPECT_EQ(renamed, (QStringList{SEP3NameLevel1, SEP3NameLevel2}));
+    EXPECT_EQ(Executed, SEP3CorrectionStatements(2));
+
+    EXPECT_EQ(SEP3Check(DB.get(), QStringLiteral("ABDBSEP3"), report), 0);
+    EXPECT_EQ(report, QStringList{NotNeeded});
+    EXPECT_EQ(StoredName(), QStringLiteral("Aufschluß Bohrdatenbank SEP 3.3.1"));
+}
+
+TEST_F(SEP3KorrekturTest, LevelOneFromALowerCaseCatalogueRow)
+{
+    Open(TQuarexDemoVariant::Level1);
+    QStringList report;
+    ASSERT_EQ(Check(QStringLiteral("ABDBSEP3"), report), 1);
+    EXPECT_EQ(report, (QStringList{FoundMBericht, Needed}));
+    EXPECT_EQ(SEP3Correct(DB.get(), 1), SEP3NameLevel1);
+    EXPECT_EQ(Executed, SEP3CorrectionStatements(1));
+    EXPECT_EQ(StoredName(), QStringLiteral("Aufschluß Bohrdatenbank SEP 3.2.2"));
+}
+
+TEST_F(SEP3KorrekturTest, NothingToDo)
+{
+    Open(TQuarexDemoVariant::Corrected);
+    QStringList report{QStringLiteral("old line")};
+    EXPECT_EQ(Check(QStringLiteral("ABDBSEP3"), report), 0);
+    EXPECT_EQ(report, QStringList{NotNeeded});
+    EXPECT_EQ(SEP3Correct(DB.get(), 0), QString());
+    EXPECT_TRUE(Executed.isEmpty());
+}
+
+TEST_F(SEP3KorrekturTest, OtherDescriptorsGiveAnEmptyReport)
+{
+    Open(TQuarexDemoVariant::Level2);
+    for (const QString& type : {QStringLiteral("abdbsep3"), QStringLiteral("GWMESS"), QStringLiteral("LEER")}) {
+        QStringList report{QStringLiteral("old line")};
+        EXPECT_EQ(Check(type, report), 0) << qPrintable(type);
+        EXPECT_TRUE(report.isEmpty()) << qPrintable(type);
+    }
+}
+
+TEST_F(SEP3KorrekturTest, TypeWithoutTheTableNeedsNothingEvenAfterAnotherTablesFields)
+{
+    Open(TQuarexDemoVariant::Level2, {QStringLiteral("delete from quarex_sys_loctabs where tab_desc='S3SNDREG'")});
+    DB->GetLocTypes();
+    DB->GetLocTables(QStringLiteral("ABDBSEP3"), false);
+    // The field list of another table is current when the check runs.
+    DB->GetLocFelder(QStringLiteral("S3SNDDAT"), QStringLiteral("field_cnt"), false);
+    ASSERT_NE(DB->ObjektFelder(), nullptr);
+    ASSERT_NE(DB->ObjektFelder()->FindByPropertyValue(QStringLiteral("field_name"), QStringLiteral("QUAREXGUID")),
+              nullptr);
+    QStringList report;
+    EXPECT_EQ(SEP3Check(DB.get(), QStringLiteral("ABDBSEP3"), report), 0);
+    EXPECT_EQ(report, QStringList{NotNeeded});
+}
+
+TEST_F(SEP3KorrekturTest, FailingFirstStatementChangesNothing)
+{
+    // The column is gone but its catalogue rows are still there.
+    Open(TQuarexDemoVariant::Level2, {QStringLiteral("alter table quarex_loc_s3sndreg drop column MBERICHT")});
+    QStringList report;
+    ASSERT_EQ(Check(QStringLiteral("ABDBSEP3"), report), 2);
+    Executed.clear();
+    QStringList renamed;
+    EXPECT_THROW(SEP3Correct(DB.get(), 2, [&renamed](const QString& AName) { renamed << AName; }), EGeneralDBError);
+    EXPECT_EQ(Executed, QStringList{SEP3CorrectionStatements(2).first()});
+    EXPECT_TRUE(renamed.isEmpty());
+    EXPECT_EQ(SEP3Check(DB.get(), QStringLiteral("ABDBSEP3"), report), 2);
+    EXPECT_EQ(StoredName(), QStringLiteral("Aufschluß Bohrdatenbank SEP 3"));
+}
