@@ -652,6 +652,15 @@ int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
     return SQLITE_OK;
 }
 
+// Before a write: the file must be writable now; a file attached while it was
+// not (lock file, read-only on disk) is opened anew for writing.
+void OpenForWriting(State& session) {
+    CheckWritable(session.Path);
+    if (!session.File->ReadOnly()) return;
+    session.Retired.push_back(std::move(session.File));
+    session.File = Database::Open(session.Path, false);
+}
+
 // Write paths: the session opens the file read-only, so every statement that
 // would change a table (INSERT, UPDATE, DELETE, DROP TABLE) fails before the
 // first row with one clear message.
@@ -660,7 +669,10 @@ int Begin(sqlite3_vtab* vtab) {
     if (table->Session->Internal) return SQLITE_OK;
     if (table->Session->Writable) {
         try {
-            if (!table->Session->Pending) table->Session->Pending = std::make_unique<WriteTransaction>(*table->Session->File);
+            if (!table->Session->Pending) {
+                OpenForWriting(*table->Session);
+                table->Session->Pending = std::make_unique<WriteTransaction>(*table->Session->File);
+            }
             return SQLITE_OK;
         } catch (const std::exception& e) {
             SetError(vtab, e.what());
@@ -892,9 +904,19 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
     state->Path = path;
     // A write left unfinished by a crash is rolled back before anything reads the file.
     RecoverJournal(path);
+    // A file that may not be written (Access's lock file beside it, read-only
+    // on disk) is still attached for reading; each write checks again and fails
+    // with the reason.
     state->Writable = !options.readOnly;
-    if (state->Writable) CheckWritable(path);
-    state->File = Database::Open(path, options.readOnly);
+    bool openWritable = state->Writable;
+    if (openWritable) {
+        try {
+            CheckWritable(path);
+        } catch (const JetError&) {
+            openWritable = false;
+        }
+    }
+    state->File = Database::Open(path, !openWritable);
     state->UserTables = state->File->TableNames(false);
     for (const auto& name : state->File->TableNames(true))
         if (std::none_of(state->UserTables.begin(), state->UserTables.end(),
@@ -1012,6 +1034,7 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
             if (k < all.size() && !(all[k].Text == ";" && k + 1 == all.size())) syntax();
             break;
         }
+        OpenForWriting(*FState);
         WriteTransaction transaction(*FState->File);
         DropColumns(transaction, table, columns);
         transaction.Commit();

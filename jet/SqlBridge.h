@@ -3,8 +3,10 @@
 // Owns the open Database and the modules it registers on the connection.
 // Promises: column projection and simple equality filters are pushed down to
 // the row cursor (a column filtered again and again, as a join's inner table
-// is, gets an in-memory index), and the Access file is never written in this
-// version.
+// is, gets an in-memory index). Attached for writing, UPDATE and DELETE change
+// the file (RowWriter.h), each statement all or nothing through the rollback
+// journal (Journal.h); INSERT is refused. A file with Access's lock file
+// beside it or read-only on disk stays readable; every write fails then.
 //
 // Value mapping (what a column of a virtual table yields):
 //   null                      -> NULL
@@ -45,7 +47,7 @@ struct sqlite3;
 namespace jet {
 
 struct AttachOptions {
-    bool readOnly = true;  // writing is not available yet: the file is opened read-only either way
+    bool readOnly = true;  // false: UPDATE, DELETE and ALTER TABLE ... DROP may change the file
 };
 
 // What the bridge decoded since the last reset; lets tests check that a
@@ -75,8 +77,9 @@ public:
     // For statements SQLite cannot run on virtual tables (ALTER TABLE on an
     // Access table). Returns true when the engine handled the statement itself
     // (rowsAffected set); false means "give it to SQLite". Throws JetError for
-    // a statement on an Access table that this version cannot carry out
-    // (changing a table's columns); the file is not touched then.
+    // a statement on an Access table that cannot be carried out; the file is
+    // not touched then. Carries out ALTER TABLE t DROP [COLUMN] c[, ...] when
+    // attached for writing (a column of an index is refused, naming the index).
     bool TryExecuteNative(const std::string& sql, long long* rowsAffected);
 
     // Tables of the Access file in catalogue order; system tables on request.

@@ -261,24 +261,39 @@ TEST(WriteTest, RefusalsLeaveTheFileUnchanged) {
 TEST(WriteTest, LockFileAndReadOnlyFileAreRefused) {
     testsupport::TempDir dir;
     fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), "q.mdb");
-    { std::ofstream(dir.path() / "q.ldb") << "x"; }
-    try {
+    const std::vector<uint8_t> original = Bytes(file);
+    {
+        // Attached while Access has the file open: reading works, writing does not.
+        { std::ofstream(dir.path() / "q.ldb") << "x"; }
         Session session(file);
-        FAIL() << "lock file not noticed";
-    } catch (const jet::JetError& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("q.ldb")) << e.what();
+        EXPECT_EQ("", session.Execute("select count(*) from quarex_sys_locstrs"));
+        for (size_t i : {0u, 1u, 2u}) {
+            std::string error = session.Execute(Level2[i]);
+            EXPECT_NE(std::string::npos, error.find("q.ldb")) << Level2[i] << ": " << error;
+        }
+        fs::remove(dir.path() / "q.ldb");
+        ::chmod(file.c_str(), 0444);
+        for (size_t i : {0u, 1u, 2u}) {
+            std::string error = session.Execute(Level2[i]);
+            EXPECT_NE(std::string::npos, error.find("read-only")) << Level2[i] << ": " << error;
+        }
     }
-    fs::remove(dir.path() / "q.ldb");
-    ::chmod(file.c_str(), 0444);
-    try {
+    EXPECT_TRUE(original == Bytes(file));
+    {
+        Session session(file);  // read-only on disk from the start
+        EXPECT_NE(std::string::npos, session.Execute(Level2[1]).find("read-only"));
+    }
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(original == Bytes(file));
+    {
+        // Attached under a lock file; once Access has closed the file, the same session writes.
+        { std::ofstream(dir.path() / "q.ldb") << "x"; }
         Session session(file);
-        FAIL() << "read-only file not noticed";
-    } catch (const jet::JetError& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("read-only")) << e.what();
+        fs::remove(dir.path() / "q.ldb");
+        EXPECT_EQ("", session.Execute(Level2[1]));
+        EXPECT_EQ(1, session.Changes());
     }
-    // Reading stays possible.
-    Session reader(file, true);
-    EXPECT_NE("", reader.Execute(Level2[1]));
+    EXPECT_EQ("", Problems(file));
 }
 
 TEST(WriteTest, CrashDuringWriteIsRolledBackOnNextOpen) {
