@@ -1,0 +1,105 @@
+// The writing maintenance operations on copies of the shared Access files:
+// GUIDs for rows without one and replacing a field value, checked after the
+// file was closed and opened again.
+#include "ReaderSources.h"
+
+#include "common/StringList.h"
+#include "generaldb/GeneralDB.h"
+#include "quarexdb/Obj_GlobalCancel.h"
+#include "quarexdb/QuarexDB.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <vector>
+
+namespace {
+
+QString S(const char* AText) { return QString::fromUtf8(AText); }
+
+class MaintenanceAccessWriteTest : public ::testing::TestWithParam<TReaderSource> {
+protected:
+    void SetUp() override
+    {
+        GlobalCancel = false;
+        Connection = GetParam().Prepare(Dir);
+        DB.OpenDB(Connection, QString());
+    }
+    void TearDown() override { DB.DBClose(); }
+    void Reopen()
+    {
+        DB.DBClose();
+        DB.OpenDB(Connection, QString());
+    }
+    int Scalar(const QString& AStatement)
+    {
+        DB.QUERY_Open(AStatement);
+        const int n = DB.Query()->Fields(0)->AsInteger();
+        DB.QUERY_Close();
+        return n;
+    }
+
+    testsupport::TempDir Dir;
+    QString Connection;
+    TQuarexDB DB;
+};
+
+TEST_P(MaintenanceAccessWriteTest, FilledGuidsAreThereAfterReopening)
+{
+    struct TCase {
+        const char* Table;
+        int Typ;
+    };
+    std::vector<TCase> cases = {TCase{"GWSTAMM", 1}};
+    // The GWAUSBAU pages of the two large demo files have no room left for
+    // longer rows, and the Access engine does not add pages yet.
+    if (GetParam().Name.find("demo") == std::string::npos)
+        cases.push_back(TCase{"GWAUSBAU", 3});
+    for (const TCase& c : cases) {
+        const QString table = S("quarex_loc_") + S(c.Table);
+        const int rows = Scalar(S("SELECT COUNT(*) FROM %1").arg(table));
+        TStringList list;
+        ASSERT_GT(DB.GetEmptyGuids(S(c.Table), c.Typ, &list), 0) << c.Table;
+        DB.FillEmptyGuids(S(c.Table), c.Typ, &list);
+        Reopen();
+        EXPECT_EQ(DB.GetEmptyGuids(S(c.Table), c.Typ, &list), 0) << c.Table;
+        TStringList guids;
+        DB.FIELD_GetList(S("SELECT QUAREXGUID FROM %1").arg(table), &guids);
+        const QStringList all = guids.ToStringList();
+        EXPECT_EQ(all.size(), rows) << c.Table;
+        EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), rows) << c.Table << ": one GUID per row";
+    }
+}
+
+TEST_P(MaintenanceAccessWriteTest, FieldUpdateWithAnApostropheAfterReopening)
+{
+    // ZWECK carries no index; the new value has the old one's length, so
+    // every row keeps its size.
+    const int gw = Scalar(S("SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE ZWECK='GW'"));
+    ASSERT_GT(gw, 0);
+    const int rows = Scalar(S("SELECT COUNT(*) FROM quarex_loc_S3SNDREG"));
+    DB.FieldUpdate(S("S3SNDREG"), S("ZWECK"), S("GW"), S("G'"));
+    Reopen();
+    EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE ZWECK='GW'")), 0);
+    EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE ZWECK='G'''")), gw);
+    DB.FieldUpdate(S("S3SNDREG"), S("ZWECK"), S("G'"), S("Gä"));
+    Reopen();
+    EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE ZWECK='G'''")), 0);
+    EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE ZWECK='Gä'")), gw);
+    EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM quarex_loc_S3SNDREG")), rows);
+}
+
+std::vector<TReaderSource> AccessSources()
+{
+    std::vector<TReaderSource> result;
+    for (const TReaderSource& s : ReaderSources())
+        if (s.Name.rfind("Access_", 0) == 0)
+            result.push_back(s);
+    return result;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MaintenanceAccessWriteTest, ::testing::ValuesIn(AccessSources()),
+                         [](const auto& AInfo) { return AInfo.param.Name; });
+
+}  // namespace
