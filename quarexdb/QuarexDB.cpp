@@ -36,6 +36,19 @@ std::unique_ptr<T> MakeTemplate(const TQX_Strukturen* AStrukturen, const QString
     return std::make_unique<T>(ATable, str ? str->Structure() : nullptr);
 }
 
+// Loads the rows of ATable (main query, all columns) into AList as copies of
+// a template made from the catalog entry ALayout; the template goes also on
+// failure.
+template <class T>
+void LoadRows(TGeneralDB* ADB, const TQX_Strukturen* AStrukturen, const QString& ALayout, const QString& ATable,
+              const QString& AWhere, const QString& AOrder, TColl* AList)
+{
+    auto templ = MakeTemplate<T>(AStrukturen, ALayout);
+    ADB->QUERY_Open(ATable, QStringLiteral("*"), AWhere, AOrder);
+    ADB->QUERY_LoadCollection(templ.get(), AList);
+    ADB->QUERY_Close();
+}
+
 // The first column of the open result's first row as an integer; 0 without rows.
 int FirstColumnAsInteger(TADOQuery* AQuery)
 {
@@ -210,10 +223,7 @@ void TQuarexDB::ResetDatTypes() { FDataTypes->FreeAll(); }
 void TQuarexDB::LoadProjects()
 {
     const QString table = QStringLiteral("locprmgr");
-    auto templ = MakeTemplate<TQX_Projekt>(FStrukturen, table);
-    QUERY_Open(SchemaTable(table), QStringLiteral("*"), QString(), QString());
-    QUERY_LoadCollection(templ.get(), FProjects);
-    QUERY_Close();
+    LoadRows<TQX_Projekt>(this, FStrukturen, table, SchemaTable(table), QString(), QString(), FProjects);
 }
 
 // ---------------------------------------------------------------------------
@@ -228,13 +238,8 @@ void TQuarexDB::GetLocTypes()
 void TQuarexDB::LoadLocTypes()
 {
     const QString projectCondition = ProjectCondition();
-    {
-        const QString table = QStringLiteral("quarex_sys_loctypes");
-        auto templ = MakeTemplate<TQX_Objekttyp>(FStrukturen, table);
-        QUERY_Open(SchemaTable(table), QStringLiteral("*"), QString(), QString());
-        QUERY_LoadCollection(templ.get(), FObjectTypes);
-        QUERY_Close();
-    }
+    const QString table = QStringLiteral("quarex_sys_loctypes");
+    LoadRows<TQX_Objekttyp>(this, FStrukturen, table, SchemaTable(table), QString(), QString(), FObjectTypes);
     TADOQuery* details = Details();
     for (int i = 0; i < FObjectTypes->Count(); ++i) {
         auto* type = static_cast<TQX_Objekttyp*>(FObjectTypes->At(i));
@@ -266,13 +271,9 @@ void TQuarexDB::GetLocTables(const QString& ALocType, bool ALoctypeRelated)
 void TQuarexDB::LoadLocTables(const QString& ALocType, bool ALoctypeRelated)
 {
     const QString projectCondition = ProjectCondition();
-    {
-        auto templ = MakeTemplate<TQX_TabellenStruktur>(FStrukturen, QStringLiteral("quarex_sys_loctabty"));
-        QUERY_Open(SchemaTable(QStringLiteral("quarex_sys_loctabs")), QStringLiteral("*"),
-                   Condition(QStringLiteral("gen_desc"), ALocType), QString());
-        QUERY_LoadCollection(templ.get(), FObjectTables);
-        QUERY_Close();
-    }
+    LoadRows<TQX_TabellenStruktur>(this, FStrukturen, QStringLiteral("quarex_sys_loctabty"),
+                                   SchemaTable(QStringLiteral("quarex_sys_loctabs")),
+                                   Condition(QStringLiteral("gen_desc"), ALocType), QString(), FObjectTables);
     for (int i = 0; i < FObjectTables->Count(); ++i) {
         auto* table = static_cast<TQX_TabellenStruktur*>(FObjectTables->At(i));
         QUERY_Open(SchemaTable(QStringLiteral("quarex_sys_loctabty")), QStringLiteral("*"),
@@ -346,13 +347,8 @@ void TQuarexDB::LoadLocFelder(const QString& ATabName, int ATabTyp, const QStrin
 {
     const QString direction = ASortDesc ? QStringLiteral("DESC") : QStringLiteral("ASC");
     const QString table = QStringLiteral("quarex_sys_locstrs");
-    {
-        auto templ = MakeTemplate<TQX_TabellenFeld>(FStrukturen, table);
-        QUERY_Open(SchemaTable(table), QStringLiteral("*"), Condition(QStringLiteral("tab_desc"), ATabName),
-                   ASortField + QLatin1Char(' ') + direction);
-        QUERY_LoadCollection(templ.get(), FObjectFields);
-        QUERY_Close();
-    }
+    LoadRows<TQX_TabellenFeld>(this, FStrukturen, table, SchemaTable(table), Condition(QStringLiteral("tab_desc"), ATabName),
+                               ASortField + QLatin1Char(' ') + direction, FObjectFields);
     if (ATabTyp == 33 && FObjectFields->Count() > 0)
         FObjectFields->AtFree(0);
 }
@@ -534,27 +530,18 @@ void TQuarexDB::GetDatTypes()
 {
     FDataTypes->FreeAll();
     const QString filter = MesProjectFilter();
-    {
-        const QString table = QStringLiteral("quarex_sys_dattypes");
-        auto templ = MakeTemplate<TQX_Datentyp>(FStrukturen, table);
-        QUERY_Open(SchemaTable(table), QStringLiteral("*"), QString(), QString());
-        QUERY_LoadCollection(templ.get(), FDataTypes);
-        QUERY_Close();
-    }
+    const QString table = QStringLiteral("quarex_sys_dattypes");
+    LoadRows<TQX_Datentyp>(this, FStrukturen, table, SchemaTable(table), QString(), QString(), FDataTypes);
     TADOQuery* details = Details();
     for (int i = 0; i < FDataTypes->Count(); ++i) {
         auto* type = static_cast<TQX_Datentyp*>(FDataTypes->At(i));
-        {
-            // Measurement fields share the layout of the object table fields.
-            auto templ = MakeTemplate<TQX_TabellenFeld>(FStrukturen, QStringLiteral("quarex_sys_locstrs"));
-            QString pattern = type->DatTyp() + QLatin1Char('%');
-            pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
-            QUERY_Open(SchemaTable(QStringLiteral("quarex_sys_messtrs")), QStringLiteral("*"),
-                       QStringLiteral("tab_desc LIKE '%1'").arg(pattern), QString());
-            if (TCollection_BasicObjects* fields = type->Struktur())
-                QUERY_LoadCollection(templ.get(), fields);
-            QUERY_Close();
-        }
+        // Measurement fields share the layout of the object table fields.
+        QString pattern = type->DatTyp() + QLatin1Char('%');
+        pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
+        if (TCollection_BasicObjects* fields = type->Struktur())
+            LoadRows<TQX_TabellenFeld>(this, FStrukturen, QStringLiteral("quarex_sys_locstrs"),
+                                       SchemaTable(QStringLiteral("quarex_sys_messtrs")),
+                                       QStringLiteral("tab_desc LIKE '%1'").arg(pattern), QString(), fields);
         details->SQL().Clear();
         details->SQL().Add(QStringLiteral("SELECT COUNT(%1) FROM %2%3 WHERE ")
                                .arg(QStringLiteral("smpid"), FSchema, QStringLiteral("quarex_mes_mesreg")) +
