@@ -3,6 +3,7 @@
 
 #include "analyser/Obj_DBAnalyser.h"
 #include "analyser/SEP3Korrektur.h"
+#include "app/Obj_QXTabellenFeldLV.h"
 #include "app/Schichtwart_Form.h"
 #include "cli/CliListViews.h"
 #include "cli/CliOutput.h"
@@ -182,16 +183,9 @@ QStringList TCliCommands::Fields(const TCliArguments& AArgs)
 
     if (!sortColumn.isEmpty()) {
         // A re-sort reads the field rows anew; they keep the counts of the count pass.
-        QHash<QString, int> counts;
-        for (int i = 0; i < FQuarexDB->ObjektFelder()->Count(); ++i) {
-            auto* field = static_cast<TQX_TabellenFeld*>(FQuarexDB->ObjektFelder()->At(i));
-            counts.insert(field->FeldName().toUpper(), field->FeldCount());
-        }
+        const QHash<QString, int> counts = FeldCountsOf(FQuarexDB->ObjektFelder());
         FQuarexDB->GetLocFelder(tabDesc, sortColumn, AArgs.SortDesc);
-        for (int i = 0; i < FQuarexDB->ObjektFelder()->Count(); ++i) {
-            auto* field = static_cast<TQX_TabellenFeld*>(FQuarexDB->ObjektFelder()->At(i));
-            field->SetFeldCount(counts.value(field->FeldName().toUpper()));
-        }
+        KeepFeldCounts(FQuarexDB->ObjektFelder(), counts);
     }
     TMemoryListView view;
     AddFeldColumns(&view);

@@ -11,7 +11,8 @@ void AddObjekttypColumns(TListViewIntf* AListView);
 void AddTabellenColumns(TListViewIntf* AListView);
 void AddFeldColumns(TListViewIntf* AListView);
 
-// Fill a view with one row per object of the collection (none for null).
+// Fill a view through the window's presenters: one row per object of the
+// collection (none for null); the object type list is emptied first.
 void ShowObjekttypen(TListViewIntf* AListView, TCollection_BasicObjects* ACollection);
 void ShowTabellen(TListViewIntf* AListView, TCollection_BasicObjects* ACollection);
 void ShowFelder(TListViewIntf* AListView, TCollection_BasicObjects* ACollection);
