@@ -49,6 +49,43 @@ bool FindEntry(WriteTransaction& tx, uint32_t pageNumber, const RowLocation& row
     return false;
 }
 
+// A leaf lost its last entry: it leaves the leaf chain and its parent (the
+// parent's entry for it goes; when it was the parent's tail child, the child of
+// the parent's last entry becomes the tail). The page stays allocated to the
+// index. A parent left with no child at all is refused.
+void RemoveEmptyLeaf(WriteTransaction& tx, const TableDef& table, const IndexDef& index, std::vector<IndexPage>& path,
+                     std::vector<size_t>& at) {
+    Database& db = tx.Db();
+    const Format& format = db.GetFormat();
+    const IndexPageFormat& layout = IndexPageFormatFor(format);
+    IndexPage& leaf = path.back();
+    IndexPage& parent = path[path.size() - 2];
+    size_t slot = at[path.size() - 2];
+    if (slot < parent.Entries.size()) {
+        parent.Entries.erase(parent.Entries.begin() + long(slot));
+    } else if (!parent.Entries.empty()) {
+        parent.Tail = parent.Child(parent.Entries.size() - 1);
+        parent.Entries.pop_back();
+    } else {
+        parent.Tail = 0;
+    }
+    if (parent.Entries.empty() && parent.Tail == 0)
+        throw JetError("removing the last page below an index page is not supported (index '" + index.Name +
+                           "'); nothing was changed",
+                       ErrorContext{db.Path(), table.Name, {}, int64_t(parent.Number)});
+    EncodeIndexPage(parent, tx.Modify(parent.Number), format, db.Path(), table.Name);
+    for (uint32_t neighbour : {leaf.Prev, leaf.Next}) {
+        if (neighbour == 0) continue;
+        IndexPage page = DecodeIndexPage(TransactionPage(&tx, neighbour), neighbour, format, db.Path(), table.Name);
+        if (neighbour == leaf.Prev) page.Next = leaf.Next;
+        else page.Prev = leaf.Prev;
+        EncodeIndexPage(page, tx.Modify(neighbour), format, db.Path(), table.Name);
+    }
+    leaf.Prev = leaf.Next = 0;
+    EncodeIndexPage(leaf, tx.Modify(leaf.Number), format, db.Path(), table.Name);
+    (void)layout;
+}
+
 }  // namespace
 
 std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table) {
@@ -93,13 +130,13 @@ void RemoveIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLo
         IndexPage& leaf = path[level];
         const bool wasLast = at[level] + 1 == leaf.Entries.size();
         leaf.Entries.erase(leaf.Entries.begin() + long(at[level]));
-        if (leaf.Entries.empty() && level > 0)
-            throw JetError("removing the last entry of an index page is not supported (index '" + index->Name +
-                               "'); nothing was changed",
-                           ErrorContext{db.Path(), table.Name, {}, int64_t(leaf.Number)});
-        EncodeIndexPage(leaf, tx.Modify(leaf.Number), format, db.Path(), table.Name);
+        if (leaf.Entries.empty() && level > 0) {
+            RemoveEmptyLeaf(tx, table, *index, path, at);
+        } else {
+            EncodeIndexPage(leaf, tx.Modify(leaf.Number), format, db.Path(), table.Name);
+        }
         // A page's last entry is repeated in its parent: carry the new one up.
-        bool carry = wasLast;
+        bool carry = wasLast && !leaf.Entries.empty();
         while (carry && level > 0) {
             const IndexPage& child = path[level];
             IndexPage& parent = path[level - 1];

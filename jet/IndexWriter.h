@@ -1,7 +1,7 @@
 // Keeps a table's indexes in step with row changes: removes the entries that
 // point at a deleted row from every physical index of the table (leaf page
 // rewritten with its prefix compression, parents updated when a page's last
-// entry changes) and keeps the index row counts of the definition in step.
+// entry changes, emptied leaves unlinked) and keeps the index row counts of the definition in step.
 // Also walks an index tree for the consistency checker.
 #pragma once
 
@@ -17,9 +17,10 @@ namespace jet {
 class WriteTransaction;
 
 // Removes the entries of one row from all physical indexes of the table.
-// Throws JetError (nothing written then, the caller discards the
-// transaction) when an index has no entry for the row or a page would become
-// empty (merging index pages is not supported).
+// A leaf page left empty leaves the tree (it stays allocated to the index).
+// Throws JetError (nothing written then, the caller discards the transaction)
+// when an index has no entry for the row or an intermediate page would be
+// left without children.
 void RemoveIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row);
 
 // The physical indexes of a table: one logical index per physical index number.

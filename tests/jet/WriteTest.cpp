@@ -220,8 +220,8 @@ TEST(WriteTest, DeletesOnMultiLevelIndexesKeepEveryIndexConsistent) {
     std::string count = Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT");
     {
         Session session(file);
-        EXPECT_EQ("", session.Execute("delete from quarex_loc_s3snddat where rowid % 7 = 3"));
-        EXPECT_GT(session.Changes(), 100);
+        EXPECT_EQ("", session.Execute("delete from quarex_loc_s3snddat where locid % 3 = 0"));
+        EXPECT_EQ(600, session.Changes());  // whole index leaves fall empty
         EXPECT_EQ("", session.Execute("update quarex_loc_s3snddat set FARBE = 'grün ß' where rowid % 5 = 1"));
     }
     EXPECT_EQ("", Problems(file));
