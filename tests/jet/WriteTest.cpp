@@ -320,3 +320,27 @@ TEST(WriteTest, CrashDuringWriteIsRolledBackOnNextOpen) {
     EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
     EXPECT_TRUE(original == Bytes(file));
 }
+
+TEST(WriteTest, GrownRowsMoveBehindOverflowPointers) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    const std::string rows = " where locid % 3 = 1 and recid % 2 = 0 and locid < 30";
+    const std::string first = "ein recht langer Zusatztext mit Umlauten äöü und ß, der die Zeile wachsen lässt";
+    const std::string second = "zweiter, noch längerer Zusatztext mit Umlauten äöü und ß, der die Zeile nochmals wachsen lässt";
+    Session session(file);
+    // Deletes give room on some pages; the rows that grow move there.
+    ASSERT_EQ("", session.Execute("delete from quarex_loc_s3snddat where locid % 3 = 0 and locid > 40"));
+    ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set ZUSATZ = '" + first + "'" + rows));
+    EXPECT_EQ(50, session.Changes());
+    EXPECT_EQ("", Problems(file));
+    EXPECT_EQ(50, std::stoi(Shell("mdb-export '" + file.string() + "' quarex_loc_S3SNDDAT | grep -c 'ein recht langer'")));
+    // Moved rows grow again and move on; then some of them are deleted.
+    ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set ZUSATZ = '" + second + "'" + rows));
+    ASSERT_EQ("", session.Execute("delete from quarex_loc_s3snddat" + rows.substr(0, rows.find("recid")) +
+                                  "recid % 4 = 0 and locid < 30"));
+    EXPECT_EQ(20, session.Changes());
+    EXPECT_EQ("", Problems(file));
+    EXPECT_EQ(30, std::stoi(Shell("mdb-export '" + file.string() + "' quarex_loc_S3SNDDAT | grep -c 'zweiter, noch'")));
+    EXPECT_EQ(Shell("mdb-export '" + file.string() + "' quarex_loc_S3SNDDAT | tail -n +2 | wc -l"),
+              Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT"));
+}
