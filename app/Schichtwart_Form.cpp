@@ -1,5 +1,11 @@
 #include "app/Schichtwart_Form.h"
 
+#include "analyser/Obj_DBAnalyser.h"
+#include "analyser/SEP3Korrektur.h"
+#include "app/MessageDialogs.h"
+#include "app/Obj_QXObjekttypLV.h"
+#include "app/Obj_QXTabellenFeldLV.h"
+#include "app/Obj_QXTabellenStrukturLV.h"
 #include "app/QtListView.h"
 #include "quarexdb/Obj_GlobalCancel.h"
 #include "ui_Schichtwart_Form.h"
@@ -10,6 +16,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
@@ -55,6 +63,22 @@ public:
 private:
     QWidget* FDisabled;
 };
+
+// Marks a read as running for a scope; the flag drops again on leaving it,
+// also when an exception passes.
+class TReadingGuard {
+public:
+    explicit TReadingGuard(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
+    ~TReadingGuard() { FFlag = false; }
+    TReadingGuard(const TReadingGuard&) = delete;
+    TReadingGuard& operator=(const TReadingGuard&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+// Tables with more rows than this are counted only after the user agrees.
+constexpr quint32 LargeTableRows = 100000;
 
 }  // namespace
 
@@ -188,12 +212,31 @@ void TFrm_QuarexSchichtwart::FormCreate()
     PerLoctype = false;
     Korrektur = 0;
     FUi->Mem_CheckReport->clear();
+    DBAnalyser = new TDB_Analyser();
+    TQuarexDB* db = DBAnalyser->QuarexDB;
+    db->OnDBProgress = [this](TObject* Sender, int DBProgress, bool& ACancel) {
+        DoDBProgress(Sender, DBProgress, ACancel);
+    };
+    db->OnDBProgress2Messages = [this](TObject* Sender, int DBProgress, const QString& Message1,
+                                       const QString& Message2, bool& ACancel) {
+        DoDBProgress2Messages(Sender, DBProgress, Message1, Message2, ACancel);
+    };
+    db->OnQuarexDBProgress = [this](TObject* Sender, int DBProgress, TQXActionType DBActionType,
+                                    const QString& Message1, const QString& Message2, bool& ACancel) {
+        DoQuarexDBProgress(Sender, DBProgress, DBActionType, Message1, Message2, ACancel);
+    };
 }
 
 void TFrm_QuarexSchichtwart::FormDestroy()
 {
-    // The database layer is not attached yet; nothing to close.
+    if (!DBAnalyser)
+        return;
+    DBAnalyser->QuarexDB->DBClose();
+    delete DBAnalyser;
+    DBAnalyser = nullptr;
 }
+
+TQuarexDB* TFrm_QuarexSchichtwart::QuarexDB() const { return DBAnalyser->QuarexDB; }
 
 bool TFrm_QuarexSchichtwart::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
@@ -211,13 +254,120 @@ void TFrm_QuarexSchichtwart::Btn_DBOpenClick()
     const QString fileName = FileChooser ? FileChooser(this, QtFileFilter(DBOpenFilter)) : QString();
     if (fileName.isEmpty())
         return;
-    ConnectStr = ConnectStrForFile(fileName);
-    FUi->edt_Connection->setText(fileName);
+    OpenConnection(ConnectStrForFile(fileName), fileName);
+}
+
+void TFrm_QuarexSchichtwart::OpenConnection(const QString& AConnectStr, const QString& AShownPath)
+{
+    if (FReading)
+        return;
+    ConnectStr = AConnectStr;
+    FUi->edt_Connection->setText(AShownPath);
+    // The check belongs to the database it ran on: a new database starts without one.
+    ResetCheck();
+    OpenDatabase();
+}
+
+void TFrm_QuarexSchichtwart::ResetCheck()
+{
+    Korrektur = 0;
+    FUi->Mem_CheckReport->clear();
+    FUi->Btn_Schichtwart->setEnabled(false);
+}
+
+void TFrm_QuarexSchichtwart::OpenDatabase()
+{
+    FFeldCounts.clear();
+    FFeldCountsTable.clear();
+    QuarexDB()->OpenDB(ConnectStr, QString());
+    LoadObjTypes();
+}
+
+void TFrm_QuarexSchichtwart::LoadObjTypes()
+{
+    FUi->LVw_ObjTypes->Clear();
+    FUi->LVw_ObjTables->Clear();
+    FUi->LVw_ObjFields->Clear();
+    QuarexDB()->GetLocTypes();
+    FillObjekttypListView(FUi->LVw_ObjTypes, QuarexDB()->Objekttypen());
+}
+
+void TFrm_QuarexSchichtwart::LoadObjTables()
+{
+    if (!FUi->LVw_ObjTypes->HasSelection())
+        return;
+    FUi->LVw_ObjTables->Clear();
+    LocType = FUi->LVw_ObjTypes->SelectedText(QStringLiteral("Deskriptor"));
+    QuarexDB()->GetLocTables(LocType, PerLoctype);
+    FillTabellenListView(FUi->LVw_ObjTables, QuarexDB()->ObjektTabellen());
+    SetLabelCaption(FUi->Lab_Loctables, QStringLiteral("%1 Tabellen").arg(FUi->LVw_ObjTables->ItemCount()));
+    CheckSEP3(LocType);
+}
+
+void TFrm_QuarexSchichtwart::LoadObjFields()
+{
+    TQtListView* tables = FUi->LVw_ObjTables;
+    if (!tables->HasSelection())
+        return;
+    const QString descriptor = tables->SelectedText(QStringLiteral("Deskriptor"));
+    bool ok = false;
+    const qint64 count64 = tables->SelectedText(QStringLiteral("Anz")).toLongLong(&ok);
+    if (!ok)
+        return;
+    const quint32 count = static_cast<quint32>(count64);
+    if (count > LargeTableRows) {
+        const QString text = QStringLiteral("Die Tabelle %1 beinhaltet mehr als 100.000 Datensätze! Sollen die "
+                                            "Daten wirklich geladen werden?")
+                                 .arg(descriptor);
+        if (ConfirmMessage(text, QStringLiteral("Schichtwart"), TMsgDlgButtons(MsgDlgBtn(mbOK) | MsgDlgBtn(mbCancel)),
+                           mbCancel) == 2)
+            return;
+    }
+    FUi->LVw_ObjFields->Clear();
+    FFeldCounts.clear();
+    FFeldCountsTable.clear();
+
+    QProgressBar* bar = FUi->PgB_DBProgress;
+    const QRect list = FUi->LVw_ObjFields->geometry();
+    bar->move(list.left(), list.top() + list.height() + 4);
+    FUi->Btn_Cancel->move(bar->x() + bar->width() + 5, bar->y());
+    bar->setMaximum(100);
+    bar->show();
+    FUi->Btn_Cancel->show();
+
+    QuarexDB()->GetLocFelder(descriptor, QStringLiteral("field_cnt"), false);
+    QuarexDB()->GetLocFelderCount(descriptor, LocType, PerLoctype);
+    FillFeldListView(FUi->LVw_ObjFields, QuarexDB()->ObjektFelder());
+    FFeldCounts = FeldCountsOf(QuarexDB()->ObjektFelder());
+    FFeldCountsTable = descriptor;
+
+    bar->hide();
+    FUi->Btn_Cancel->hide();
+    SetLabelCaption(FUi->Lab_LocFields,
+                    QStringLiteral("%1 Tabellenfelder").arg(FUi->LVw_ObjFields->ItemCount()));
+}
+
+void TFrm_QuarexSchichtwart::CheckSEP3(const QString& ALocType)
+{
+    Korrektur = 0;
+    FUi->Mem_CheckReport->clear();
+    QStringList report;
+    Korrektur = SEP3Check(QuarexDB(), ALocType, report);
+    for (const QString& line : report)
+        FUi->Mem_CheckReport->appendPlainText(line);
+    FUi->Btn_Schichtwart->setEnabled(Korrektur > 0);
 }
 
 void TFrm_QuarexSchichtwart::Btn_SchichtwartClick()
 {
-    // Without a database layer there is nothing to correct.
+    if (FReading)
+        return;
+    SEP3Correct(QuarexDB(), Korrektur, [this](const QString& ANewName) {
+        if (FUi->LVw_ObjTypes->HasSelection())
+            FUi->LVw_ObjTypes->SetItemCaption(FUi->LVw_ObjTypes->SelectedIndex(), ANewName);
+    });
+    CheckSEP3(LocType);
+    ShowMessageOK(SEP3DoneMessage, SEP3DoneTitle, mtInformation);
 }
 
 void TFrm_QuarexSchichtwart::Btn_CancelClick()
@@ -227,18 +377,57 @@ void TFrm_QuarexSchichtwart::Btn_CancelClick()
 
 void TFrm_QuarexSchichtwart::LVw_ObjTypesSelectItem(TObject* Sender, int AItem, bool ASelected)
 {
+    // One read at a time: the reader's current lists serve only one.
+    if (FReading)
+        return;
+    TReadingGuard reading(FReading);
     TBusyGuard busy(FUi->LVw_ObjTables);
     FUi->LVw_ObjFields->Clear();
+    LoadObjTables();
 }
 
 void TFrm_QuarexSchichtwart::LVw_ObjTablesSelectItem(TObject* Sender, int AItem, bool ASelected)
 {
+    if (FReading)
+        return;
+    TReadingGuard reading(FReading);
     TBusyGuard busy(FUi->LVw_ObjFields);
+    if (AItem >= 0 && AItem < FUi->LVw_ObjTables->ItemCount())
+        FUi->LVw_ObjTables->topLevelItem(AItem)->setSelected(ASelected);
+    QApplication::processEvents();
+    LoadObjFields();
 }
 
 void TFrm_QuarexSchichtwart::LVw_ObjFieldsColumnClick(TObject* Sender, int AColumn)
 {
-    TBusyGuard busy(FUi->LVw_ObjFields);
+    if (FReading)
+        return;
+    TReadingGuard reading(FReading);
+    TQtListView* fields = FUi->LVw_ObjFields;
+    TBusyGuard busy(fields);
+    QApplication::processEvents();
+    fields->Clear();
+
+    static const QHash<QString, QString> sortColumns = {
+        {QStringLiteral("Name"), QStringLiteral("field_long")}, {QStringLiteral("Anz"), QStringLiteral("field_cnt")},
+        {QStringLiteral("Deskriptor"), QStringLiteral("field_name")}, {QStringLiteral("Typ"), QStringLiteral("field_type")},
+        {QStringLiteral("WB"), QStringLiteral("field_dic")}, {QStringLiteral("OPT"), QStringLiteral("field_opt")},
+    };
+    const QString sortColumn = sortColumns.value(fields->ColumnCaption(AColumn));
+    if (sortColumn.isEmpty())
+        return;
+    const bool descending = fields->ColumnTag(AColumn) == 1;
+    fields->SetColumnTag(AColumn, descending ? 0 : 1);
+
+    TQtListView* tables = FUi->LVw_ObjTables;
+    if (!tables->HasSelection())
+        return;
+    const QString descriptor = tables->SelectedText(QStringLiteral("Deskriptor"));
+    QuarexDB()->GetLocFelder(descriptor, sortColumn, descending);
+    // The re-read fields come without counts; they keep those of the last count pass.
+    if (descriptor == FFeldCountsTable)
+        KeepFeldCounts(QuarexDB()->ObjektFelder(), FFeldCounts);
+    FillFeldListView(fields, QuarexDB()->ObjektFelder());
 }
 
 void TFrm_QuarexSchichtwart::DoDBProgress(TObject* Sender, int DBProgress, bool& ACancel)

@@ -7,6 +7,7 @@
 
 #include "quarexdb/QuarexDB.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 
@@ -62,6 +63,17 @@ public:
     bool GetPerLoctype() const { return PerLoctype; }
     int GetKorrektur() const { return Korrektur; }
 
+    // Opens the database of a connection string and lists its object types;
+    // AShownPath goes into the path field. The open button ends here with the
+    // connection string built for the chosen file; tests open other kinds of
+    // database (SQLite) through it directly.
+    void OpenConnection(const QString& AConnectStr, const QString& AShownPath);
+    // The geo database reader of the window's analyser.
+    TQuarexDB* QuarexDB() const;
+    // Whether a read started by a handler is still running (pending events run
+    // during it); handlers and the open button refuse to start another meanwhile.
+    bool Reading() const { return FReading; }
+
     // ---- handlers ----
     void Btn_DBOpenClick();
     void Btn_SchichtwartClick();
@@ -83,6 +95,12 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    void OpenDatabase();
+    void ResetCheck();
+    void LoadObjTypes();
+    void LoadObjTables();
+    void LoadObjFields();
+    void CheckSEP3(const QString& ALocType);
     void SetLabelCaption(QLabel* ALabel, const QString& ACaption);
     void SetupStatusBar();
     void SetupFont();
@@ -95,4 +113,7 @@ private:
     QString LocType;                     // descriptor of the selected object type
     bool PerLoctype = false;             // count per object type; nothing changes it
     int Korrektur = 0;                   // correction level of the last check: 0, 1 or 2
+    bool FReading = false;               // a handler's read is running
+    QHash<QString, int> FFeldCounts;     // field name -> count of the last count pass
+    QString FFeldCountsTable;            // descriptor of the table those counts belong to
 };

@@ -234,7 +234,7 @@ TEST_F(SchichtwartForm, ConnectionStringPerExtension)
         const QString file = QString::fromUtf8(c.File);
         EXPECT_EQ(S(ConnectStrForFile(file)), S(c.Expected)) << c.File;
         Answers = {file};
-        Form->Btn_DBOpenClick();
+        EXPECT_ANY_THROW(Form->Btn_DBOpenClick()) << "no such file: " << c.File;
         EXPECT_EQ(S(Form->GetConnectStr()), S(c.Expected)) << c.File;
         EXPECT_EQ(S(Ctl<QLineEdit>("edt_Connection")->text()), c.File) << "the path field shows the chosen file";
     }
@@ -244,15 +244,24 @@ TEST_F(SchichtwartForm, ConnectionStringPerExtension)
 
 TEST_F(SchichtwartForm, OpenButtonClickAsksTheChooser)
 {
+    QList<TMessageDialogRequest> shown;
+    SetMessageDialogHook([&](const TMessageDialogRequest& r, QDialog&) -> std::optional<quint16> {
+        shown << r;
+        return mrOk;
+    });
     Answers = {"/daten/a.accdb"};
-    Ctl<QPushButton>("Btn_DBOpen")->click();
+    Form->show();
+    Click(Ctl<QPushButton>("Btn_DBOpen"));
     EXPECT_EQ(Filters.size(), 1);
+    EXPECT_EQ(shown.size(), 1) << "the missing file is reported";
     EXPECT_EQ(S(Form->GetConnectStr()), S(AceProvider.arg("/daten/a.accdb")));
 }
 
 TEST_F(SchichtwartForm, ClickOnExportGroupBoxOpensLikeTheOpenButton)
 {
+    SetMessageDialogHook([](const TMessageDialogRequest&, QDialog&) -> std::optional<quint16> { return mrOk; });
     Answers = {"/daten/b.mdb"};
+    Form->show();
     Click(Ctl<QGroupBox>("gbExportSeperator"));
     EXPECT_EQ(Filters.size(), 1);
     EXPECT_EQ(S(Ctl<QLineEdit>("edt_Connection")->text()), "/daten/b.mdb");
@@ -261,7 +270,7 @@ TEST_F(SchichtwartForm, ClickOnExportGroupBoxOpensLikeTheOpenButton)
 TEST_F(SchichtwartForm, CancellingTheChooserChangesNothing)
 {
     Answers = {"/daten/erste.mdb"};
-    Form->Btn_DBOpenClick();
+    EXPECT_ANY_THROW(Form->Btn_DBOpenClick());
     Form->LVw_ObjTypes().AddRow("Bohrungen", {"ABDBSEP3", "12"});
     Form->LVw_ObjTables().AddRow("Stammdaten", {"S3SNDREG", "40", "1"});
     Form->LVw_ObjFields().AddRow("Bericht", {"MBERICHT", "3", "M|0", "", "0"});
