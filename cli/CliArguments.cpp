@@ -28,19 +28,16 @@ const std::map<QString, TCommandShape>& Commands()
         {QStringLiteral("check"), {0, {}, true, QStringLiteral("check DATABASE")}},
         {QStringLiteral("fix"), {0, {QStringLiteral("--backup")}, true, QStringLiteral("fix DATABASE [--backup]")}},
         {QStringLiteral("sql"), {1, {}, true, QStringLiteral("sql DATABASE STATEMENT")}},
+        {QStringLiteral("values"),
+         {3, {QStringLiteral("--sort")}, true, QStringLiteral("values DATABASE LOCTYPE TABLE FIELD [--sort N]")}},
+        {QStringLiteral("datatypes"), {0, {}, true, QStringLiteral("datatypes DATABASE")}},
+        {QStringLiteral("mesfields"), {1, {}, true, QStringLiteral("mesfields DATABASE DATTYP")}},
+        {QStringLiteral("verify"), {0, {}, false, QStringLiteral("verify DATABASE")}},
         {QStringLiteral("demo"),
          {0, {QStringLiteral("--level"), QStringLiteral("--size")}, false,
           QStringLiteral("demo PATH [--level 0|1|2] [--size N]")}},
     };
     return commands;
-}
-
-// Commands announced for later; they end with a clear error for now.
-const QStringList& PlannedCommands()
-{
-    static const QStringList planned = {QStringLiteral("values"), QStringLiteral("datatypes"),
-                                        QStringLiteral("mesfields")};
-    return planned;
 }
 
 int IntOption(const QString& AOption, const QString& AText, int AMin, int AMax)
@@ -148,8 +145,6 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
         throw ECliError(QStringLiteral("Es fehlt der Befehl."));
 
     result.Command = positional.takeFirst();
-    if (PlannedCommands().contains(result.Command))
-        throw ECliError(QStringLiteral("Der Befehl %1 ist in dieser Version noch nicht verfügbar.").arg(result.Command));
     const auto found = Commands().find(result.Command);
     if (found == Commands().end())
         throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(result.Command));
@@ -160,6 +155,14 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
                             option == QLatin1String("--per-loctype");
         if (global ? !shape.Global : !shape.Options.contains(option))
             throw ECliError(QStringLiteral("Die Option %1 gilt nicht für den Befehl %2.").arg(option, result.Command));
+    }
+    if (result.Command == QLatin1String("values") && !result.SortCaption.isEmpty()) {
+        bool ok = false;
+        result.ValueSort = result.SortCaption.toInt(&ok);
+        if (!ok)
+            throw ECliError(QStringLiteral("Der Wert \"%1\" der Option --sort ist keine ganze Zahl (0 Wert, 1 Wert "
+                                           "absteigend, 2 Anzahl, 3 Anzahl absteigend).")
+                                .arg(result.SortCaption));
     }
     if (result.SortDesc && result.SortCaption.isEmpty())
         throw ECliError(QStringLiteral("Die Option --desc gilt nur zusammen mit --sort."));

@@ -25,6 +25,7 @@ struct TCliArguments {
     QStringList Args;         // positional arguments after the database
     QString SortCaption;      // fields --sort: a column caption of the field list
     bool SortDesc = false;    // fields --desc
+    int ValueSort = 0;        // values --sort N: 0 value, 1 value desc, 2 count, 3 count desc, other unordered
     bool Backup = false;      // fix --backup
     int Level = 2;            // demo --level 0|1|2
     int Size = 180;           // demo --size N

@@ -8,9 +8,14 @@
 #include "cli/CliListViews.h"
 #include "cli/CliOutput.h"
 #include "common/ListViewIntf.h"
+#include "generaldb/ADOConnection.h"
 #include "generaldb/ADOQuery.h"
+#include "jet/JetError.h"
+#include "jet/Verify.h"
 #include "objects/Collection_BasicObjects.h"
 #include "quarexdb/Obj_GlobalCancel.h"
+#include "quarexdb/Obj_FeldInhalt.h"
+#include "quarexdb/Obj_QXDatentyp.h"
 #include "quarexdb/Obj_QXObjekttyp.h"
 #include "quarexdb/Obj_QXTabellenFeld.h"
 #include "quarexdb/Obj_QXTabellenStruktur.h"
@@ -92,6 +97,8 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
     FPerLoctype = AArgs.PerLoctype;
     if (AArgs.Command == QLatin1String("demo"))
         return Demo(AArgs);
+    if (AArgs.Command == QLatin1String("verify"))
+        return Verify(AArgs);
     QString backup;
     if (AArgs.Command == QLatin1String("fix") && AArgs.Backup)
         backup = BackupDatabaseFile(CliDatabaseFile(AArgs.Database));
@@ -108,6 +115,12 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
         return Fix(AArgs);
     if (AArgs.Command == QLatin1String("sql"))
         return Sql(AArgs);
+    if (AArgs.Command == QLatin1String("values"))
+        return Values(AArgs);
+    if (AArgs.Command == QLatin1String("datatypes"))
+        return DatTypes();
+    if (AArgs.Command == QLatin1String("mesfields"))
+        return MesFields(AArgs);
     throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(AArgs.Command));
 }
 
@@ -267,4 +280,140 @@ QStringList TCliCommands::Demo(const TCliArguments& AArgs)
                                          : TQuarexDemoVariant::Level2;
     TQuarexDemoBuilder::CreateSQLiteFile(path, options);
     return {};
+}
+
+QStringList TCliCommands::Values(const TCliArguments& AArgs)
+{
+    const QString locType = SelectLocType(AArgs.Args.value(0), AArgs.PerLoctype);
+    const QString tabName = AArgs.Args.value(1);
+    const QString fieldName = AArgs.Args.value(2);
+    TCollection_BasicObjects* tables = FQuarexDB->ObjektTabellen();
+    auto* table = tables ? static_cast<TQX_TabellenStruktur*>(
+                               tables->FindByPropertyValue(QStringLiteral("tab_desc"), tabName))
+                         : nullptr;
+    if (!table)
+        throw ECliError(QStringLiteral("Die Tabelle %1 gibt es bei der Objektart %2 nicht.").arg(tabName, locType));
+    const QString tabDesc = table->TabDesc();
+    FQuarexDB->GetLocFelder(tabDesc, QStringLiteral("field_cnt"), false);
+    if (!FQuarexDB->ObjektFelder())
+        throw ECliError(QStringLiteral("Die Tabelle %1 gibt es bei der Objektart %2 nicht.").arg(tabName, locType));
+
+    // The reader clears the cancel flag when it stops on it; remember that it did.
+    bool cancelled = false;
+    int reported = 0;
+    FQuarexDB->OnDBProgress2Messages = [this, &cancelled, &reported](TObject*, int DBProgress, const QString&,
+                                                                       const QString&, bool& ACancel) {
+        ++reported;
+        if (ACancel)
+            cancelled = true;
+        if (FProgress)
+            FProgress(QStringLiteral("Werte werden gelesen"), DBProgress);
+    };
+    int klar = 0;
+    int dbl = 0;
+    try {
+        FQuarexDB->GetLocFieldInhalt(AArgs.ValueSort, tabDesc, fieldName, klar, dbl, locType, AArgs.PerLoctype);
+    } catch (...) {
+        FQuarexDB->OnDBProgress2Messages = nullptr;
+        throw;
+    }
+    FQuarexDB->OnDBProgress2Messages = nullptr;
+    TCollection_BasicObjects* content = FQuarexDB->FieldContent();
+    if (!content)
+        throw ECliError(QStringLiteral("Das Feld %1 gibt es in der Tabelle %2 nicht.").arg(fieldName, tabDesc));
+    // A Ctrl-C after the reader's last look at the flag counts as well.
+    if (GlobalCancel || (content->Count() == 0 && (cancelled || reported > 0))) {
+        GlobalCancel = false;
+        throw ECliCancelled(QStringLiteral("Abgebrochen."));
+    }
+    QStringList lines;
+    for (int i = 0; i < content->Count(); ++i) {
+        auto* value = static_cast<TQX_FeldInhalt*>(content->At(i));
+        lines << RowLine({value->Content(), QString::number(value->ContentCount())});
+    }
+    lines << RowLine({QStringLiteral("Duplikate: %1").arg(dbl)});
+    lines << RowLine({QStringLiteral("Klartexte: %1").arg(klar)});
+    return lines;
+}
+
+QStringList TCliCommands::DatTypes()
+{
+    FQuarexDB->GetDatTypes();
+    TCollection_BasicObjects* types = FQuarexDB->Datentypen();
+    QStringList lines;
+    for (int i = 0; types && i < types->Count(); ++i) {
+        auto* type = static_cast<TQX_Datentyp*>(types->At(i));
+        const int fields = type->Struktur() ? type->Struktur()->Count() : 0;
+        lines << RowLine({type->DatTyp(), type->DatName(), QString::number(type->DatOpt()),
+                          QString::number(type->MesCount()), QString::number(fields)});
+    }
+    return lines;
+}
+
+QStringList TCliCommands::MesFields(const TCliArguments& AArgs)
+{
+    const QString datTyp = AArgs.Args.value(0);
+    FQuarexDB->GetDatTypes();
+    if (!FQuarexDB->Datentypen()->FindByPropertyValue(QStringLiteral("dat_type"), datTyp))
+        throw ECliError(QStringLiteral("Den Datentyp %1 gibt es in der Datenbank nicht.").arg(datTyp));
+    QStringList lines;
+    FQuarexDB->OnQuarexDBProgress = [this, &lines](TObject*, int DBProgress, TQXActionType DBActionType,
+                                                   const QString&, const QString& Message2, bool& ACancel) {
+        if (DBActionType != qxa_MesFieldCount)
+            return;
+        lines << EscapeField(Message2);
+        if (FProgress)
+            FProgress(QStringLiteral("Messwertfelder werden gezählt"), DBProgress);
+        if (ACancel) {
+            ACancel = false;
+            throw ECliCancelled(QStringLiteral("Abgebrochen."));
+        }
+    };
+    try {
+        FQuarexDB->GetMesswertBelegung(datTyp);
+    } catch (...) {
+        FQuarexDB->OnQuarexDBProgress = nullptr;
+        throw;
+    }
+    FQuarexDB->OnQuarexDBProgress = nullptr;
+    if (GlobalCancel) {
+        GlobalCancel = false;
+        throw ECliCancelled(QStringLiteral("Abgebrochen."));
+    }
+    return lines;
+}
+
+QStringList TCliCommands::Verify(const TCliArguments& AArgs)
+{
+    const QString file = CliDatabaseFile(AArgs.Database);
+    const QString ext = ExtractFileExt(file);
+    const bool sqliteProvider =
+        IsConnectionString(AArgs.Database) &&
+        TADOConnectionString::Parse(AArgs.Database).Value(QStringLiteral("Provider")).startsWith(
+            QLatin1String("SQLite"), Qt::CaseInsensitive);
+    if (sqliteProvider || ext == QLatin1String(".sqlite") || ext == QLatin1String(".sqlite3") ||
+        ext == QLatin1String(".db"))
+        throw ECliError(QStringLiteral("Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb); %1 ist eine "
+                                       "SQLite-Datenbank.")
+                            .arg(file));
+    if (!IsConnectionString(AArgs.Database))
+        CliConnectStr(AArgs.Database);  // raises for an unknown ending
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        throw ECliError(QStringLiteral("Die Datenbankdatei %1 gibt es nicht.").arg(file));
+    jet::VerifyReport report;
+    try {
+        report = jet::VerifyDatabase(QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString());
+    } catch (const jet::JetError& e) {
+        throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht prüfen: %2").arg(file, QString::fromStdString(e.what())));
+    }
+    if (!report.Ok()) {
+        QStringList problems;
+        for (const std::string& problem : report.Problems)
+            problems << EscapeField(QString::fromStdString(problem));
+        problems << QStringLiteral("%1 Probleme in %2 Tabellen gefunden.")
+                        .arg(report.Problems.size())
+                        .arg(report.TablesChecked);
+        throw ECliVerifyFailed(problems.join(QLatin1Char('\n')));
+    }
+    return {QStringLiteral("OK: %1 Tabellen und %2 Indizes geprüft").arg(report.TablesChecked).arg(report.IndexesChecked)};
 }

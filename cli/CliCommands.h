@@ -43,6 +43,10 @@ private:
     QStringList Fix(const TCliArguments& AArgs);
     QStringList Sql(const TCliArguments& AArgs);
     QStringList Demo(const TCliArguments& AArgs);
+    QStringList Values(const TCliArguments& AArgs);
+    QStringList DatTypes();
+    QStringList MesFields(const TCliArguments& AArgs);
+    QStringList Verify(const TCliArguments& AArgs);
     // Reads the object types and makes the tables of ALocType current; returns
     // the type's descriptor as the database spells it. Raises for an unknown type.
     QString SelectLocType(const QString& ALocType, bool APerLoctype);
@@ -60,6 +64,13 @@ private:
 // returns that name. Raises ECliError when the file is missing, the copy
 // exists already or copying fails.
 QString BackupDatabaseFile(const QString& AFileName);
+
+// Raised by verify when the Access file has problems; the message holds one
+// line per problem and a closing count.
+class ECliVerifyFailed : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // The sort column of the field list for a column caption ("Name" field_long,
 // "Deskriptor" field_name, "Anz" field_cnt, "Typ" field_type, "WB" field_dic,
