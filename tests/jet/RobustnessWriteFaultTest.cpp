@@ -1,0 +1,152 @@
+// Writes under fault: an UPDATE, a DELETE and a column DROP are each killed
+// after every possible number of page writes (the child process ends with
+// _exit from the page-written hook, so nothing is cleaned up, as after a
+// crash). After recovery the file equals either the state before or the state
+// after the statement, and the consistency checker finds nothing.
+#include "jet/Database.h"
+#include "jet/JetError.h"
+#include "jet/Journal.h"
+#include "jet/RowWriter.h"
+#include "jet/TableDefWriter.h"
+#include "jet/TableReader.h"
+#include "jet/Verify.h"
+#include "jet/WriteTransaction.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The first user table with a text column outside every index, and that column.
+struct Target {
+    std::string Table;
+    std::string Column;
+    int Position = -1;
+};
+
+Target FindTarget(jet::Database& db) {
+    for (const std::string& name : db.TableNames()) {
+        auto def = db.Table(name);
+        if (db.CountRows(name) == 0 || def->Columns.size() < 2) continue;
+        for (const jet::ColumnDef& column : def->Columns) {
+            if (column.Type() != jet::ColumnType::Text) continue;
+            const bool indexed = std::any_of(def->Indexes.begin(), def->Indexes.end(), [&](const jet::IndexDef& index) {
+                return std::any_of(index.Columns.begin(), index.Columns.end(),
+                                   [&](const jet::IndexColumn& c) { return c.ColumnPosition == column.Position; });
+            });
+            if (!indexed) return {name, column.Name, column.Position};
+        }
+    }
+    return {};
+}
+
+using Statement = std::function<void(jet::WriteTransaction&, jet::Database&, const Target&)>;
+
+void UpdateFirstRow(jet::WriteTransaction& tx, jet::Database& db, const Target& target) {
+    auto reader = db.OpenReader(target.Table, {});
+    ASSERT_TRUE(reader->Next());
+    jet::UpdateRow(tx, *db.Table(target.Table), reader->Location(),
+                   {{target.Position, jet::Value::Text("geändert nach Absturz; Prüfung")}});
+}
+
+void DeleteFirstRow(jet::WriteTransaction& tx, jet::Database& db, const Target& target) {
+    auto reader = db.OpenReader(target.Table, {});
+    ASSERT_TRUE(reader->Next());
+    jet::DeleteRow(tx, *db.Table(target.Table), reader->Location());
+}
+
+void DropColumn(jet::WriteTransaction& tx, jet::Database& db, const Target& target) {
+    jet::DropColumns(tx, target.Table, {target.Column});
+}
+
+// Runs the statement on the file; hook as given. Returns the pages written.
+size_t RunStatement(const fs::path& file, const Statement& statement, const Target& target, const jet::PageWrittenHook& hook) {
+    auto db = jet::Database::Open(file.string(), false);
+    jet::WriteTransaction tx(*db);
+    statement(tx, *db, target);
+    size_t written = 0;
+    tx.Commit([&](size_t count) {
+        written = count;
+        if (hook) hook(count);
+    });
+    return written;
+}
+
+}  // namespace
+
+TEST(RobustnessWriteFaultTest, KilledAfterEveryPageWriteLeavesBeforeOrAfter) {
+    const struct {
+        const char* Name;
+        Statement Run;
+    } statements[] = {
+        {"UPDATE", UpdateFirstRow},
+        {"DELETE", DeleteFirstRow},
+        {"DROP COLUMN", DropColumn},
+    };
+    const fs::path source = testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb");
+    Target target;
+    {
+        auto db = jet::Database::Open(source.string(), true);
+        target = FindTarget(*db);
+    }
+    ASSERT_FALSE(target.Table.empty()) << "no table with an unindexed text column";
+    const std::vector<uint8_t> before = Bytes(source);
+
+    for (const auto& statement : statements) {
+        SCOPED_TRACE(std::string(statement.Name) + " on " + target.Table + "." + target.Column);
+        testsupport::TempDir dir;
+        // The state after the statement, and how many pages it writes.
+        const fs::path done = dir.Copy(source, "after.accdb");
+        size_t pages = 0;
+        ASSERT_NO_THROW(pages = RunStatement(done, statement.Run, target, {}));
+        ASSERT_GT(pages, 0u);
+        const std::vector<uint8_t> after = Bytes(done);
+        ASSERT_FALSE(after == before);
+        EXPECT_TRUE(jet::VerifyDatabase(done.string()).Ok());
+
+        for (size_t killAt = 1; killAt <= pages; ++killAt) {
+            SCOPED_TRACE("killed after page write " + std::to_string(killAt) + " of " + std::to_string(pages));
+            const fs::path file = dir.Copy(source, "crash " + std::to_string(killAt) + ".accdb");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                try {
+                    RunStatement(file, statement.Run, target, [killAt](size_t written) {
+                        if (written == killAt) ::_exit(0);
+                    });
+                } catch (...) {
+                    ::_exit(2);
+                }
+                ::_exit(3);  // the hook should have ended the process
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+
+            ASSERT_NO_THROW(jet::RecoverJournal(file.string()));
+            EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
+            const std::vector<uint8_t> now = Bytes(file);
+            EXPECT_TRUE(now == before || now == after);
+            const jet::VerifyReport report = jet::VerifyDatabase(file.string());
+            EXPECT_TRUE(report.Ok()) << (report.Problems.empty() ? "" : report.Problems.front());
+        }
+    }
+}
