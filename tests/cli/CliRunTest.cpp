@@ -292,8 +292,9 @@ TEST_F(CliDemoTest, ErrorsEndWithStatusTwoAndNothingOnStdout)
     const TCase cases[] = {
         {{}, QStringLiteral("Befehl")},
         {{QStringLiteral("launch"), existing}, QStringLiteral("launch")},
+        {{QStringLiteral("values"), existing, QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("values")},
         {{QStringLiteral("values"), existing, QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
-         QStringLiteral("values")},
+         QStringLiteral("Objektart A")},
         {{QStringLiteral("types"), Str(Dir.path() / "x.txt")}, QStringLiteral("x.txt")},
         {{QStringLiteral("types"), missing}, QStringLiteral("missing.sqlite")},
         {{QStringLiteral("demo"), existing}, QStringLiteral("demo.sqlite")},
@@ -384,4 +385,195 @@ TEST(CliAccessTest, FixOnAnAccessCopyEitherCorrectsOrFailsCleanly)
     EXPECT_FALSE(run.Err.isEmpty());
     EXPECT_EQ(FileHash(db), before);
     EXPECT_EQ(RunCli({QStringLiteral("check"), db}).Lines(), (QStringList{FoundMBericht, FoundGuid, Needed}));
+}
+
+// ---------------------------------------------------------------------------
+// Field values, data types, measurement fields, the Access checker
+
+namespace {
+
+// The grouped values of a column as the sql command prints them, with the
+// order clause AOrder (the header line dropped).
+QStringList GroupedBySql(const QString& ADb, const QString& AColumn, const QString& AOrder)
+{
+    const TRun run = RunCli({QStringLiteral("sql"), ADb,
+                             QStringLiteral("select %1, count(%1) from quarex_loc_s3sndreg group by %1 %2")
+                                 .arg(AColumn, AOrder)});
+    EXPECT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    QStringList lines = run.Lines();
+    if (!lines.isEmpty())
+        lines.removeFirst();
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(CliDemoTest, ValuesListEachValueWithItsCountThenDuplicatesAndApostrophes)
+{
+    const QString db = Demo(2);
+    struct TCase {
+        QString Field;
+        int Sort;
+        QString Order;  // the same order as a clause; empty: compared as a set
+    };
+    const TCase cases[] = {
+        {QStringLiteral("SNAME"), 0, QStringLiteral("order by SNAME")},
+        {QStringLiteral("SNAME"), 1, QStringLiteral("order by SNAME desc")},
+        {QStringLiteral("ZWECK"), 0, QStringLiteral("order by ZWECK")},
+        {QStringLiteral("ZWECK"), 2, QString()},
+        {QStringLiteral("PRJ_ID"), 3, QStringLiteral("order by count(PRJ_ID) desc")},
+        {QStringLiteral("ZWECK"), 7, QString()},
+    };
+    for (const TCase& c : cases) {
+        const QString what = c.Field + QStringLiteral(" --sort ") + QString::number(c.Sort);
+        const TRun run = RunCli({QStringLiteral("values"), db, QStringLiteral("ABDBSEP3"), QStringLiteral("s3sndreg"),
+                                 c.Field, QStringLiteral("--sort"), QString::number(c.Sort)});
+        ASSERT_EQ(run.Exit, 0) << qPrintable(what) << qPrintable(run.Err);
+        QStringList lines = run.Lines();
+        ASSERT_GE(lines.size(), 2) << qPrintable(what);
+        const QString klar = lines.takeLast();
+        const QString dbl = lines.takeLast();
+        QStringList expected = GroupedBySql(db, c.Field, c.Order);
+        int expectedDbl = 0;
+        int expectedKlar = 0;
+        for (const QString& line : expected) {
+            expectedDbl += line.section(QLatin1Char('\t'), 1).toInt() > 1 ? 1 : 0;
+            expectedKlar += line.section(QLatin1Char('\t'), 0, 0).contains(QLatin1Char('\'')) ? 1 : 0;
+        }
+        if (c.Order.isEmpty()) {
+            expected.sort();
+            lines.sort();
+        }
+        EXPECT_EQ(lines, expected) << qPrintable(what);
+        EXPECT_EQ(dbl, QStringLiteral("Duplikate: %1").arg(expectedDbl)) << qPrintable(what);
+        EXPECT_EQ(klar, QStringLiteral("Klartexte: %1").arg(expectedKlar)) << qPrintable(what);
+        if (c.Field == QLatin1String("SNAME")) {
+            EXPECT_GT(expectedKlar, 0);
+        }
+        if (c.Field == QLatin1String("PRJ_ID")) {
+            EXPECT_GT(expectedDbl, 0);
+        }
+    }
+
+    // The project filter narrows the rows counted.
+    const TRun p1 = RunCli({QStringLiteral("--project"), QStringLiteral("P1"), QStringLiteral("values"), db,
+                            QStringLiteral("ABDBSEP3"), QStringLiteral("S3SNDREG"), QStringLiteral("PRJ_ID")});
+    ASSERT_EQ(p1.Exit, 0) << qPrintable(p1.Err);
+    ASSERT_EQ(p1.Lines().size(), 3);
+    EXPECT_TRUE(p1.Lines().first().startsWith(QStringLiteral("P1\t")));
+}
+
+TEST_F(CliDemoTest, DataTypesAndMeasurementFields)
+{
+    const QString db = Demo(2);
+    TRun run = RunCli({QStringLiteral("datatypes"), db});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    QStringList types;
+    for (const QString& line : run.Lines()) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 5) << qPrintable(line);
+        types << cells[0];
+    }
+    EXPECT_TRUE(types.contains(QStringLiteral("GWS")));
+    EXPECT_TRUE(types.contains(QStringLiteral("WQA")));
+    EXPECT_TRUE(run.Lines().contains(QStringLiteral("LER\tDatentyp ohne Felder\t0\t0\t0")));
+
+    struct TCase {
+        QString DatTyp;
+        int Parts;  // tab01 and value table: 7; value table only: 6
+    };
+    const TCase cases[] = {{QStringLiteral("GWS"), 7}, {QStringLiteral("WQA"), 6}, {QStringLiteral("LER"), 0}};
+    for (const TCase& c : cases) {
+        run = RunCli({QStringLiteral("mesfields"), db, c.DatTyp});
+        ASSERT_EQ(run.Exit, 0) << qPrintable(c.DatTyp) << qPrintable(run.Err);
+        const QString typeLine = [&] {
+            for (const QString& line : RunCli({QStringLiteral("datatypes"), db}).Lines())
+                if (line.startsWith(c.DatTyp + QLatin1Char('\t')))
+                    return line;
+            return QString();
+        }();
+        EXPECT_EQ(run.Lines().size(), typeLine.section(QLatin1Char('\t'), 4).toInt()) << qPrintable(c.DatTyp);
+        for (const QString& line : run.Lines()) {
+            const QStringList parts = line.split(QLatin1Char('|'));
+            EXPECT_EQ(parts.size(), c.Parts) << qPrintable(line);
+            EXPECT_TRUE(parts.last().startsWith(c.DatTyp)) << qPrintable(line);
+        }
+    }
+    run = RunCli({QStringLiteral("mesfields"), db, QStringLiteral("GWS")});
+    EXPECT_TRUE(run.Lines().contains(QStringLiteral("Abstich|ABSTICH|m u. MP|72|72|N|GWSABST"))) << qPrintable(run.Out);
+    run = RunCli({QStringLiteral("--project"), QStringLiteral("P1"), QStringLiteral("mesfields"), db, QStringLiteral("GWS")});
+    EXPECT_TRUE(run.Lines().contains(QStringLiteral("Abstich|ABSTICH|m u. MP|36|36|N|GWSABST"))) << qPrintable(run.Out);
+}
+
+TEST_F(CliDemoTest, UnknownNamesOfTheNewCommandsAndVerifyOnSQLite)
+{
+    const QString db = Demo(0, 5);
+    struct TCase {
+        QStringList Args;
+        QString InError;
+    };
+    const TCase cases[] = {
+        {{QStringLiteral("values"), db, QStringLiteral("ABDBSEP3"), QStringLiteral("NOTAB"), QStringLiteral("X")},
+         QStringLiteral("NOTAB")},
+        {{QStringLiteral("values"), db, QStringLiteral("ABDBSEP3"), QStringLiteral("S3SNDREG"), QStringLiteral("NOFIELD")},
+         QStringLiteral("NOFIELD")},
+        {{QStringLiteral("values"), db, QStringLiteral("NOTYPE"), QStringLiteral("S3SNDREG"), QStringLiteral("SNAME")},
+         QStringLiteral("NOTYPE")},
+        {{QStringLiteral("mesfields"), db, QStringLiteral("XYZ")},
+         QStringLiteral("Den Datentyp XYZ gibt es in der Datenbank nicht.")},
+        {{QStringLiteral("verify"), db}, QStringLiteral("SQLite")},
+        {{QStringLiteral("verify"), QStringLiteral("Provider=SQLite;Data Source=") + db}, QStringLiteral("SQLite")},
+        {{QStringLiteral("verify"), Str(Dir.path() / "missing.mdb")}, QStringLiteral("missing.mdb")},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = RunCli(c.Args);
+        EXPECT_EQ(run.Exit, 2) << qPrintable(c.Args.join(QLatin1Char(' ')));
+        EXPECT_TRUE(run.Out.isEmpty()) << qPrintable(run.Out);
+        EXPECT_TRUE(run.Err.contains(c.InError)) << qPrintable(run.Err);
+    }
+}
+
+TEST(CliAccessTest, VerifyPassesOnTheFixtureAndAfterAFix)
+{
+    testsupport::TempDir dir;
+    const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb")));
+    TRun run = RunCli({QStringLiteral("verify"), db});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    ASSERT_EQ(run.Lines().size(), 1);
+    EXPECT_TRUE(run.Lines().first().startsWith(QStringLiteral("OK: "))) << qPrintable(run.Out);
+    EXPECT_TRUE(run.Err.isEmpty()) << qPrintable(run.Err);
+
+    const TRun fix = RunCli({QStringLiteral("fix"), db});
+    run = RunCli({QStringLiteral("verify"), db});
+    EXPECT_EQ(run.Exit, 0) << "fix exit " << fix.Exit << ": " << qPrintable(run.Err);
+}
+
+TEST(CliAccessTest, VerifyReportsDamageOnStderrAndUnreadableFiles)
+{
+    testsupport::TempDir dir;
+    const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb")));
+    {
+        QFile file(db);
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        // Scribble over the middle of one page that holds index entries.
+        ASSERT_TRUE(file.seek(40 * 2048 + 20));
+        file.write(QByteArray(200, '\xff'));
+    }
+    TRun run = RunCli({QStringLiteral("verify"), db});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Out.isEmpty()) << qPrintable(run.Out);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Probleme in"))) << qPrintable(run.Err);
+    EXPECT_GE(run.Err.count(QLatin1Char('\n')), 2) << qPrintable(run.Err);
+
+    const QString junk = Str(dir.path() / "junk.mdb");
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("junk");
+    }
+    run = RunCli({QStringLiteral("verify"), junk});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("junk.mdb"))) << qPrintable(run.Err);
 }
