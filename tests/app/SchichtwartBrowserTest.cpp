@@ -386,3 +386,45 @@ TEST(SchichtwartPresenters, FeldOptToText)
 }
 
 }  // namespace
+
+namespace {
+
+// The correction on copies of the shared Access databases, opened through the open button.
+TEST_F(SchichtwartBrowser, CorrectionOnAccessCopies)
+{
+    struct TCase {
+        const char* File;
+        int Level;
+        QString Name;
+    };
+    const TCase cases[] = {
+        {"fixtures/quarex_demo_v2000.mdb", 2, Level2Name},
+        {"fixtures/quarex_demo_v2007.accdb", 2, Level2Name},
+        {"fixtures/quarex_level1_v2003.mdb", 1, Level1Name},
+    };
+    for (const TCase& c : cases) {
+        const auto copy = Temp.Copy(testsupport::SharedFile(c.File));
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        Chosen = Q(copy);
+        Form->Btn_DBOpenClick();
+        SelectType(QStringLiteral("ABDBSEP3"));
+        ASSERT_EQ(Form->GetKorrektur(), c.Level) << c.File;
+        Shown.clear();
+        Form->Btn_SchichtwartClick();
+        ASSERT_EQ(Shown.size(), 1) << c.File;
+        EXPECT_EQ(S(Shown[0].Text), "Die Korrektur der Objektart SEP3 wurde ausgeführt!");
+        EXPECT_EQ(S(Report()), "Die Korrektur der Objektart SEP3 ist NICHT notwendig!") << c.File;
+        TQuarexDB* db = Form->QuarexDB();
+        EXPECT_FALSE(db->TABLE_FieldExists("quarex_loc_s3sndreg", "MBERICHT")) << c.File;
+        EXPECT_FALSE(db->TABLE_FieldExists("quarex_loc_s3sndreg", "QUAREXGUID")) << c.File;
+        // Read again from the file: new name, check finds nothing.
+        Form->Btn_DBOpenClick();
+        TQtListView& types = Form->LVw_ObjTypes();
+        EXPECT_EQ(S(types.CellText(RowOf(types, "Deskriptor", "ABDBSEP3"), 0)), S(c.Name)) << c.File;
+        SelectType(QStringLiteral("ABDBSEP3"));
+        EXPECT_EQ(Form->GetKorrektur(), 0) << c.File;
+        Form->Btn_DBOpenClick();  // release the file before the next case
+    }
+}
+
+}  // namespace
