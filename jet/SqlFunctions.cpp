@@ -1,6 +1,8 @@
 // Case folding over UTF-8 and the collation built on it.
 #include "jet/SqlFunctions.h"
 
+#include "jet/TextCodec.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -72,24 +74,6 @@ uint32_t Fold(uint32_t cp) {
     return cp;
 }
 
-void Encode(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 int Collate(void*, int aLength, const void* a, int bLength, const void* b) {
     return CompareNoCase(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
 }
@@ -107,7 +91,7 @@ std::string FoldCase(const std::string& utf8) {
         if (cp >= InvalidBase)
             folded += char(cp - InvalidBase);
         else
-            Encode(Fold(cp), folded);
+            AppendUtf8(folded, Fold(cp));
     }
     return folded;
 }

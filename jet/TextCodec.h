@@ -11,6 +11,9 @@
 namespace jet {
 
 // UCS-2/UTF-16 little-endian bytes (odd trailing byte ignored).
+// Appends one Unicode code point to out as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
+
 std::string Utf16ToUtf8(const uint8_t* data, size_t length);
 // Text as stored in a Jet 4 / ACE text or memo value (compressed or not).
 std::string DecodeUnicodeText(const uint8_t* data, size_t length);
