@@ -65,7 +65,8 @@ bool WriteRows(const PageRows& rows, uint8_t* page, const Format& f) {
     WriteU16(page + f.DataRowCountOffset, uint16_t(rows.Raw.size()));
     for (size_t i = 0; i < rows.Raw.size(); ++i) {
         top -= uint32_t(rows.Bytes[i].size());
-        std::memcpy(body.data() + top, rows.Bytes[i].data(), rows.Bytes[i].size());
+        if (!rows.Bytes[i].empty())  // a deleted row keeps no bytes
+            std::memcpy(body.data() + top, rows.Bytes[i].data(), rows.Bytes[i].size());
         uint16_t flags = rows.Raw[i] & uint16_t(~f.RowOffsetMask);
         WriteU16(page + f.DataRowTableOffset + 2 * i, uint16_t(flags | top));
     }

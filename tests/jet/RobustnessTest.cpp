@@ -87,8 +87,9 @@ TEST(RobustnessTest, RegressionCorpusReadsOrFailsCleanly) {
         SCOPED_TRACE(entry.path().filename().string());
         ReadResult result;
         ASSERT_NO_THROW(result = ReadEverything(entry.path()));
-        if (result.Result == Outcome::Error)
+        if (result.Result == Outcome::Error) {
             EXPECT_NE(result.Message.find(entry.path().string()), std::string::npos) << result.Message;
+        }
     }
     EXPECT_GT(files, 0u);
 }
@@ -135,8 +136,9 @@ TEST(RobustnessTest, TruncatedSampleFilesFailCleanlyAndStayUnchanged) {
             Save(path, image);
             ReadResult result;
             ASSERT_NO_THROW(result = ReadEverything(path));
-            if (!result.Message.empty())
+            if (!result.Message.empty()) {
                 EXPECT_NE(result.Message.find(path.string()), std::string::npos) << result.Message;
+            }
             EXPECT_EQ(Load(path), image);
         }
     }
@@ -157,8 +159,9 @@ TEST(RobustnessTest, ScatteredDamageFailsCleanly) {
         Save(path, image);
         ReadResult result;
         ASSERT_NO_THROW(result = ReadEverything(path));
-        if (!result.Message.empty())
+        if (!result.Message.empty()) {
             EXPECT_NE(result.Message.find(path.string()), std::string::npos) << result.Message;
+        }
     }
 }
 
