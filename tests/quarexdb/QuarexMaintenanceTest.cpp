@@ -71,12 +71,7 @@ TMaintSource SQLiteSource(TQuarexDemoVariant AVariant)
 TMaintSource AccessSource(const std::string& AName, const std::string& AFile, TMaintFacts AFacts)
 {
     return {AName,
-            [AFile](const testsupport::TempDir& ADir) {
-                const std::filesystem::path copy = ADir.Copy(testsupport::SharedFile("fixtures/" + AFile));
-                return (copy.extension() == ".accdb" ? S("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=")
-                                                     : S("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")) +
-                       QString::fromStdString(copy.string());
-            },
+            [AFile](const testsupport::TempDir& ADir) { return PrepareAccessCopy(ADir, AFile); },
             AFacts};
 }
 

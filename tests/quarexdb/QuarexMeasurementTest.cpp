@@ -65,12 +65,7 @@ TMesSource SQLiteSource(TQuarexDemoVariant AVariant)
 TMesSource AccessSource(const std::string& AName, const std::string& AFile, TMesCounts ACounts)
 {
     return {AName,
-            [AFile](const testsupport::TempDir& ADir) {
-                const std::filesystem::path copy = ADir.Copy(testsupport::SharedFile("fixtures/" + AFile));
-                return (copy.extension() == ".accdb" ? S("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=")
-                                                     : S("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")) +
-                       QString::fromStdString(copy.string());
-            },
+            [AFile](const testsupport::TempDir& ADir) { return PrepareAccessCopy(ADir, AFile); },
             ACounts};
 }
 

@@ -40,17 +40,20 @@ TReaderSource SQLiteSource(TQuarexDemoVariant AVariant)
 TReaderSource AccessSource(const std::string& AName, const std::string& AFile, std::function<TExpect()> AExpect)
 {
     return TReaderSource{AName,
-                         [AFile](const testsupport::TempDir& ADir) {
-                             const std::filesystem::path copy = ADir.Copy(testsupport::SharedFile("fixtures/" + AFile));
-                             const bool accdb = copy.extension() == ".accdb";
-                             return (accdb ? QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=")
-                                           : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")) +
-                                    QString::fromStdString(copy.string());
-                         },
+                         [AFile](const testsupport::TempDir& ADir) { return PrepareAccessCopy(ADir, AFile); },
                          std::move(AExpect)};
 }
 
 }  // namespace
+
+QString PrepareAccessCopy(const testsupport::TempDir& ADir, const std::string& AFile)
+{
+    const std::filesystem::path copy = ADir.Copy(testsupport::SharedFile("fixtures/" + AFile));
+    const bool accdb = copy.extension() == ".accdb";
+    return (accdb ? QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=")
+                  : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")) +
+           QString::fromStdString(copy.string());
+}
 
 QString PrepareDemoSQLite(const testsupport::TempDir& ADir, TQuarexDemoVariant AVariant, QString* AFile)
 {

@@ -36,6 +36,10 @@ std::vector<TReaderSource> ReaderSources();
 // A builder-made SQLite database of the variant (size 60, seed 1), copied
 // into ADir; returns its connection string and, in AFile, its path.
 QString PrepareDemoSQLite(const testsupport::TempDir& ADir, TQuarexDemoVariant AVariant, QString* AFile = nullptr);
+
+// Copies the shared Access fixture AFile into ADir; returns the connection string
+// for the copy (ACE for .accdb, Jet for .mdb).
+QString PrepareAccessCopy(const testsupport::TempDir& ADir, const std::string& AFile);
 TExpect ExpectDemoSQLite(TQuarexDemoVariant AVariant);
 
 // Collects the command text of every statement the database opens or executes.
