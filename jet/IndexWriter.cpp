@@ -160,4 +160,10 @@ void RemoveIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLo
     }
 }
 
+void ChangeIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLocation& row,
+                        const std::vector<uint8_t>&, const std::vector<uint8_t>&) {
+    throw JetError("changing indexed columns is not supported yet; nothing was changed",
+                   ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(row.Page)});
+}
+
 }  // namespace jet

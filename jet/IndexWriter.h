@@ -23,6 +23,17 @@ class WriteTransaction;
 // left without children.
 void RemoveIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row);
 
+// An UPDATE changed a row: oldRow and newRow are its stored bytes before and
+// after (overflow pointer already followed; `row` is where the index entries
+// point, i.e. the row's original location). In every physical index whose key
+// differs between the two, the old entry goes and a new one is inserted in key
+// order. A unique index that already holds the new key refuses the change with
+// a JetError naming table, index and value; so does a key this engine cannot
+// encode yet. Call before the row bytes are written; on error the caller
+// discards the transaction and nothing reaches the file.
+void ChangeIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
+                        const std::vector<uint8_t>& oldRow, const std::vector<uint8_t>& newRow);
+
 // The physical indexes of a table: one logical index per physical index number.
 std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table);
 

@@ -57,6 +57,7 @@ struct ColumnDef {
     uint8_t Flags = 0;          // ColumnFlag bits
     uint8_t ExtFlags = 0;       // extended flags as stored (0x01: text kept in compressed Unicode)
     uint16_t SortOrder = 0;     // text collation id (0x409 general)
+    uint8_t SortOrderVersion = 0; // Unicode formats: version of that collation's key codes (0 older, 1 newer General)
     uint16_t CodePage = 0;      // Jet 3 text code page of the column (0 in Unicode formats)
     int32_t ComplexId = 0;      // complex columns: id of the complex-type definition
 

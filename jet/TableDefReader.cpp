@@ -124,6 +124,7 @@ TableDef ReadTableDef(const PageChannel& channel, const Format& format, uint32_t
             col.ComplexId = ReadI32(misc);
         } else {
             col.SortOrder = ReadU16(misc);
+            if (format.UnicodeText) col.SortOrderVersion = misc[3];
         }
         if (format.ColumnCodePageOffset) col.CodePage = ReadU16(c + format.ColumnCodePageOffset);
     }
