@@ -25,6 +25,7 @@ constexpr Format MakeJet3() {
     f.PageTypeTableDef = 0x02;
     f.PageTypeUsageMap = 0x05;
     f.TdefNextPageOffset = 0x04;
+    f.TdefLengthOffset = 0x08;
     f.TdefContinuationHeader = 8;
     f.TdefRowCountOffset = 0x0C;
     f.TdefAutoNumberOffset = 0x10;
@@ -73,6 +74,7 @@ constexpr Format MakeJet3() {
     f.RowJumpSpan = 256;
     f.LongValueHeaderSize = 12;
     f.UsageMapPageHeader = 4;
+    f.FreePagesMapPointer = 0x100;  // page 1, row 0
     return f;
 }
 

@@ -33,6 +33,7 @@ struct Format {
 
     // Table definition page.
     uint32_t TdefNextPageOffset;    // next page of the definition chain
+    uint32_t TdefLengthOffset;      // total bytes of the definition (Unicode formats)
     uint32_t TdefContinuationHeader; // bytes skipped on continuation pages
     uint32_t TdefRowCountOffset;
     uint32_t TdefAutoNumberOffset;
@@ -95,6 +96,7 @@ struct Format {
 
     // Usage maps.
     uint32_t UsageMapPageHeader;    // bytes before the bitmap on a reference map page
+    uint32_t FreePagesMapPointer;   // row pointer of the database's map of free pages (bit set = free)
 };
 
 // The description for a version; Ace* share one table.

@@ -3,10 +3,15 @@
 
 #include "jet/Bytes.h"
 #include "jet/ColumnCodec.h"
+#include "jet/DataPage.h"
+#include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/JetError.h"
+#include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
 #include "jet/RowPointer.h"
+#include "jet/TableDef.h"
+#include "jet/WriteTransaction.h"
 
 #include <set>
 
@@ -76,6 +81,96 @@ std::vector<uint8_t> ReadLongValue(const uint8_t* reference, size_t length, cons
         ErrorContext where = e.Context();
         where.Column = column;
         throw JetError(e.Description(), where);
+    }
+}
+
+}  // namespace jet
+
+namespace jet {
+
+namespace {
+
+constexpr uint32_t ChainPointerSize = 4;  // each chain row starts with the pointer to the next
+
+uint32_t LocationToPointer(const RowLocation& at) { return (at.Page << 8) | at.Row; }
+
+}  // namespace
+
+bool IsInlineLongValue(const std::vector<uint8_t>& reference) {
+    return reference.size() < 4 || (reference[3] & LongValueFlag::Inline) != 0;
+}
+
+std::vector<uint8_t> StoreLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
+                                    const std::vector<uint8_t>& data) {
+    const Format& f = tx.Db().GetFormat();
+    if (data.size() > LengthMask)
+        throw JetError("value of " + std::to_string(data.size()) + " bytes is too long; nothing was changed",
+                       ErrorContext{tx.Db().Path(), table.Name, column.Name, -1});
+    std::vector<uint8_t> reference(f.LongValueHeaderSize, 0);
+    uint32_t header = uint32_t(data.size());
+    if (data.size() <= MaxInlineLongValue) {
+        WriteU32(reference.data(), header | (uint32_t(LongValueFlag::Inline) << 24));
+        reference.insert(reference.end(), data.begin(), data.end());
+        return reference;
+    }
+    const size_t maxRow = f.PageSize - f.DataRowTableOffset - 2;
+    if (data.size() <= maxRow) {
+        RowLocation at = PlaceRow(tx, table, &column, data, 0);
+        WriteU32(reference.data(), header | (uint32_t(LongValueFlag::SinglePage) << 24));
+        WriteU32(reference.data() + PointerOffset, LocationToPointer(at));
+        return reference;
+    }
+    // A chain: each row holds the pointer to the next and a piece of the value;
+    // placed from the last piece to the first so every pointer is known.
+    const size_t piece = maxRow - ChainPointerSize;
+    const size_t pieces = (data.size() + piece - 1) / piece;
+    uint32_t next = 0;
+    for (size_t i = pieces; i-- > 0;) {
+        std::vector<uint8_t> row(ChainPointerSize);
+        WriteU32(row.data(), next);
+        const size_t from = i * piece, to = std::min(data.size(), from + piece);
+        row.insert(row.end(), data.begin() + long(from), data.begin() + long(to));
+        next = LocationToPointer(PlaceRow(tx, table, &column, row, 0));
+    }
+    WriteU32(reference.data(), header);
+    WriteU32(reference.data() + PointerOffset, next);
+    return reference;
+}
+
+void FreeLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
+                   const std::vector<uint8_t>& reference) {
+    const Format& f = tx.Db().GetFormat();
+    if (reference.size() < f.LongValueHeaderSize || IsInlineLongValue(reference)) return;
+    const uint32_t header = ReadU32(reference.data());
+    const uint32_t total = header & LengthMask;
+    const bool single = (uint8_t(header >> 24) & LongValueFlag::SinglePage) != 0;
+    RowLocation at = PointerToLocation(ReadU32(reference.data() + PointerOffset));
+    auto fail = [&](const std::string& what, uint32_t page) {
+        throw JetError("damaged long value: " + what + "; nothing was changed",
+                       ErrorContext{tx.Db().Path(), table.Name, column.Name, int64_t(page)});
+    };
+    std::set<std::pair<uint32_t, uint16_t>> seen;
+    uint64_t freed = 0;
+    while (true) {
+        if (at.Page == 0 || at.Page >= tx.PageCount()) fail("pointer outside the file", at.Page);
+        if (!seen.insert({at.Page, at.Row}).second) fail("page chain loops", at.Page);
+        const uint8_t* page = tx.Page(at.Page);
+        if (page[0] != f.PageTypeData) fail("pointer to a page that is no long-value page", at.Page);
+        PageRows rows = ReadRows(page, f);
+        if (at.Row >= rows.Raw.size() || (rows.Raw[at.Row] & f.RowDeletedFlag))
+            fail("pointer to a missing or deleted row", at.Page);
+        const std::vector<uint8_t>& bytes = rows.Bytes[at.Row];
+        uint32_t next = 0;
+        if (!single) {
+            if (bytes.size() < ChainPointerSize) fail("chain row too short", at.Page);
+            next = ReadU32(bytes.data());
+            freed += bytes.size() - ChainPointerSize;
+        }
+        MarkDeleted(rows, at.Row, f);
+        WriteRows(rows, tx.Modify(at.Page), f);
+        NotePageSpace(tx, table, &column, at.Page);
+        if (single || next == 0 || freed >= total) break;
+        at = PointerToLocation(next);
     }
 }
 

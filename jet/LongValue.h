@@ -1,7 +1,9 @@
 // Memo and OLE (long binary) values: the 12-byte reference in the row gives
 // the length and where the bytes are: inline behind the reference, in one
 // row of a long-value page, or in a chain of such rows. A chain that loops,
-// leaves the file or is shorter than announced is a JetError.
+// leaves the file or is shorter than announced is a JetError. Writing stores
+// a value inline, in one row or as a chain on the column's long-value pages
+// and frees the rows of the value it replaces.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,9 @@
 namespace jet {
 
 struct CodecContext;
+struct ColumnDef;
+struct TableDef;
+class WriteTransaction;
 
 namespace LongValueFlag {
 constexpr uint8_t Inline = 0x80;
@@ -20,5 +25,23 @@ constexpr uint8_t SinglePage = 0x40;
 // The complete bytes of a long value from its stored reference.
 std::vector<uint8_t> ReadLongValue(const uint8_t* reference, size_t length, const CodecContext& context,
                                    const char* column);
+
+// Stores a value's bytes for a memo/OLE column and returns the reference for
+// the row: inline when short, else one row of a long-value page or a chain of
+// rows over several pages (pages added as needed).
+std::vector<uint8_t> StoreLongValue(WriteTransaction& transaction, const TableDef& table, const ColumnDef& column,
+                                    const std::vector<uint8_t>& data);
+
+// Values up to this many bytes stay inside the row.
+constexpr size_t MaxInlineLongValue = 1024;
+
+// Whether a stored reference keeps its value inside the row.
+bool IsInlineLongValue(const std::vector<uint8_t>& reference);
+
+// Frees the long-value rows a stored reference points at (nothing for inline
+// values); the pages keep their place, their room is noted for reuse. Throws
+// JetError when the chain is damaged.
+void FreeLongValue(WriteTransaction& transaction, const TableDef& table, const ColumnDef& column,
+                   const std::vector<uint8_t>& reference);
 
 }  // namespace jet

@@ -5,15 +5,18 @@
 
 #include "jet/Bytes.h"
 #include "jet/ColumnCodec.h"
+#include "jet/DataPage.h"
 #include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/IndexWriter.h"
 #include "jet/JetError.h"
 #include "jet/LongValue.h"
+#include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
-#include "jet/UsageMap.h"
+#include "jet/RowPointer.h"
 #include "jet/WriteTransaction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,59 +25,11 @@ namespace jet {
 
 namespace {
 
-constexpr size_t MaxInlineLongValue = 1024;  // memo / OLE bytes kept inside the row
 constexpr uint32_t InlineLengthFlag = uint32_t(LongValueFlag::Inline) << 24;
 
 [[noreturn]] void Refuse(const std::string& what, const std::string& file, const std::string& table,
                          const std::string& column = {}, int64_t page = -1) {
     throw JetError(what + "; nothing was changed", ErrorContext{file, table, column, page});
-}
-
-// The rows of one data page: raw offset entries and each row's bytes.
-struct PageRows {
-    std::vector<uint16_t> Raw;
-    std::vector<std::vector<uint8_t>> Bytes;
-};
-
-PageRows ReadRows(const uint8_t* page, const Format& f) {
-    PageRows rows;
-    uint16_t count = ReadU16(page + f.DataRowCountOffset);
-    uint32_t previous = f.PageSize;
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t raw = ReadU16(page + f.DataRowTableOffset + 2 * i);
-        uint32_t start = raw & f.RowOffsetMask;
-        std::vector<uint8_t> bytes;
-        if (start <= previous && start >= f.DataRowTableOffset) bytes.assign(page + start, page + previous);
-        if (start <= previous) previous = start;
-        rows.Raw.push_back(raw);
-        rows.Bytes.push_back(std::move(bytes));
-    }
-    return rows;
-}
-
-uint32_t SpaceNeeded(const PageRows& rows, const Format& f) {
-    uint32_t used = f.DataRowTableOffset + 2 * uint32_t(rows.Raw.size());
-    for (const auto& b : rows.Bytes) used += uint32_t(b.size());
-    return used;
-}
-
-bool WriteRows(const PageRows& rows, uint8_t* page, const Format& f) {
-    if (SpaceNeeded(rows, f) > f.PageSize) return false;
-    std::vector<uint8_t> body(f.PageSize, 0);
-    uint32_t top = f.PageSize;
-    WriteU16(page + f.DataRowCountOffset, uint16_t(rows.Raw.size()));
-    for (size_t i = 0; i < rows.Raw.size(); ++i) {
-        top -= uint32_t(rows.Bytes[i].size());
-        if (!rows.Bytes[i].empty())  // a deleted row keeps no bytes
-            std::memcpy(body.data() + top, rows.Bytes[i].data(), rows.Bytes[i].size());
-        uint16_t flags = rows.Raw[i] & uint16_t(~f.RowOffsetMask);
-        WriteU16(page + f.DataRowTableOffset + 2 * i, uint16_t(flags | top));
-    }
-    uint32_t tableEnd = f.DataRowTableOffset + 2 * uint32_t(rows.Raw.size());
-    std::memset(page + tableEnd, 0, f.PageSize - tableEnd);
-    std::memcpy(page + top, body.data() + top, f.PageSize - top);
-    WriteU16(page + f.DataFreeSpaceOffset, uint16_t(top - tableEnd));
-    return true;
 }
 
 uint16_t RawEntry(const uint8_t* page, const Format& f, const RowLocation& row, const std::string& file,
@@ -188,6 +143,15 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     return era * 146097 + int64_t(doe) - 719468;
 }
 
+// The bytes a memo (UCS-2 text) or OLE (binary) value stores.
+std::vector<uint8_t> LongValueBytes(const ColumnDef& column, const Value& value, const std::string& file,
+                                    const std::string& table) {
+    if (column.Type() == ColumnType::Memo)
+        return Utf8ToUcs2(value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString(), file, table,
+                          column.Name);
+    return value.AsBytes();
+}
+
 }  // namespace
 
 bool ParseDateTimeText(const std::string& text, double* days) {
@@ -281,12 +245,10 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
     }
     case ColumnType::Memo:
     case ColumnType::OLE: {
-        std::vector<uint8_t> data = column.Type() == ColumnType::Memo
-                                        ? Utf8ToUcs2(value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString(), file, table, name)
-                                        : value.AsBytes();
+        std::vector<uint8_t> data = LongValueBytes(column, value, file, table);
         if (data.size() > MaxInlineLongValue)
-            Refuse("values longer than " + std::to_string(MaxInlineLongValue) +
-                       " bytes for memo and OLE columns are not supported yet",
+            Refuse("a value longer than " + std::to_string(MaxInlineLongValue) +
+                       " bytes needs long-value pages (written by UpdateRow)",
                    file, table, name);
         put(uint32_t(data.size()) | InlineLengthFlag, 4);
         put(0, 8);
@@ -299,57 +261,70 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
     return out;
 }
 
+namespace {
+
+// Rewrites a data page of the table and notes its free space.
+bool Rewrite(WriteTransaction& tx, const TableDef& table, uint32_t page, const PageRows& rows) {
+    if (!WriteRows(rows, tx.Modify(page), tx.Db().GetFormat())) return false;
+    NotePageSpace(tx, table, nullptr, page);
+    return true;
+}
+
+// Where a row's bytes really are: behind its overflow pointer when it has one.
+RowLocation RealLocation(WriteTransaction& tx, const TableDef& table, const RowLocation& row, uint16_t raw) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    if (!(raw & f.RowOverflowFlag)) return row;
+    PageRows rows = ReadRows(tx.Page(row.Page), f);
+    if (rows.Bytes[row.Row].size() < 4) Refuse("damaged overflow pointer", db.Path(), table.Name, {}, row.Page);
+    RowLocation real = PointerToLocation(ReadU32(rows.Bytes[row.Row].data()));
+    if (real.Page == 0 || real.Page >= tx.PageCount())
+        Refuse("overflow pointer outside the file", db.Path(), table.Name, {}, row.Page);
+    RawEntry(tx.Page(real.Page), f, real, db.Path(), table.Name);
+    return real;
+}
+
+// The stored long-value reference of a column in a split row; empty when none.
+std::vector<uint8_t> StoredReference(const RowParts& parts, const ColumnDef& column) {
+    if (column.Number >= parts.ColumnCount || size_t(column.VarIndex) >= parts.Var.size()) return {};
+    if (!(parts.NullMask[size_t(column.Number / 8)] & (1u << (column.Number % 8)))) return {};
+    return parts.Var[size_t(column.VarIndex)];
+}
+
+bool HasLongValues(const TableDef& table) {
+    for (const ColumnDef& c : table.Columns)
+        if (c.IsLongValue()) return true;
+    return false;
+}
+
+}  // namespace
+
 void DeleteRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row) {
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
     if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is already deleted", db.Path(), table.Name, {}, row.Page);
     RemoveIndexEntries(tx, table, row);
+    const RowLocation real = RealLocation(tx, table, row, raw);
+    if (HasLongValues(table)) {
+        // The row's memo / OLE values on long-value pages go with it.
+        PageRows rows = ReadRows(tx.Page(real.Page), f);
+        RowParts parts = SplitRow(rows.Bytes[real.Row], table, f, db.Path(), real.Page);
+        for (const ColumnDef& column : table.Columns)
+            if (column.IsLongValue()) FreeLongValue(tx, table, column, StoredReference(parts, column));
+    }
     // As Access does: both flags set, the row's bytes given back to the page.
-    const uint16_t deleted = uint16_t(f.RowDeletedFlag | f.RowOverflowFlag);
     auto release = [&](const RowLocation& where) {
         PageRows rows = ReadRows(tx.Page(where.Page), f);
-        rows.Raw[where.Row] = uint16_t(rows.Raw[where.Row] | deleted);
-        rows.Bytes[where.Row].clear();
-        WriteRows(rows, tx.Modify(where.Page), f);
+        MarkDeleted(rows, where.Row, f);
+        Rewrite(tx, table, where.Page, rows);
     };
-    if (raw & f.RowOverflowFlag) {
-        PageRows rows = ReadRows(tx.Page(row.Page), f);
-        if (rows.Bytes[row.Row].size() >= 4) {
-            uint32_t pointer = ReadU32(rows.Bytes[row.Row].data());
-            RowLocation target{pointer >> 8, uint16_t(pointer & 0xFF)};
-            if (target.Page != 0 && target.Page < db.PageCount() &&
-                target.Row < ReadU16(tx.Page(target.Page) + f.DataRowCountOffset))
-                release(target);
-        }
-    }
+    if (!(real == row)) release(real);
     release(row);
     AddToRowCount(tx, table, -1);
 }
 
 namespace {
-
-// Puts row bytes onto a page of the table other than `avoid`; returns where.
-RowLocation PlaceElsewhere(WriteTransaction& tx, const TableDef& table, const std::vector<uint8_t>& bytes,
-                           uint32_t avoid) {
-    Database& db = tx.Db();
-    const Format& f = db.GetFormat();
-    UsageMap map = UsageMap::Read(db.Channel(), f, table.OwnedPagesMap, table.Name);
-    for (uint32_t page : map.Pages()) {
-        if (page == avoid) continue;
-        const uint8_t* p = tx.Page(page);
-        if (p[0] != f.PageTypeData || ReadU32(p + f.DataOwnerOffset) != table.DefinitionPage) continue;
-        PageRows rows = ReadRows(p, f);
-        if (rows.Raw.size() >= 255) continue;
-        rows.Raw.push_back(f.RowDeletedFlag);  // flag alone: reached only through the overflow pointer
-        rows.Bytes.push_back(bytes);
-        if (SpaceNeeded(rows, f) > f.PageSize) continue;
-        WriteRows(rows, tx.Modify(page), f);
-        return RowLocation{page, uint16_t(rows.Raw.size() - 1)};
-    }
-    Refuse("the changed row does not fit on any page of the table (adding pages is not supported yet)", db.Path(),
-           table.Name, {}, avoid);
-}
 
 bool InIndex(const TableDef& table, const ColumnDef& column, std::string* indexName) {
     for (const auto& index : table.Indexes)
@@ -361,6 +336,27 @@ bool InIndex(const TableDef& table, const ColumnDef& column, std::string* indexN
     return false;
 }
 
+// Brings a row stored before columns were added to the table's current
+// layout: every column number gets its null-mask bit (absent = NULL, and
+// false for Yes/No), the fixed area reaches every fixed column (zeros), the
+// variable columns keep their places. Readers see the same values as before.
+void WidenRow(RowParts& parts, const TableDef& table) {
+    int columns = parts.ColumnCount;
+    size_t fixedEnd = parts.Fixed.size();
+    for (const ColumnDef& c : table.Columns) {
+        columns = std::max(columns, c.Number + 1);
+        if (c.IsFixed() && c.Type() != ColumnType::Boolean) {
+            size_t size = size_t(FixedSizeOf(c.Type()));
+            if (size == 0) size = size_t(c.Length);
+            fixedEnd = std::max(fixedEnd, size_t(c.FixedOffset) + size);
+        }
+    }
+    if (columns == parts.ColumnCount) return;
+    parts.ColumnCount = uint16_t(columns);
+    parts.NullMask.resize((size_t(columns) + 7) / 8, 0);
+    parts.Fixed.resize(fixedEnd, 0);
+}
+
 }  // namespace
 
 void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row, const std::map<int, Value>& changes) {
@@ -369,29 +365,29 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
     const Format& f = db.GetFormat();
     uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
     if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is deleted", db.Path(), table.Name, {}, row.Page);
-    RowLocation real = row;
-    if (raw & f.RowOverflowFlag) {
-        PageRows rows = ReadRows(tx.Page(row.Page), f);
-        if (rows.Bytes[row.Row].size() < 4) Refuse("damaged overflow pointer", db.Path(), table.Name, {}, row.Page);
-        uint32_t pointer = ReadU32(rows.Bytes[row.Row].data());
-        real = RowLocation{pointer >> 8, uint16_t(pointer & 0xFF)};
-        if (real.Page == 0 || real.Page >= db.PageCount()) Refuse("overflow pointer outside the file", db.Path(), table.Name, {}, row.Page);
-        RawEntry(tx.Page(real.Page), f, real, db.Path(), table.Name);
-    }
+    const RowLocation real = RealLocation(tx, table, row, raw);
     PageRows rows = ReadRows(tx.Page(real.Page), f);
     RowParts parts = SplitRow(rows.Bytes[real.Row], table, f, db.Path(), real.Page);
+    for (const auto& [position, value] : changes)
+        if (table.Columns.at(size_t(position)).Number >= parts.ColumnCount) {
+            // Stored before this column existed: the row takes the table's current layout.
+            WidenRow(parts, table);
+            break;
+        }
 
     bool changed = false;
+    std::vector<std::vector<uint8_t>> freedLater;   // long-value references replaced by this update
+    std::vector<const ColumnDef*> freedColumns;
     for (const auto& [position, value] : changes) {
         const ColumnDef& column = table.Columns.at(size_t(position));
         if (column.Number >= parts.ColumnCount)
-            Refuse("the row was stored before column '" + column.Name + "' existed; changing it is not supported yet",
-                   db.Path(), table.Name, column.Name, real.Page);
+            Refuse("column '" + column.Name + "' lies outside the stored row", db.Path(), table.Name, column.Name, real.Page);
         uint8_t& maskByte = parts.NullMask[size_t(column.Number / 8)];
         const uint8_t bit = uint8_t(1u << (column.Number % 8));
         const bool wasPresent = (maskByte & bit) != 0;
         std::vector<uint8_t> oldBytes, newBytes;
         bool present;
+        bool storedApart = false;  // the new value went to long-value pages
         if (column.Type() == ColumnType::Boolean) {
             present = !value.IsNull() && value.AsBool();
             if (value.IsNull()) Refuse("a Yes/No column cannot hold NULL", db.Path(), table.Name, column.Name);
@@ -399,7 +395,6 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
             present = !value.IsNull();
             if (!present && !column.IsNullable())
                 Refuse("column '" + column.Name + "' requires a value", db.Path(), table.Name, column.Name);
-            if (present) newBytes = EncodeValue(column, value, db.Path(), table.Name);
             if (wasPresent) {
                 if (column.IsFixed()) {
                     size_t size = size_t(FixedSizeOf(column.Type()));
@@ -411,14 +406,26 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
                     oldBytes = parts.Var[size_t(column.VarIndex)];
                 }
             }
+            if (present && column.IsLongValue()) {
+                std::vector<uint8_t> data = LongValueBytes(column, value, db.Path(), table.Name);
+                storedApart = data.size() > MaxInlineLongValue;
+                newBytes = storedApart ? StoreLongValue(tx, table, column, data)
+                                       : EncodeValue(column, value, db.Path(), table.Name);
+            } else if (present) {
+                newBytes = EncodeValue(column, value, db.Path(), table.Name);
+            }
         }
-        if (present == wasPresent && oldBytes == newBytes) continue;
+        if (!storedApart && present == wasPresent && oldBytes == newBytes) continue;
         std::string indexName;
         if (InIndex(table, column, &indexName))
             Refuse("changing column '" + column.Name + "', part of index '" + indexName +
                        "', is not supported yet",
                    db.Path(), table.Name, column.Name);
         changed = true;
+        if (column.IsLongValue() && wasPresent && !IsInlineLongValue(oldBytes)) {
+            freedLater.push_back(oldBytes);
+            freedColumns.push_back(&column);
+        }
         if (present) maskByte |= bit;
         else maskByte &= uint8_t(~bit);
         if (column.Type() == ColumnType::Boolean) continue;
@@ -433,26 +440,29 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
         }
     }
     if (!changed) return;
+    for (size_t i = 0; i < freedLater.size(); ++i) FreeLongValue(tx, table, *freedColumns[i], freedLater[i]);
     std::vector<uint8_t> bytes = JoinRow(parts, table);
-    PageRows updated = rows;
+    PageRows updated = ReadRows(tx.Page(real.Page), f);
     updated.Bytes[real.Row] = bytes;
-    if (WriteRows(updated, tx.Modify(real.Page), f)) return;
-    // No room on its page: the row moves, its old place keeps a pointer.
-    RowLocation moved = PlaceElsewhere(tx, table, bytes, real.Page);
+    if (Rewrite(tx, table, real.Page, updated)) return;
+    // No room on its page: the row moves (onto a new page when no page of the
+    // table has room), its old place keeps a pointer.
+    RowLocation moved = PlaceRow(tx, table, nullptr, bytes, f.RowDeletedFlag, real.Page);
     std::vector<uint8_t> pointer(4);
     WriteU32(pointer.data(), (moved.Page << 8) | moved.Row);
     if (real == row) {
+        updated = ReadRows(tx.Page(row.Page), f);
         updated.Bytes[row.Row] = pointer;
         updated.Raw[row.Row] = uint16_t(updated.Raw[row.Row] | f.RowOverflowFlag);
-        WriteRows(updated, tx.Modify(row.Page), f);
+        Rewrite(tx, table, row.Page, updated);
     } else {
         // Already moved once: the old target goes, the pointer follows the row.
         PageRows origin = ReadRows(tx.Page(row.Page), f);
         origin.Bytes[row.Row] = pointer;
-        WriteRows(origin, tx.Modify(row.Page), f);
+        Rewrite(tx, table, row.Page, origin);
         PageRows target = ReadRows(tx.Page(real.Page), f);
-        target.Bytes[real.Row].clear();
-        WriteRows(target, tx.Modify(real.Page), f);
+        MarkDeleted(target, real.Row, f);
+        Rewrite(tx, table, real.Page, target);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "jet/Database.h"
 #include "jet/JetError.h"
+#include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
 
 #include <cstring>
@@ -16,7 +17,10 @@ WriteTransaction::WriteTransaction(Database& database) : FDatabase(database) {
     if (database.Version() == FormatVersion::Jet3)
         throw JetError("changing Access 97 (Jet 3) files is not supported; nothing was changed",
                        ErrorContext{database.Path(), {}, {}, -1});
+    FPageCount = database.Channel().PageCount();
 }
+
+WriteTransaction::~WriteTransaction() = default;
 
 const uint8_t* WriteTransaction::Page(uint32_t number) const {
     auto it = FPages.find(number);
@@ -32,10 +36,33 @@ uint8_t* WriteTransaction::Modify(uint32_t number) {
     return FPages.emplace(number, std::move(copy)).first->second.data();
 }
 
+uint32_t WriteTransaction::AppendPage() {
+    const uint32_t number = FPageCount;
+    if (number >= 0x00FFFFFFu)
+        throw JetError("the database cannot grow beyond 16777215 pages; nothing was changed",
+                       ErrorContext{FDatabase.Path(), {}, {}, -1});
+    FPages[number] = std::vector<uint8_t>(FDatabase.PageSize(), 0);
+    ++FPageCount;
+    return number;
+}
+
+StatementSpace& WriteTransaction::Space() {
+    if (!FSpace) FSpace = std::make_unique<StatementSpace>();
+    return *FSpace;
+}
+
 void WriteTransaction::Commit(const PageWrittenHook& hook) {
+    FSpace.reset();
     if (FPages.empty()) return;
     CommitPages(FDatabase.Channel(), FPages, hook);
     FPages.clear();
+    FPageCount = FDatabase.Channel().PageCount();
+}
+
+void WriteTransaction::Discard() {
+    FPages.clear();
+    FSpace.reset();
+    FPageCount = FDatabase.Channel().PageCount();
 }
 
 }  // namespace jet

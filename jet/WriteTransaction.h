@@ -1,39 +1,55 @@
 // The pages one statement changes, kept in memory until the statement has
 // succeeded: writers read through it (seeing their own changes) and modify
-// copies; Commit hands all of them to the journal at once (Journal.h), Discard
-// drops them and the file stays as it was. Only Jet 4 and ACE files are written.
+// copies; pages added behind the end of the file live here too. Commit hands
+// all of them to the journal at once (Journal.h: a rollback also cuts the file
+// back to its old length), Discard drops them and the file stays as it was.
+// Only Jet 4 and ACE files are written.
 #pragma once
 
 #include "jet/Journal.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace jet {
 
 class Database;
+class StatementSpace;
 
 class WriteTransaction {
 public:
     // Throws JetError when the database was opened read-only or is a Jet 3 file.
     explicit WriteTransaction(Database& database);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
 
     Database& Db() { return FDatabase; }
-    // A page as this transaction sees it (changed copy or the file's page).
+    // A page as this transaction sees it (changed copy, new page or the file's page).
     const uint8_t* Page(uint32_t number) const;
     // A writable copy of a page, made on first use.
     uint8_t* Modify(uint32_t number);
     bool Empty() const { return FPages.empty(); }
     size_t ChangedPages() const { return FPages.size(); }
+    // Pages of the file plus the pages this transaction added.
+    uint32_t PageCount() const { return FPageCount; }
+    // A new zeroed page behind the current end; only the page allocator
+    // (PageAllocator.h) calls this, it also keeps the usage maps.
+    uint32_t AppendPage();
+    // What the page allocator found out about free space during this statement.
+    StatementSpace& Space();
 
     // Writes every changed page atomically, then forgets them.
     void Commit(const PageWrittenHook& hook = {});
-    void Discard() { FPages.clear(); }
+    void Discard();
 
 private:
     Database& FDatabase;
     std::map<uint32_t, std::vector<uint8_t>> FPages;  // page number -> new bytes
+    uint32_t FPageCount = 0;                          // file pages + appended pages
+    std::unique_ptr<StatementSpace> FSpace;           // created on first use
 };
 
 }  // namespace jet
