@@ -16,7 +16,7 @@ namespace jet {
 namespace {
 
 constexpr uint16_t UnusedIndexColumn = 0xFFFF;
-constexpr uint8_t IndexOrderDescending = 0x02;
+constexpr uint8_t IndexOrderAscending = 0x01;  // any other order byte: descending (files show 0x00 and 0x02)
 constexpr uint8_t IndexFlagUnique = 0x01;
 constexpr uint8_t IndexFlagIgnoreNulls = 0x02;
 constexpr uint8_t IndexFlagRequired = 0x08;
@@ -146,7 +146,7 @@ TableDef ReadTableDef(const PageChannel& channel, const Format& format, uint32_t
             const uint8_t* e = r + format.RealIndexColumnsOffset + 3 * k;
             uint16_t number = ReadU16(e);
             if (number == UnusedIndexColumn) continue;
-            real.Columns.push_back({number, e[2] != IndexOrderDescending});
+            real.Columns.push_back({number, e[2] == IndexOrderAscending});
         }
         real.UsageMap = ReadU32(r + format.RealIndexUsageMapOffset);
         real.FirstPage = ReadU32(r + format.RealIndexFirstPageOffset);
