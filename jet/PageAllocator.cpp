@@ -27,44 +27,6 @@ bool IsLongValuePage(const uint8_t* p, const Format& f) {
     return p[0] == f.PageTypeData && std::memcmp(p + f.DataOwnerOffset, LongValueTag, 4) == 0;
 }
 
-// The definition bytes as one run (continuation headers left out).
-std::vector<uint8_t> DefinitionBytes(WriteTransaction& tx, const TableDef& table) {
-    const Format& f = tx.Db().GetFormat();
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < table.DefinitionPages.size(); ++i) {
-        const uint8_t* p = tx.Page(table.DefinitionPages[i]);
-        uint32_t skip = i == 0 ? 0 : f.TdefContinuationHeader;
-        bytes.insert(bytes.end(), p + skip, p + f.PageSize);
-    }
-    return bytes;
-}
-
-// Reads the list of long-value column maps that ends the definition: one
-// entry per memo/OLE column, then the end mark. Empty when it is not found.
-std::map<int, LongValueMaps> ReadLongValueMaps(WriteTransaction& tx, const TableDef& table) {
-    const Format& f = tx.Db().GetFormat();
-    std::map<int, LongValueMaps> result;
-    std::set<int> longColumns;
-    for (const ColumnDef& c : table.Columns)
-        if (c.IsLongValue()) longColumns.insert(c.Number);
-    if (longColumns.empty() || table.DefinitionPages.empty()) return result;
-    std::vector<uint8_t> bytes = DefinitionBytes(tx, table);
-    uint32_t length = ReadU32(bytes.data() + f.TdefLengthOffset);
-    const uint32_t continuation = uint32_t(table.DefinitionPages.size() - 1) * f.TdefContinuationHeader;
-    for (uint32_t end : {length, length >= continuation ? length - continuation : 0u}) {
-        const uint32_t size = 2 + LongValueMapEntry * uint32_t(longColumns.size());
-        if (end < size || end > bytes.size() || ReadU16(bytes.data() + end - 2) != LongValueMapEnd) continue;
-        std::map<int, LongValueMaps> found;
-        for (const uint8_t* e = bytes.data() + end - size; e < bytes.data() + end - 2; e += LongValueMapEntry) {
-            int number = ReadU16(e);
-            if (!longColumns.count(number) || found.count(number)) break;
-            found[number] = LongValueMaps{ReadU32(e + 2), ReadU32(e + 6)};
-        }
-        if (found.size() == longColumns.size()) return found;
-    }
-    return result;
-}
-
 SpacePool& Pool(WriteTransaction& tx, const TableDef& table, const ColumnDef* column) {
     const Format& f = tx.Db().GetFormat();
     const int key = column ? column->Number : -1;
@@ -73,7 +35,7 @@ SpacePool& Pool(WriteTransaction& tx, const TableDef& table, const ColumnDef* co
     if (found != pools.end()) return found->second;
     SpacePool pool;
     if (column) {
-        auto maps = ReadLongValueMaps(tx, table);
+        auto maps = ReadLongValueMaps([&](uint32_t page) { return tx.Page(page); }, f, table);
         auto it = maps.find(column->Number);
         if (it != maps.end()) pool.Maps = it->second;
     } else {
@@ -121,6 +83,36 @@ uint32_t NewOwnedPage(WriteTransaction& tx, const TableDef& table, const ColumnD
 }
 
 }  // namespace
+
+std::map<int, LongValueMaps> ReadLongValueMaps(const std::function<const uint8_t*(uint32_t)>& pageOf,
+                                               const Format& f, const TableDef& table) {
+    std::map<int, LongValueMaps> result;
+    std::set<int> longColumns;
+    for (const ColumnDef& c : table.Columns)
+        if (c.IsLongValue()) longColumns.insert(c.Number);
+    if (longColumns.empty() || table.DefinitionPages.empty()) return result;
+    // The definition bytes as one run (continuation headers left out).
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < table.DefinitionPages.size(); ++i) {
+        const uint8_t* p = pageOf(table.DefinitionPages[i]);
+        uint32_t skip = i == 0 ? 0 : f.TdefContinuationHeader;
+        bytes.insert(bytes.end(), p + skip, p + f.PageSize);
+    }
+    const uint32_t length = ReadU32(bytes.data() + f.TdefLengthOffset);
+    const uint32_t continuation = uint32_t(table.DefinitionPages.size() - 1) * f.TdefContinuationHeader;
+    const uint32_t size = 2 + LongValueMapEntry * uint32_t(longColumns.size());
+    for (uint32_t end : {length, length >= continuation ? length - continuation : 0u}) {
+        if (end < size || end > bytes.size() || ReadU16(bytes.data() + end - 2) != LongValueMapEnd) continue;
+        std::map<int, LongValueMaps> found;
+        for (const uint8_t* e = bytes.data() + end - size; e < bytes.data() + end - 2; e += LongValueMapEntry) {
+            int number = ReadU16(e);
+            if (!longColumns.count(number) || found.count(number)) break;
+            found[number] = LongValueMaps{ReadU32(e + 2), ReadU32(e + 6)};
+        }
+        if (found.size() == longColumns.size()) return found;
+    }
+    return result;
+}
 
 uint32_t AllocatePage(WriteTransaction& tx) {
     const Format& f = tx.Db().GetFormat();

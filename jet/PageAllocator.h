@@ -12,6 +12,7 @@
 #include "jet/TableDef.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -20,6 +21,7 @@
 namespace jet {
 
 class WriteTransaction;
+struct Format;
 
 // A bare new page (all zero) at the end of the file; no owner map records it.
 uint32_t AllocatePage(WriteTransaction& transaction);
@@ -39,6 +41,9 @@ struct LongValueMaps {
     uint32_t FreeSpaceMap = 0;   // row pointer
 };
 LongValueMaps LongValueMapsOf(WriteTransaction& transaction, const TableDef& table, const ColumnDef& column);
+// The same for every memo/OLE column (by column number), read through any page source.
+std::map<int, LongValueMaps> ReadLongValueMaps(const std::function<const uint8_t*(uint32_t)>& pageOf,
+                                               const Format& format, const TableDef& table);
 
 // Puts a row's bytes onto a page with room: a data page of the table
 // (column == nullptr) or a long-value page of the column; never onto `avoid`.

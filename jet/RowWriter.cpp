@@ -376,8 +376,13 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
         }
 
     bool changed = false;
-    std::vector<std::vector<uint8_t>> freedLater;   // long-value references replaced by this update
+    std::vector<std::vector<uint8_t>> freedLater;  // long-value references replaced by this update
     std::vector<const ColumnDef*> freedColumns;
+    struct PendingValue {
+        const ColumnDef* Column;
+        std::vector<uint8_t> Data;
+    };
+    std::vector<PendingValue> pending;  // long values stored once the old ones are freed
     for (const auto& [position, value] : changes) {
         const ColumnDef& column = table.Columns.at(size_t(position));
         if (column.Number >= parts.ColumnCount)
@@ -409,8 +414,8 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
             if (present && column.IsLongValue()) {
                 std::vector<uint8_t> data = LongValueBytes(column, value, db.Path(), table.Name);
                 storedApart = data.size() > MaxInlineLongValue;
-                newBytes = storedApart ? StoreLongValue(tx, table, column, data)
-                                       : EncodeValue(column, value, db.Path(), table.Name);
+                if (storedApart) pending.push_back({&column, std::move(data)});
+                else newBytes = EncodeValue(column, value, db.Path(), table.Name);
             } else if (present) {
                 newBytes = EncodeValue(column, value, db.Path(), table.Name);
             }
@@ -440,7 +445,10 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
         }
     }
     if (!changed) return;
+    // The old long values go first, so the new ones can use their room.
     for (size_t i = 0; i < freedLater.size(); ++i) FreeLongValue(tx, table, *freedColumns[i], freedLater[i]);
+    for (const PendingValue& value : pending)
+        parts.Var[size_t(value.Column->VarIndex)] = StoreLongValue(tx, table, *value.Column, value.Data);
     std::vector<uint8_t> bytes = JoinRow(parts, table);
     PageRows updated = ReadRows(tx.Page(real.Page), f);
     updated.Bytes[real.Row] = bytes;

@@ -71,14 +71,15 @@ MapRow LocateRow(const PageSource& pageOf, uint32_t pageCount, const Format& f, 
 }
 
 UsageMap::Kind ReadInto(const PageSource& pageOf, uint32_t pageCount, const Format& format, uint32_t pointer,
-                        const std::string& path, const std::string& table, std::vector<uint32_t>& pages) {
+                        const std::string& path, const std::string& table, std::vector<uint32_t>& pages,
+                        uint32_t bitLimit) {
     ErrorContext where{path, table, {}, int64_t(pointer >> 8)};
     MapRow row = LocateRow(pageOf, pageCount, format, pointer, where);
     const uint8_t* data = pageOf(row.Page) + row.Start;
     uint8_t kind = data[0];
     if (kind == uint8_t(UsageMap::Kind::Inline)) {
         if (row.Size < InlineHeader) throw JetError("damaged usage map: inline map too short", where);
-        AddBits(pages, data + InlineHeader, row.Size - InlineHeader, ReadU32(data + 1), pageCount, where);
+        AddBits(pages, data + InlineHeader, row.Size - InlineHeader, ReadU32(data + 1), bitLimit, where);
         return UsageMap::Kind::Inline;
     }
     if (kind != uint8_t(UsageMap::Kind::Reference))
@@ -97,7 +98,7 @@ UsageMap::Kind ReadInto(const PageSource& pageOf, uint32_t pageCount, const Form
         if (p[0] != format.PageTypeUsageMap)
             throw JetError("damaged usage map: page is no usage map page", ErrorContext{path, table, {}, int64_t(mapPage)});
         AddBits(pages, p + format.UsageMapPageHeader, format.PageSize - format.UsageMapPageHeader,
-                uint64_t(i) * perPage, pageCount, ErrorContext{path, table, {}, int64_t(mapPage)});
+                uint64_t(i) * perPage, bitLimit, ErrorContext{path, table, {}, int64_t(mapPage)});
     }
     return UsageMap::Kind::Reference;
 }
@@ -119,10 +120,11 @@ void SetBitIn(uint8_t* bits, uint32_t index, bool set) {
 
 }  // namespace
 
-UsageMap UsageMap::Read(const PageChannel& channel, const Format& format, uint32_t pointer, const std::string& table) {
+UsageMap UsageMap::Read(const PageChannel& channel, const Format& format, uint32_t pointer, const std::string& table,
+                        bool beyondTheFile) {
     UsageMap map;
     map.FKind = ReadInto([&](uint32_t page) { return channel.Page(page); }, channel.PageCount(), format, pointer,
-                         channel.Path(), table, map.FPages);
+                         channel.Path(), table, map.FPages, beyondTheFile ? UINT32_MAX : channel.PageCount());
     return map;
 }
 
@@ -130,7 +132,7 @@ UsageMap UsageMap::Read(const WriteTransaction& tx, uint32_t pointer, const std:
     UsageMap map;
     auto& db = const_cast<WriteTransaction&>(tx).Db();
     map.FKind = ReadInto([&](uint32_t page) { return tx.Page(page); }, tx.PageCount(), db.GetFormat(), pointer,
-                         db.Path(), table, map.FPages);
+                         db.Path(), table, map.FPages, tx.PageCount());
     std::sort(map.FPages.begin(), map.FPages.end());
     return map;
 }

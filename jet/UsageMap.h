@@ -20,9 +20,11 @@ class UsageMap {
 public:
     enum class Kind : uint8_t { Inline = 0, Reference = 1 };
 
-    // Reads the map found at a row pointer (row | page << 8).
+    // Reads the map found at a row pointer (row | page << 8). beyondTheFile:
+    // bits of pages behind the end of the file are listed, not refused (the
+    // database's map of free pages marks those).
     static UsageMap Read(const PageChannel& channel, const Format& format, uint32_t pointer,
-                         const std::string& table);
+                         const std::string& table, bool beyondTheFile = false);
     // The same through a write transaction: the statement's changed and new pages included.
     static UsageMap Read(const WriteTransaction& transaction, uint32_t pointer, const std::string& table);
 

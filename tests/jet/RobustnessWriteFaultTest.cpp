@@ -1,4 +1,6 @@
-// Writes under fault: an UPDATE, a DELETE and a column DROP are each killed
+// Writes under fault: an UPDATE, a DELETE, a column DROP and an UPDATE that
+// adds pages to the file (rows moving onto new data pages, a long memo on new
+// long-value pages) are each killed
 // after every possible number of page writes (the child process ends with
 // _exit from the page-written hook, so nothing is cleaned up, as after a
 // crash). After recovery the file equals either the state before or the state
@@ -7,6 +9,7 @@
 #include "jet/JetError.h"
 #include "jet/Journal.h"
 #include "jet/RowWriter.h"
+#include "jet/SpaceCheck.h"
 #include "jet/TableDefWriter.h"
 #include "jet/TableReader.h"
 #include "jet/Verify.h"
@@ -24,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -57,6 +61,14 @@ Target FindTarget(jet::Database& db) {
     return {};
 }
 
+// Findings of the page bookkeeping check, one per line.
+std::string SpaceProblems(const fs::path& file) {
+    auto db = jet::Database::Open(file.string(), true);
+    std::string all;
+    for (const auto& p : jet::CheckPageSpace(*db)) all += p + "\n";
+    return all;
+}
+
 using Statement = std::function<void(jet::WriteTransaction&, jet::Database&, const Target&)>;
 
 void UpdateFirstRow(jet::WriteTransaction& tx, jet::Database& db, const Target& target) {
@@ -70,6 +82,26 @@ void DeleteFirstRow(jet::WriteTransaction& tx, jet::Database& db, const Target& 
     auto reader = db.OpenReader(target.Table, {});
     ASSERT_TRUE(reader->Next());
     jet::DeleteRow(tx, *db.Table(target.Table), reader->Location());
+}
+
+// Rows that grow out of their pages and a memo chained over several pages:
+// the file gets new pages, the usage maps new bits.
+void GrowIntoNewPages(jet::WriteTransaction& tx, jet::Database& db, const Target&) {
+    const std::string table = "quarex_loc_S3SNDDAT";
+    auto def = db.Table(table);
+    const int petro = def->ColumnPosition("PETRO"), memo = def->ColumnPosition("BEMERKUNG");
+    ASSERT_GE(petro, 0);
+    ASSERT_GE(memo, 0);
+    std::string text, longText;
+    while (text.size() < 240) text += "Ton, schluffig, grau; ";
+    text.resize(240);
+    while (longText.size() < 9000) longText += "Kernverlust bei 12,5 m; Spülung grün. ";
+    auto reader = db.OpenReader(table, {});
+    for (int i = 0; i < 60 && reader->Next(); ++i) {
+        std::map<int, jet::Value> changes{{petro, jet::Value::Text(text)}};
+        if (i == 0) changes[memo] = jet::Value::Text(longText);
+        jet::UpdateRow(tx, *def, reader->Location(), changes);
+    }
 }
 
 void DropColumn(jet::WriteTransaction& tx, jet::Database& db, const Target& target) {
@@ -99,6 +131,7 @@ TEST(RobustnessWriteFaultTest, KilledAfterEveryPageWriteLeavesBeforeOrAfter) {
         {"UPDATE", UpdateFirstRow},
         {"DELETE", DeleteFirstRow},
         {"DROP COLUMN", DropColumn},
+        {"UPDATE adding pages", GrowIntoNewPages},
     };
     const fs::path source = testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb");
     Target target;
@@ -119,6 +152,10 @@ TEST(RobustnessWriteFaultTest, KilledAfterEveryPageWriteLeavesBeforeOrAfter) {
         ASSERT_GT(pages, 0u);
         const std::vector<uint8_t> after = Bytes(done);
         ASSERT_FALSE(after == before);
+        if (std::string(statement.Name).find("adding") != std::string::npos) {
+            EXPECT_GT(after.size(), before.size()) << "the statement should have added pages";
+        }
+        EXPECT_EQ("", SpaceProblems(done));
         EXPECT_TRUE(jet::VerifyDatabase(done.string()).Ok());
 
         for (size_t killAt = 1; killAt <= pages; ++killAt) {
@@ -147,6 +184,7 @@ TEST(RobustnessWriteFaultTest, KilledAfterEveryPageWriteLeavesBeforeOrAfter) {
             EXPECT_TRUE(now == before || now == after);
             const jet::VerifyReport report = jet::VerifyDatabase(file.string());
             EXPECT_TRUE(report.Ok()) << (report.Problems.empty() ? "" : report.Problems.front());
+            EXPECT_EQ("", SpaceProblems(file));
         }
     }
 }

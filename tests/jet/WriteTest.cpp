@@ -11,6 +11,7 @@
 #include "jet/Verify.h"
 #include "jet/WriteTransaction.h"
 #include "support/TestSupport.h"
+#include "WriteSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace writetest;
 
 namespace {
 
@@ -37,88 +39,6 @@ const std::vector<std::string> Level2 = {
     "alter table quarex_loc_s3snddat drop QUAREXGUID",
     "delete from quarex_sys_locstrs where tab_desc='S3SNDDAT' and field_name='QUAREXGUID'",
     "update quarex_sys_loctypes set gen_name='Aufschluß Bohrdatenbank SEP 3.3.1' where gen_desc='ABDBSEP3'"};
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-std::string Export(const fs::path& file, const std::string& table) {
-    return Shell("mdb-export '" + file.string() + "' '" + table + "' 2>&1");
-}
-
-std::string Lower(std::string text) {
-    for (auto& ch : text) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return text;
-}
-
-// The CREATE TABLE block of one table in mdb-schema's output, lower case.
-std::string SchemaOf(const fs::path& file, const std::string& table) {
-    std::string schema = Lower(Shell("mdb-schema '" + file.string() + "' 2>&1"));
-    size_t at = schema.find("create table [" + Lower(table) + "]");
-    if (at == std::string::npos) return "missing table " + table + " in:\n" + schema;
-    return schema.substr(at, schema.find(");", at) - at);
-}
-
-std::vector<uint8_t> Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Problems(const fs::path& file) {
-    auto report = jet::VerifyDatabase(file.string());
-    std::string all;
-    for (const auto& p : report.Problems) all += p + "\n";
-    return all;
-}
-
-// A SQLite connection with the Access file attached for writing.
-class Session {
-public:
-    explicit Session(const fs::path& file, bool readOnly = false) {
-        if (sqlite3_open(":memory:", &FDb) != SQLITE_OK) throw std::runtime_error("cannot open SQLite");
-        jet::AttachOptions options;
-        options.readOnly = readOnly;
-        FSession = jet::SqlSession::Attach(FDb, file.string(), options);
-    }
-    ~Session() {
-        FSession.reset();
-        sqlite3_close(FDb);
-    }
-    // Empty on success, else the error text; native first, as the access layer does.
-    std::string Execute(const std::string& sql) {
-        try {
-            long long affected = 0;
-            if (FSession->TryExecuteNative(sql, &affected)) return {};
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        char* message = nullptr;
-        if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
-        std::string text = message ? message : "error";
-        sqlite3_free(message);
-        return text;
-    }
-    int Changes() { return sqlite3_changes(FDb); }
-
-private:
-    sqlite3* FDb = nullptr;
-    std::unique_ptr<jet::SqlSession> FSession;
-};
-
-std::vector<std::string> Tables(const fs::path& file) {
-    std::vector<std::string> names;
-    std::istringstream in(Shell("mdb-tables -1 '" + file.string() + "'"));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) names.push_back(line);
-    return names;
-}
 
 struct Case {
     const char* File;

@@ -1,0 +1,178 @@
+// Writes that need room the file does not have yet, on copies of the shared
+// files: rows that grow until new data pages are added, long memo values on
+// long-value pages (one row and chains over several pages) replaced and
+// deleted, deleted rows' space reused, rows stored before a column existed.
+// After each step the consistency checker, the page bookkeeping check and
+// mdbtools read the file.
+#include "jet/Database.h"
+#include "jet/SpaceCheck.h"
+#include "support/TestSupport.h"
+#include "WriteSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace writetest;
+
+namespace {
+
+const char* const DemoFiles[] = {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"};
+
+int CountLines(const fs::path& file, const std::string& table, const std::string& text) {
+    return std::stoi(Shell("mdb-export '" + file.string() + "' '" + table + "' | grep -c -F '" + text + "'"));
+}
+
+// A text of the given length with umlauts, different for each seed.
+std::string LongText(size_t length, char seed) {
+    const std::string pattern = std::string("Bohrkern ") + seed + " äöü ß; ";
+    std::string text;
+    while (text.size() < length) text += pattern;
+    // Cut on a character boundary (the umlauts take two bytes in UTF-8).
+    size_t cut = length;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+}  // namespace
+
+TEST(PageAllocTest, SharedFilesPassThePageBookkeepingCheck) {
+    for (const char* name : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb",
+                             "fixtures/quarex_level1_v2003.mdb", "fixtures/quarex_clean_v2010.accdb",
+                             "jet-samples/testV2000.mdb", "jet-samples/testV2007.accdb",
+                             "jet-samples/overflowTestV2000.mdb", "jet-samples/delTestV2007.accdb",
+                             "jet-samples/bigIndexTestV2000.mdb", "jet-samples/complexDataTestV2007.accdb"}) {
+        SCOPED_TRACE(name);
+        auto db = jet::Database::Open(testsupport::SharedFile(name).string(), true);
+        std::string all;
+        for (const auto& p : jet::CheckPageSpace(*db)) all += p + "\n";
+        EXPECT_EQ("", all);
+    }
+}
+
+TEST(PageAllocTest, GrowingRowsGetNewDataPages) {
+    for (const char* name : DemoFiles) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(name));
+        const uint32_t pagesBefore = PageCount(file);
+        const std::string count = Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT");
+        const std::string petro = LongText(240, 'P');
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set PETRO = '" + petro + "'"));
+            EXPECT_EQ(1800, session.Changes());
+        }
+        EXPECT_EQ("", Problems(file));
+        EXPECT_GT(PageCount(file), pagesBefore + 50) << "1800 rows growing by ~400 bytes need new pages";
+        EXPECT_EQ(1800, CountLines(file, "quarex_loc_S3SNDDAT", petro));
+        EXPECT_EQ(count, Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT"));
+        // The moved rows can be changed and deleted again.
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set ZUSATZ = 'nachher' where locid % 2 = 0"));
+            ASSERT_EQ("", session.Execute("delete from quarex_loc_s3snddat where locid % 5 = 0"));
+        }
+        EXPECT_EQ("", Problems(file));
+        const int left = std::stoi(Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT"));
+        EXPECT_EQ(left, CountLines(file, "quarex_loc_S3SNDDAT", petro));
+        EXPECT_LT(left, 1800);
+    }
+}
+
+TEST(PageAllocTest, LongMemoValuesOnLongValuePages) {
+    struct Step {
+        const char* What;
+        size_t Length;  // characters of the new memo (UCS-2: two bytes each)
+        char Seed;
+    } steps[] = {
+        {"inline", 200, 'a'},
+        {"one long-value row", 1500, 'b'},
+        {"a chain over several pages", 6000, 'c'},
+        {"a shorter chain replacing the longer one", 2500, 'd'},
+        {"a long chain again", 9000, 'e'},
+    };
+    for (const char* name : DemoFiles) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(name));
+        const std::string where = " where locid % 7 = 3";
+        int rows = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.What);
+            const std::string text = LongText(step.Length, step.Seed);
+            {
+                Session session(file);
+                ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set BEMERKUNG = '" + text + "'" + where));
+                rows = session.Changes();
+                ASSERT_EQ("", session.Execute("update quarex_loc_s3sndreg set MBERICHT = '" + text + "' where locid % 9 = 1"));
+            }
+            EXPECT_GT(rows, 0);
+            EXPECT_EQ("", Problems(file));
+            EXPECT_EQ(rows, CountLines(file, "quarex_loc_S3SNDDAT", text));
+            // mdbtools reads the whole value back.
+            std::string exported = Export(file, "quarex_loc_S3SNDREG");
+            EXPECT_NE(std::string::npos, exported.find("\"" + text + "\"")) << step.What;
+        }
+        // Replacing and deleting give the long-value rows back: the file stops growing.
+        const uint32_t pages = PageCount(file);
+        for (char seed : {'x', 'y', 'z'}) {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set BEMERKUNG = '" + LongText(9000, seed) + "'" + where));
+        }
+        EXPECT_EQ(pages, PageCount(file));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set BEMERKUNG = NULL where locid % 14 = 3"));
+            ASSERT_EQ("", session.Execute("delete from quarex_loc_s3snddat where locid % 7 = 3"));
+            ASSERT_EQ("", session.Execute("update quarex_loc_s3sndreg set MBERICHT = 'kurz' where locid % 9 = 1"));
+        }
+        EXPECT_EQ("", Problems(file));
+        EXPECT_EQ(0, CountLines(file, "quarex_loc_S3SNDDAT", LongText(100, 'z')));
+        EXPECT_EQ(Shell("mdb-export '" + file.string() + "' quarex_loc_S3SNDDAT | tail -n +2 | wc -l"),
+                  Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT"));
+    }
+}
+
+TEST(PageAllocTest, DeletedRowsMakeRoomForGrowingRows) {
+    for (const char* name : DemoFiles) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(name));
+        const uint32_t pages = PageCount(file);
+        const std::string farbe = LongText(40, 'F');
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("delete from quarex_loc_s3snddat where locid % 3 = 0"));
+            ASSERT_EQ(600, session.Changes());
+        }
+        EXPECT_EQ("", Problems(file));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set FARBE = '" + farbe + "' where locid % 3 = 1"));
+            EXPECT_EQ(600, session.Changes());
+        }
+        EXPECT_EQ("", Problems(file));
+        EXPECT_EQ(pages, PageCount(file)) << "the room of the deleted rows is used";
+        EXPECT_EQ(600, CountLines(file, "quarex_loc_S3SNDDAT", farbe));
+    }
+}
+
+TEST(PageAllocTest, RowsStoredBeforeAColumnExistedTakeTheNewLayout) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("jet-samples/overflowTestV2000.mdb"));
+    const std::string before = Export(file, "Table1");
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("update Table1 set data9 = 'neu ' || coalesce(data1, data3, '-')"));
+        EXPECT_EQ(7, session.Changes());
+        ASSERT_EQ("", session.Execute("update Table1 set data10 = 'zehn' where data1 = 'row1col1'"));
+    }
+    EXPECT_EQ("", Problems(file));
+    const std::string after = Export(file, "Table1");
+    for (const char* line : {"\"row1col1\",,,,,,,\"neu row1col1\",\"zehn\"", "\"row2col1\",\"row2col3\",,,,,,\"neu row2col1\",",
+                             ",\"row6col2\",\"row6col3\",,,,,\"neu row6col2\",", ",\"row3col3\",,,,,,\"neu row3col3\","})
+        EXPECT_NE(std::string::npos, after.find(line)) << line << "\n" << after;
+}

@@ -1,0 +1,114 @@
+// Helpers for the tests that write Access files through the SQL bridge:
+// mdbtools as the outside reader, the consistency checkers, and a SQLite
+// session with the file attached for writing.
+#pragma once
+
+#include "jet/Database.h"
+#include "jet/SpaceCheck.h"
+#include "jet/SqlBridge.h"
+#include "jet/Verify.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace writetest {
+
+namespace fs = std::filesystem;
+
+inline std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+inline std::string Export(const fs::path& file, const std::string& table) {
+    return Shell("mdb-export '" + file.string() + "' '" + table + "' 2>&1");
+}
+
+inline std::string Lower(std::string text) {
+    for (auto& ch : text) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// The CREATE TABLE block of one table in mdb-schema's output, lower case.
+inline std::string SchemaOf(const fs::path& file, const std::string& table) {
+    std::string schema = Lower(Shell("mdb-schema '" + file.string() + "' 2>&1"));
+    size_t at = schema.find("create table [" + Lower(table) + "]");
+    if (at == std::string::npos) return "missing table " + table + " in:\n" + schema;
+    return schema.substr(at, schema.find(");", at) - at);
+}
+
+inline std::vector<uint8_t> Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Findings of the consistency checker and of the page bookkeeping check, one per line.
+inline std::string Problems(const fs::path& file) {
+    auto report = jet::VerifyDatabase(file.string());
+    std::string all;
+    for (const auto& p : report.Problems) all += p + "\n";
+    auto db = jet::Database::Open(file.string(), true);
+    for (const auto& p : jet::CheckPageSpace(*db)) all += p + "\n";
+    return all;
+}
+
+// A SQLite connection with the Access file attached for writing.
+class Session {
+public:
+    explicit Session(const fs::path& file, bool readOnly = false) {
+        if (sqlite3_open(":memory:", &FDb) != SQLITE_OK) throw std::runtime_error("cannot open SQLite");
+        jet::AttachOptions options;
+        options.readOnly = readOnly;
+        FSession = jet::SqlSession::Attach(FDb, file.string(), options);
+    }
+    ~Session() {
+        FSession.reset();
+        sqlite3_close(FDb);
+    }
+    // Empty on success, else the error text; native first, as the access layer does.
+    std::string Execute(const std::string& sql) {
+        try {
+            long long affected = 0;
+            if (FSession->TryExecuteNative(sql, &affected)) return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        char* message = nullptr;
+        if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
+        std::string text = message ? message : "error";
+        sqlite3_free(message);
+        return text;
+    }
+    int Changes() { return sqlite3_changes(FDb); }
+
+private:
+    sqlite3* FDb = nullptr;
+    std::unique_ptr<jet::SqlSession> FSession;
+};
+
+inline std::vector<std::string> Tables(const fs::path& file) {
+    std::vector<std::string> names;
+    std::istringstream in(Shell("mdb-tables -1 '" + file.string() + "'"));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) names.push_back(line);
+    return names;
+}
+
+inline uint32_t PageCount(const fs::path& file) { return uint32_t(fs::file_size(file) / 4096); }
+
+}  // namespace writetest
