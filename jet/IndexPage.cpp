@@ -82,34 +82,51 @@ IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& fo
     return result;
 }
 
+uint32_t EffectivePrefixLength(const IndexPage& index) {
+    if (index.Entries.empty()) return 0;
+    const auto& first = index.Entries.front();
+    uint32_t prefix = std::min<uint32_t>(index.PrefixLength, uint32_t(first.size()) - 1);
+    for (const auto& e : index.Entries) {
+        uint32_t common = 0;
+        while (common < prefix && common < e.size() && e[common] == first[common]) ++common;
+        prefix = std::min(prefix, common);
+    }
+    return prefix;
+}
+
+uint32_t CommonPrefixLength(const std::vector<std::vector<uint8_t>>& entries) {
+    if (entries.size() < 2) return 0;
+    IndexPage probe;
+    probe.Entries = entries;
+    probe.PrefixLength = uint32_t(entries.front().size());
+    return EffectivePrefixLength(probe);
+}
+
+bool IndexPageFits(const IndexPage& index, const Format& format) {
+    const IndexPageFormat& l = IndexPageFormatFor(format);
+    const uint32_t prefix = EffectivePrefixLength(index);
+    size_t pos = l.EntriesOffset;
+    for (size_t i = 0; i < index.Entries.size(); ++i) pos += index.Entries[i].size() - (i == 0 ? 0 : prefix);
+    return pos <= format.PageSize;
+}
+
 void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format, const std::string& file,
                      const std::string& table) {
     const IndexPageFormat& l = IndexPageFormatFor(format);
-    uint32_t prefix = index.PrefixLength;
-    if (!index.Entries.empty()) {
-        const auto& first = index.Entries.front();
-        prefix = std::min<uint32_t>(prefix, uint32_t(first.size()) - 1);
-        for (const auto& e : index.Entries) {
-            uint32_t common = 0;
-            while (common < prefix && common < e.size() && e[common] == first[common]) ++common;
-            prefix = std::min(prefix, common);
-        }
-    } else {
-        prefix = 0;
-    }
+    if (!IndexPageFits(index, format))
+        throw JetError("index page full; nothing was changed", ErrorContext{file, table, {}, int64_t(index.Number)});
+    const uint32_t prefix = EffectivePrefixLength(index);
     std::memset(page + l.BitmaskOffset, 0, format.PageSize - l.BitmaskOffset);
     uint32_t pos = l.EntriesOffset;
     for (size_t i = 0; i < index.Entries.size(); ++i) {
         const auto& e = index.Entries[i];
         uint32_t skip = i == 0 ? 0 : prefix;
-        if (pos + e.size() - skip > format.PageSize)
-            throw JetError("index page full: splitting index pages is not supported; nothing was changed",
-                           ErrorContext{file, table, {}, int64_t(index.Number)});
         std::memcpy(page + pos, e.data() + skip, e.size() - skip);
         pos += uint32_t(e.size() - skip);
         uint32_t bit = pos - l.EntriesOffset;
         page[l.BitmaskOffset + bit / 8] |= uint8_t(1u << (bit % 8));
     }
+    page[0] = index.Leaf ? l.LeafType : l.IntermediateType;
     WriteU16(page + l.PrefixLengthOffset, uint16_t(prefix));
     WriteU16(page + l.FreeSpaceOffset, uint16_t(format.PageSize - pos));
     WriteU32(page + l.PrevPageOffset, index.Prev);

@@ -55,9 +55,18 @@ struct IndexPage {
 // Reads an index page; damage (wrong type, entries beyond the page) is a JetError.
 IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& format, const std::string& file,
                           const std::string& table);
+// The prefix EncodeIndexPage will use: the page's own prefix length, shortened
+// to what all entries still share.
+uint32_t EffectivePrefixLength(const IndexPage& index);
+// The longest prefix all entries share (0 for fewer than two entries), for a
+// page written afresh.
+uint32_t CommonPrefixLength(const std::vector<std::vector<uint8_t>>& entries);
+// Whether the entries fit one page with that prefix.
+bool IndexPageFits(const IndexPage& index, const Format& format);
+
 // Writes the entries back into a copy of the page (header kept, prefix length
-// kept when still common to all entries, otherwise shortened). Throws when the
-// entries do not fit.
+// kept when still common to all entries, otherwise shortened), the page type
+// from Leaf. Throws when the entries do not fit.
 void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format, const std::string& file,
                      const std::string& table);
 

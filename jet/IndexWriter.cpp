@@ -1,89 +1,401 @@
-// Index entry removal.
+// Index entry removal and insertion.
+//
+// Tree shape as Access writes it: an intermediate page holds one entry per
+// child except its last child (the tail), which only the page header names;
+// an entry repeats its child's last entry (key and row pointer) plus the child
+// page number. Pages of one level are chained left to right. Entries are
+// ordered by their bytes: the key, then the row pointer.
 #include "jet/IndexWriter.h"
 
 #include "jet/Bytes.h"
 #include "jet/Database.h"
 #include "jet/Format.h"
+#include "jet/IndexKey.h"
 #include "jet/JetError.h"
+#include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
+#include "jet/RowDecoder.h"
 #include "jet/WriteTransaction.h"
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace jet {
 
 namespace {
 
+using Entry = std::vector<uint8_t>;
+
+constexpr int MaxDepth = 32;  // deeper trees are damaged (loops)
+
 const uint8_t* TransactionPage(void* context, uint32_t number) {
     auto* tx = static_cast<WriteTransaction*>(context);
-    if (number == 0 || number >= tx->Db().PageCount())
+    if (number == 0 || number >= tx->PageCount())
         throw JetError("damaged index: page outside the file", ErrorContext{tx->Db().Path(), {}, {}, int64_t(number)});
     return tx->Page(number);
 }
 
-// Path from the root to the leaf holding the row's entry: pages and, per
-// page, the entry index taken.
-bool FindEntry(WriteTransaction& tx, uint32_t pageNumber, const RowLocation& row, const std::string& table,
-               std::vector<IndexPage>& path, std::vector<size_t>& at, std::set<uint32_t>& seen) {
-    const Format& format = tx.Db().GetFormat();
-    const IndexPageFormat& layout = IndexPageFormatFor(format);
+IndexPage ReadPage(WriteTransaction& tx, uint32_t number, const std::string& table) {
+    return DecodeIndexPage(TransactionPage(&tx, number), number, tx.Db().GetFormat(), tx.Db().Path(), table);
+}
+
+void WritePage(WriteTransaction& tx, const IndexPage& page, const std::string& table) {
+    EncodeIndexPage(page, tx.Modify(page.Number), tx.Db().GetFormat(), tx.Db().Path(), table);
+}
+
+// A root-to-leaf path: the pages and, per page, the entry taken (for an
+// intermediate page Entries.size() stands for its tail child).
+struct TreePath {
+    std::vector<IndexPage> Pages;
+    std::vector<size_t> Slots;
+};
+
+// Path from the root to the leaf holding the row's entry, by walking the
+// whole tree (for rows whose key cannot be made).
+bool ScanForRow(WriteTransaction& tx, uint32_t pageNumber, const RowLocation& row, const std::string& table,
+                TreePath& path, std::set<uint32_t>& seen) {
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
     if (!seen.insert(pageNumber).second)
         throw JetError("damaged index: page tree loops", ErrorContext{tx.Db().Path(), table, {}, int64_t(pageNumber)});
-    IndexPage page = DecodeIndexPage(TransactionPage(&tx, pageNumber), pageNumber, format, tx.Db().Path(), table);
-    path.push_back(page);
-    at.push_back(0);
+    path.Pages.push_back(ReadPage(tx, pageNumber, table));
+    path.Slots.push_back(0);
+    const IndexPage page = path.Pages.back();
     for (size_t i = 0; i < page.Entries.size(); ++i) {
-        at.back() = i;
+        path.Slots.back() = i;
         if (page.Leaf) {
             if (page.EntryRow(i, layout) == row) return true;
-        } else if (FindEntry(tx, page.Child(i), row, table, path, at, seen)) {
+        } else if (ScanForRow(tx, page.Child(i), row, table, path, seen)) {
             return true;
         }
     }
     if (!page.Leaf && page.Tail) {
-        at.back() = page.Entries.size();  // the tail child: no entry to carry a last key into
-        if (FindEntry(tx, page.Tail, row, table, path, at, seen)) return true;
+        path.Slots.back() = page.Entries.size();
+        if (ScanForRow(tx, page.Tail, row, table, path, seen)) return true;
     }
-    path.pop_back();
-    at.pop_back();
+    path.Pages.pop_back();
+    path.Slots.pop_back();
     return false;
 }
 
-// A leaf lost its last entry: it leaves the leaf chain and its parent (the
-// parent's entry for it goes; when it was the parent's tail child, the child of
-// the parent's last entry becomes the tail). The page stays allocated to the
-// index. A parent left with no child at all is refused.
-void RemoveEmptyLeaf(WriteTransaction& tx, const TableDef& table, const IndexDef& index, std::vector<IndexPage>& path,
-                     std::vector<size_t>& at) {
-    Database& db = tx.Db();
-    const Format& format = db.GetFormat();
-    const IndexPageFormat& layout = IndexPageFormatFor(format);
-    IndexPage& leaf = path.back();
-    IndexPage& parent = path[path.size() - 2];
-    size_t slot = at[path.size() - 2];
-    if (slot < parent.Entries.size()) {
-        parent.Entries.erase(parent.Entries.begin() + long(slot));
-    } else if (!parent.Entries.empty()) {
-        parent.Tail = parent.Child(parent.Entries.size() - 1);
-        parent.Entries.pop_back();
+// Path from the root to the leaf where `entry` (key + row pointer) belongs;
+// the leaf's slot is the first entry not below it.
+TreePath Descend(WriteTransaction& tx, const IndexDef& index, const Entry& entry, const std::string& table) {
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    TreePath path;
+    uint32_t number = index.FirstPage;
+    for (int depth = 0;; ++depth) {
+        if (depth > MaxDepth)
+            throw JetError("damaged index '" + index.Name + "': page tree loops",
+                           ErrorContext{tx.Db().Path(), table, {}, int64_t(number)});
+        path.Pages.push_back(ReadPage(tx, number, table));
+        const IndexPage& page = path.Pages.back();
+        if (page.Leaf) {
+            path.Slots.push_back(size_t(std::lower_bound(page.Entries.begin(), page.Entries.end(), entry) -
+                                        page.Entries.begin()));
+            return path;
+        }
+        size_t slot = 0;
+        while (slot < page.Entries.size() && page.KeyAndRow(slot, layout) < entry) ++slot;
+        if (slot == page.Entries.size() && !page.Tail) {
+            if (page.Entries.empty())
+                throw JetError("damaged index '" + index.Name + "': intermediate page without children",
+                               ErrorContext{tx.Db().Path(), table, {}, int64_t(page.Number)});
+            slot = page.Entries.size() - 1;  // the last child grows
+        }
+        path.Slots.push_back(slot);
+        number = slot < page.Entries.size() ? page.Child(slot) : page.Tail;
+    }
+}
+
+// The last entry of a child (key + row), as its parent repeats it.
+Entry LastKeyAndRow(const IndexPage& page, const IndexPageFormat& layout) {
+    return page.KeyAndRow(page.Entries.size() - 1, layout);
+}
+
+Entry ParentEntry(const Entry& keyAndRow, uint32_t child) {
+    Entry e = keyAndRow;
+    uint8_t b[4] = {uint8_t(child >> 24), uint8_t(child >> 16), uint8_t(child >> 8), uint8_t(child)};
+    e.insert(e.end(), b, b + 4);
+    return e;
+}
+
+// A page's last entry changed to a higher one: parents that repeat it follow.
+void CarryLastEntryUp(WriteTransaction& tx, TreePath& path, size_t level, const std::string& table) {
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    while (level > 0) {
+        const IndexPage& child = path.Pages[level];
+        IndexPage& parent = path.Pages[level - 1];
+        size_t slot = path.Slots[level - 1];
+        if (slot >= parent.Entries.size() || child.Entries.empty()) return;  // tail child: no entry to follow
+        if (!child.Leaf && child.Tail) return;  // the child's last entry is not its subtree's last
+        Entry wanted = ParentEntry(LastKeyAndRow(child, layout), child.Number);
+        if (parent.Entries[slot] == wanted) return;
+        parent.Entries[slot] = wanted;
+        WritePage(tx, parent, table);
+        if (slot + 1 != parent.Entries.size()) return;
+        --level;
+    }
+}
+
+// A fresh page of the index with the header of `model`.
+IndexPage NewPageLike(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const IndexPage& model) {
+    uint32_t number = AllocateIndexPage(tx, table, index);
+    const Format& f = tx.Db().GetFormat();
+    const IndexPageFormat& layout = IndexPageFormatFor(f);
+    uint8_t* bytes = tx.Modify(number);
+    std::memcpy(bytes, tx.Page(model.Number), layout.BitmaskOffset);
+    WriteU32(bytes + layout.OwnerOffset, table.DefinitionPage);
+    IndexPage page;
+    page.Number = number;
+    page.Leaf = model.Leaf;
+    return page;
+}
+
+// The page at `level` holds too many entries: it gives its lower half to a
+// new page left of it (a full root moves both halves to new pages and keeps
+// its number, now with two children). Parents split in turn.
+void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, TreePath& path, size_t level) {
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    IndexPage& page = path.Pages[level];
+    std::vector<Entry> entries = page.Entries;
+    if (entries.size() < (page.Leaf ? 2u : 3u))
+        throw JetError("index entry too large for an index page (index '" + index.Name + "'); nothing was changed",
+                       ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(page.Number)});
+    // Lower part: entries [0, cut); an intermediate page's entry at cut goes up.
+    size_t cut = page.Leaf ? entries.size() / 2 : (entries.size() - 1) / 2;
+    IndexPage left = NewPageLike(tx, table, index, page);
+    left.Entries.assign(entries.begin(), entries.begin() + long(cut));
+    Entry separator;  // key + row of the left page's last entry, repeated above
+    std::vector<Entry> rest;
+    if (page.Leaf) {
+        separator = LastKeyAndRow(left, layout);
+        rest.assign(entries.begin() + long(cut), entries.end());
     } else {
-        parent.Tail = 0;
+        separator = page.KeyAndRow(cut, layout);
+        left.Tail = page.Child(cut);
+        rest.assign(entries.begin() + long(cut) + 1, entries.end());
     }
-    if (parent.Entries.empty() && parent.Tail == 0)
-        throw JetError("removing the last page below an index page is not supported (index '" + index.Name +
-                           "'); nothing was changed",
-                       ErrorContext{db.Path(), table.Name, {}, int64_t(parent.Number)});
-    EncodeIndexPage(parent, tx.Modify(parent.Number), format, db.Path(), table.Name);
-    for (uint32_t neighbour : {leaf.Prev, leaf.Next}) {
-        if (neighbour == 0) continue;
-        IndexPage page = DecodeIndexPage(TransactionPage(&tx, neighbour), neighbour, format, db.Path(), table.Name);
-        if (neighbour == leaf.Prev) page.Next = leaf.Next;
-        else page.Prev = leaf.Prev;
-        EncodeIndexPage(page, tx.Modify(neighbour), format, db.Path(), table.Name);
+    left.PrefixLength = CommonPrefixLength(left.Entries);
+
+    if (level == 0) {
+        // The root keeps its page number: both halves move down.
+        IndexPage right = NewPageLike(tx, table, index, page);
+        right.Entries = rest;
+        right.Tail = page.Leaf ? 0 : page.Tail;
+        right.PrefixLength = CommonPrefixLength(right.Entries);
+        left.Prev = 0;
+        left.Next = right.Number;
+        right.Prev = left.Number;
+        right.Next = 0;
+        WritePage(tx, left, table.Name);
+        WritePage(tx, right, table.Name);
+        page.Leaf = false;
+        page.Entries = {ParentEntry(separator, left.Number)};
+        page.Tail = right.Number;
+        page.Prev = page.Next = 0;
+        page.PrefixLength = 0;
+        WritePage(tx, page, table.Name);
+        return;
     }
-    leaf.Prev = leaf.Next = 0;
-    EncodeIndexPage(leaf, tx.Modify(leaf.Number), format, db.Path(), table.Name);
-    (void)layout;
+    page.Entries = rest;
+    page.PrefixLength = std::min(page.PrefixLength, CommonPrefixLength(page.Entries));
+    left.Prev = page.Prev;
+    left.Next = page.Number;
+    if (page.Prev) {
+        IndexPage before = ReadPage(tx, page.Prev, table.Name);
+        before.Next = left.Number;
+        WritePage(tx, before, table.Name);
+    }
+    page.Prev = left.Number;
+    WritePage(tx, left, table.Name);
+    WritePage(tx, page, table.Name);
+
+    IndexPage& parent = path.Pages[level - 1];
+    size_t slot = path.Slots[level - 1];
+    parent.Entries.insert(parent.Entries.begin() + long(slot), ParentEntry(separator, left.Number));
+    path.Slots[level - 1] = slot + 1;  // the split page moved one entry on
+    if (IndexPageFits(parent, tx.Db().GetFormat())) WritePage(tx, parent, table.Name);
+    else Split(tx, table, index, path, level - 1);
+}
+
+// Puts an entry (key + row pointer) into its leaf.
+void InsertEntry(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const Entry& entry) {
+    TreePath path = Descend(tx, index, entry, table.Name);
+    size_t level = path.Pages.size() - 1;
+    IndexPage& leaf = path.Pages[level];
+    size_t slot = path.Slots[level];
+    if (slot < leaf.Entries.size() && leaf.Entries[slot] == entry)
+        throw JetError("damaged index '" + index.Name + "': the row already has this entry; nothing was changed",
+                       ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(leaf.Number)});
+    const bool last = slot == leaf.Entries.size();
+    leaf.Entries.insert(leaf.Entries.begin() + long(slot), entry);
+    if (IndexPageFits(leaf, tx.Db().GetFormat())) {
+        WritePage(tx, leaf, table.Name);
+        if (last) CarryLastEntryUp(tx, path, level, table.Name);
+        return;
+    }
+    Split(tx, table, index, path, level);
+}
+
+// Takes the entry at the path's leaf slot out of the tree.
+void RemoveAt(WriteTransaction& tx, const TableDef& table, const IndexDef& index, TreePath& path) {
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    size_t level = path.Pages.size() - 1;
+    IndexPage& leaf = path.Pages[level];
+    const bool wasLast = path.Slots[level] + 1 == leaf.Entries.size();
+    leaf.Entries.erase(leaf.Entries.begin() + long(path.Slots[level]));
+    if (leaf.Entries.empty() && level > 0) {
+        // The leaf leaves the leaf chain and its parent; it stays allocated to the index.
+        IndexPage& parent = path.Pages[level - 1];
+        size_t slot = path.Slots[level - 1];
+        if (slot < parent.Entries.size()) {
+            parent.Entries.erase(parent.Entries.begin() + long(slot));
+        } else if (!parent.Entries.empty()) {
+            parent.Tail = parent.Child(parent.Entries.size() - 1);
+            parent.Entries.pop_back();
+        } else {
+            parent.Tail = 0;
+        }
+        if (parent.Entries.empty() && parent.Tail == 0)
+            throw JetError("removing the last page below an index page is not supported (index '" + index.Name +
+                               "'); nothing was changed",
+                           ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(parent.Number)});
+        WritePage(tx, parent, table.Name);
+        for (uint32_t neighbour : {leaf.Prev, leaf.Next}) {
+            if (neighbour == 0) continue;
+            IndexPage page = ReadPage(tx, neighbour, table.Name);
+            if (neighbour == leaf.Prev) page.Next = leaf.Next;
+            else page.Prev = leaf.Prev;
+            WritePage(tx, page, table.Name);
+        }
+        leaf.Prev = leaf.Next = 0;
+        WritePage(tx, leaf, table.Name);
+        return;
+    }
+    WritePage(tx, leaf, table.Name);
+    // A page's last entry is repeated in its parent: carry the new one up.
+    bool carry = wasLast && !leaf.Entries.empty();
+    while (carry && level > 0) {
+        const IndexPage& child = path.Pages[level];
+        IndexPage& parent = path.Pages[level - 1];
+        size_t slot = path.Slots[level - 1];
+        if (slot >= parent.Entries.size()) break;  // tail child
+        parent.Entries[slot] = ParentEntry(LastKeyAndRow(child, layout), child.Number);
+        WritePage(tx, parent, table.Name);
+        carry = slot + 1 == parent.Entries.size();
+        --level;
+    }
+}
+
+Entry RowPointer(const RowLocation& row) {
+    return Entry{uint8_t(row.Page >> 16), uint8_t(row.Page >> 8), uint8_t(row.Page), uint8_t(row.Row)};
+}
+
+// Removes the row's entry from one index; `key` (when known) leads straight
+// to it, otherwise the tree is searched.
+void RemoveRowEntry(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const RowLocation& row,
+                    const Entry* key) {
+    TreePath path;
+    bool found = false;
+    if (key) {
+        Entry entry = *key;
+        Entry pointer = RowPointer(row);
+        entry.insert(entry.end(), pointer.begin(), pointer.end());
+        path = Descend(tx, index, entry, table.Name);
+        const IndexPage& leaf = path.Pages.back();
+        found = path.Slots.back() < leaf.Entries.size() && leaf.Entries[path.Slots.back()] == entry;
+    }
+    if (!found) {
+        path = TreePath();
+        std::set<uint32_t> seen;
+        if (!ScanForRow(tx, index.FirstPage, row, table.Name, path, seen))
+            throw JetError("damaged index '" + index.Name + "': no entry for row " + std::to_string(row.Row) +
+                               " of page " + std::to_string(row.Page) + "; nothing was changed",
+                           ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(index.FirstPage)});
+    }
+    RemoveAt(tx, table, index, path);
+}
+
+// The bytes of row `index` of a data page (rows fill the page from its end).
+std::vector<uint8_t> RowBytes(const uint8_t* page, const Format& f, uint16_t index) {
+    if (page[0] != f.PageTypeData || index >= ReadU16(page + f.DataRowCountOffset))
+        throw JetError("row pointer leads to no row", ErrorContext{});
+    uint32_t start = ReadU16(page + f.DataRowTableOffset + 2 * index) & f.RowOffsetMask;
+    uint32_t end = index == 0 ? f.PageSize : (ReadU16(page + f.DataRowTableOffset + 2 * (index - 1)) & f.RowOffsetMask);
+    if (start > end || end > f.PageSize) throw JetError("damaged row offsets", ErrorContext{});
+    return std::vector<uint8_t>(page + start, page + end);
+}
+
+// The values of a stored row by column position (only `positions` decoded).
+std::vector<Value> DecodeRow(WriteTransaction& tx, const TableDef& table, const std::vector<uint8_t>& bytes,
+                             const std::vector<int>& positions, uint32_t page) {
+    Database& db = tx.Db();
+    RowDecoder decoder(db.Channel(), db.GetFormat(), table, db.CodePage());
+    decoder.Parse(bytes.data(), uint32_t(bytes.size()), page);
+    std::vector<Value> values(table.Columns.size());
+    for (int p : positions) values[size_t(p)] = decoder.Decode(p);
+    return values;
+}
+
+std::vector<int> KeyColumnPositions(const std::vector<const IndexDef*>& indexes) {
+    std::vector<int> positions;
+    for (const IndexDef* index : indexes)
+        for (const auto& c : index->Columns)
+            if (c.ColumnPosition >= 0 && std::find(positions.begin(), positions.end(), c.ColumnPosition) == positions.end())
+                positions.push_back(c.ColumnPosition);
+    return positions;
+}
+
+bool AllKeyColumnsNull(const IndexDef& index, const std::vector<Value>& values) {
+    for (const auto& c : index.Columns)
+        if (c.ColumnPosition >= 0 && !values[size_t(c.ColumnPosition)].IsNull()) return false;
+    return true;
+}
+
+bool AnyKeyColumnNull(const IndexDef& index, const std::vector<Value>& values) {
+    for (const auto& c : index.Columns)
+        if (c.ColumnPosition < 0 || values[size_t(c.ColumnPosition)].IsNull()) return true;
+    return false;
+}
+
+// Whether the row has an entry in the index at all (an index that leaves
+// nulls out has none for a row whose key columns are all null).
+bool HasEntry(const IndexDef& index, const std::vector<Value>& values) {
+    return !(index.IgnoreNulls && AllKeyColumnsNull(index, values));
+}
+
+std::string KeyText(const IndexDef& index, const std::vector<Value>& values) {
+    std::string text;
+    for (const auto& c : index.Columns) {
+        if (!text.empty()) text += ", ";
+        const Value& v = values[size_t(c.ColumnPosition)];
+        text += v.IsNull() ? "NULL" : "'" + v.ToString() + "'";
+    }
+    return text;
+}
+
+// Whether an entry other than the row's own has exactly this key.
+bool KeyTaken(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const Entry& key,
+              const RowLocation& row) {
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    Entry lowest = key;
+    lowest.insert(lowest.end(), layout.RowPointerSize, 0);
+    TreePath path = Descend(tx, index, lowest, table.Name);
+    IndexPage leaf = path.Pages.back();
+    size_t slot = path.Slots.back();
+    for (int hops = 0; hops < MaxDepth; ++hops) {
+        for (; slot < leaf.Entries.size(); ++slot) {
+            const Entry& e = leaf.Entries[slot];
+            if (e.size() != key.size() + layout.RowPointerSize || !std::equal(key.begin(), key.end(), e.begin()))
+                return false;
+            if (!(leaf.EntryRow(slot, layout) == row)) return true;
+        }
+        if (!leaf.Next) return false;
+        leaf = ReadPage(tx, leaf.Next, table.Name);  // equal keys may go on in the next leaf
+        slot = 0;
+    }
+    return false;
 }
 
 }  // namespace
@@ -117,39 +429,40 @@ void WalkIndex(const uint8_t* (*pageOf)(void*, uint32_t), void* context, uint32_
 void RemoveIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLocation& row) {
     Database& db = tx.Db();
     const Format& format = db.GetFormat();
-    const IndexPageFormat& layout = IndexPageFormatFor(format);
-    for (const IndexDef* index : PhysicalIndexes(table)) {
-        std::vector<IndexPage> path;
-        std::vector<size_t> at;
-        std::set<uint32_t> seen;
-        if (!FindEntry(tx, index->FirstPage, row, table.Name, path, at, seen))
-            throw JetError("damaged index '" + index->Name + "': no entry for row " + std::to_string(row.Row) +
-                               " of page " + std::to_string(row.Page) + "; nothing was changed",
-                           ErrorContext{db.Path(), table.Name, {}, int64_t(index->FirstPage)});
-        size_t level = path.size() - 1;
-        IndexPage& leaf = path[level];
-        const bool wasLast = at[level] + 1 == leaf.Entries.size();
-        leaf.Entries.erase(leaf.Entries.begin() + long(at[level]));
-        if (leaf.Entries.empty() && level > 0) {
-            RemoveEmptyLeaf(tx, table, *index, path, at);
-        } else {
-            EncodeIndexPage(leaf, tx.Modify(leaf.Number), format, db.Path(), table.Name);
+    auto indexes = PhysicalIndexes(table);
+    if (indexes.empty()) return;
+    // The row's keys lead straight to its entries; without them the trees are searched.
+    std::vector<Value> values;
+    bool decoded = false;
+    try {
+        const uint8_t* page = tx.Page(row.Page);
+        RowLocation at = row;
+        uint16_t raw = ReadU16(page + format.DataRowTableOffset + 2 * row.Row);
+        if (raw & format.RowOverflowFlag) {
+            uint32_t start = raw & format.RowOffsetMask;
+            uint32_t pointer = ReadU32(page + start);
+            at = RowLocation{pointer >> 8, uint16_t(pointer & 0xFF)};
+            page = tx.Page(at.Page);
         }
-        // A page's last entry is repeated in its parent: carry the new one up.
-        bool carry = wasLast && !leaf.Entries.empty();
-        while (carry && level > 0) {
-            const IndexPage& child = path[level];
-            IndexPage& parent = path[level - 1];
-            size_t slot = at[level - 1];
-            if (slot >= parent.Entries.size()) break;  // tail child
-            std::vector<uint8_t> entry = child.KeyAndRow(child.Entries.size() - 1, layout);
-            const auto& old = parent.Entries[slot];
-            entry.insert(entry.end(), old.end() - layout.ChildPointerSize, old.end());
-            parent.Entries[slot] = entry;
-            EncodeIndexPage(parent, tx.Modify(parent.Number), format, db.Path(), table.Name);
-            carry = slot + 1 == parent.Entries.size();
-            --level;
+        std::vector<uint8_t> bytes = RowBytes(page, format, at.Row);
+        values = DecodeRow(tx, table, bytes, KeyColumnPositions(indexes), at.Page);
+        decoded = true;
+    } catch (const JetError&) {
+        decoded = false;
+    }
+    for (const IndexDef* index : indexes) {
+        Entry key;
+        bool keyed = false;
+        if (decoded) {
+            if (!HasEntry(*index, values)) continue;
+            try {
+                key = EncodeIndexKey(table, *index, values, KeyContext{db.Path(), table.Name, index->Name});
+                keyed = true;
+            } catch (const JetError&) {
+                keyed = false;
+            }
         }
+        RemoveRowEntry(tx, table, *index, row, keyed ? &key : nullptr);
         // The definition keeps a row count per physical index.
         uint32_t countOffset = format.TdefHeaderEnd + uint32_t(index->DataNumber) * format.TdefRealIndexCountEntry + 4;
         if (countOffset + 4 <= format.PageSize) {
@@ -161,9 +474,68 @@ void RemoveIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLo
 }
 
 void ChangeIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLocation& row,
-                        const std::vector<uint8_t>&, const std::vector<uint8_t>&) {
-    throw JetError("changing indexed columns is not supported yet; nothing was changed",
-                   ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(row.Page)});
+                        const std::vector<uint8_t>& oldRow, const std::vector<uint8_t>& newRow) {
+    Database& db = tx.Db();
+    auto indexes = PhysicalIndexes(table);
+    if (indexes.empty()) return;
+    std::vector<int> positions = KeyColumnPositions(indexes);
+    std::vector<Value> before = DecodeRow(tx, table, oldRow, positions, row.Page);
+    std::vector<Value> after = DecodeRow(tx, table, newRow, positions, row.Page);
+
+    struct Change {
+        const IndexDef* Index;
+        bool HadEntry, GetsEntry;
+        Entry OldKey, NewKey;
+    };
+    std::vector<Change> changes;
+    for (const IndexDef* index : indexes) {
+        bool same = true;
+        for (const auto& c : index->Columns)
+            if (c.ColumnPosition >= 0 && !(before[size_t(c.ColumnPosition)] == after[size_t(c.ColumnPosition)]))
+                same = false;
+        if (same) continue;
+        KeyContext context{db.Path(), table.Name, index->Name};
+        Change change{index, HasEntry(*index, before), HasEntry(*index, after), {}, {}};
+        if (change.GetsEntry) change.NewKey = EncodeIndexKey(table, *index, after, context);
+        if (change.HadEntry) {
+            try {
+                change.OldKey = EncodeIndexKey(table, *index, before, context);
+            } catch (const JetError&) {
+                change.OldKey.clear();  // found by searching the tree instead
+            }
+        }
+        if (change.HadEntry && change.GetsEntry && !change.OldKey.empty() && change.OldKey == change.NewKey) continue;
+        changes.push_back(std::move(change));
+    }
+    // Unique indexes first, so a duplicate stops the statement before any page changes.
+    for (const Change& change : changes) {
+        const IndexDef& index = *change.Index;
+        if (!index.Unique || !change.GetsEntry || AnyKeyColumnNull(index, after)) continue;
+        if (KeyTaken(tx, table, index, change.NewKey, row))
+            throw JetError("the value " + KeyText(index, after) + " is already in the unique index '" + index.Name +
+                               "' of table '" + table.Name + "'; nothing was changed",
+                           ErrorContext{db.Path(), table.Name, {}, -1});
+    }
+    const Format& format = db.GetFormat();
+    for (const Change& change : changes) {
+        if (change.HadEntry)
+            RemoveRowEntry(tx, table, *change.Index, row, change.OldKey.empty() ? nullptr : &change.OldKey);
+        if (change.GetsEntry) {
+            Entry entry = change.NewKey;
+            Entry pointer = RowPointer(row);
+            entry.insert(entry.end(), pointer.begin(), pointer.end());
+            InsertEntry(tx, table, *change.Index, entry);
+        }
+        if (change.HadEntry != change.GetsEntry) {
+            uint32_t countOffset =
+                format.TdefHeaderEnd + uint32_t(change.Index->DataNumber) * format.TdefRealIndexCountEntry + 4;
+            if (countOffset + 4 <= format.PageSize) {
+                uint8_t* def = tx.Modify(table.DefinitionPage);
+                uint32_t count = ReadU32(def + countOffset);
+                WriteU32(def + countOffset, change.GetsEntry ? count + 1 : (count > 0 ? count - 1 : 0));
+            }
+        }
+    }
 }
 
 }  // namespace jet
