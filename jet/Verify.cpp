@@ -4,12 +4,14 @@
 #include "jet/Bytes.h"
 #include "jet/Database.h"
 #include "jet/Format.h"
+#include "jet/IndexKey.h"
 #include "jet/IndexWriter.h"
 #include "jet/JetError.h"
 #include "jet/PageChannel.h"
 #include "jet/TableReader.h"
 #include "jet/UsageMap.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -18,6 +20,7 @@ namespace jet {
 namespace {
 
 constexpr uint8_t SystemTableType = 0x53;
+constexpr int MaxReportedKeys = 5;  // wrong keys reported per index
 
 const uint8_t* ChannelPage(void* context, uint32_t number) {
     auto* channel = static_cast<PageChannel*>(context);
@@ -41,12 +44,22 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
     }
 
     std::set<RowLocation> live;
-    std::map<RowLocation, std::vector<bool>> nulls;  // per live row: which columns are null
+    // Per live row: the values of the columns some index keys on (by keyPositions order).
+    std::vector<int> keyPositions;
+    for (const IndexDef* index : PhysicalIndexes(*def))
+        for (const auto& c : index->Columns)
+            if (c.ColumnPosition >= 0 &&
+                std::find(keyPositions.begin(), keyPositions.end(), c.ColumnPosition) == keyPositions.end())
+                keyPositions.push_back(c.ColumnPosition);
+    std::map<RowLocation, std::vector<Value>> keyValues;
     auto reader = db.OpenReader(name);
     while (reader->Next()) {
         live.insert(reader->Location());
-        auto& flags = nulls[reader->Location()];
-        for (size_t c = 0; c < def->Columns.size(); ++c) flags.push_back(reader->Get(c).IsNull());
+        for (size_t c = 0; c < def->Columns.size(); ++c) (void)reader->Get(c);
+        if (!keyPositions.empty() && f.UnicodeText) {
+            auto& values = keyValues[reader->Location()];
+            for (int p : keyPositions) values.push_back(reader->Get(size_t(p)));
+        }
     }
     // Access keeps its own system tables' counts loosely; user tables must match.
     if (def->TableType != SystemTableType && live.size() != def->RowCount)
@@ -57,6 +70,26 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
     for (const IndexDef* index : PhysicalIndexes(*def)) {
         ++report.IndexesChecked;
         auto iproblem = [&](const std::string& what) { problem("index '" + index->Name + "': " + what); };
+        // Each entry's key must be the encoding of its row's values (where the
+        // encoder knows the key's types and characters).
+        const bool checkKeys = IndexKeySupported(*def, *index);
+        int wrongKeys = 0;
+        std::vector<Value> full(def->Columns.size());
+        auto CheckKey = [&](const IndexPage& page, size_t i, const RowLocation& row) {
+            const auto& values = keyValues[row];
+            for (size_t k = 0; k < keyPositions.size(); ++k) full[size_t(keyPositions[k])] = values[k];
+            std::vector<uint8_t> key;
+            try {
+                key = EncodeIndexKey(*def, *index, full, KeyContext{db.Path(), name, index->Name});
+            } catch (const JetError&) {
+                return;  // a character without known code: not checkable
+            }
+            std::vector<uint8_t> stored = page.KeyAndRow(i, layout);
+            stored.resize(stored.size() - layout.RowPointerSize);
+            if (key != stored && ++wrongKeys <= MaxReportedKeys)
+                iproblem("entry on page " + std::to_string(page.Number) + " for row " + std::to_string(row.Row) +
+                         " of page " + std::to_string(row.Page) + " has a key that does not match the row's values");
+        };
         std::vector<std::vector<uint8_t>> leafEntries;
         std::set<RowLocation> pointed;
         std::vector<uint32_t> leaves;
@@ -84,6 +117,8 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                                       iproblem("entry on page " + std::to_string(page.Number) + " points at row " +
                                                std::to_string(row.Row) + " of page " + std::to_string(row.Page) +
                                                ", which is no live row of the table");
+                                  else if (checkKeys && wrongKeys < MaxReportedKeys)
+                                      CheckKey(page, i, row);
                                   if (!pointed.insert(row).second)
                                       iproblem("two entries point at row " + std::to_string(row.Row) + " of page " +
                                                std::to_string(row.Page));
@@ -116,8 +151,11 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
         for (const auto& row : live) {
             if (pointed.count(row)) continue;
             bool allNull = true;
-            for (const auto& c : index->Columns)
-                if (c.ColumnPosition < 0 || !nulls[row][size_t(c.ColumnPosition)]) allNull = false;
+            const auto& values = keyValues[row];
+            for (const auto& c : index->Columns) {
+                auto at = std::find(keyPositions.begin(), keyPositions.end(), c.ColumnPosition);
+                if (at == keyPositions.end() || !values[size_t(at - keyPositions.begin())].IsNull()) allNull = false;
+            }
             if (!allNull) ++missing;
         }
         if (missing) iproblem(std::to_string(missing) + " live rows without an entry");

@@ -2,7 +2,9 @@
 // recorded row count against the live rows, every value readable (long-value
 // chains included), the usage map naming only data pages of the table, and
 // every index (one entry per live row, pointing at live rows of the table, in
-// key order, parents repeating their children's last entries). Reads only.
+// key order, each key the encoding of its row's values where the key encoder
+// knows the types and characters, parents repeating their children's last
+// entries). Reads only.
 #pragma once
 
 #include <string>
