@@ -283,7 +283,8 @@ void RemoveAt(WriteTransaction& tx, const TableDef& table, const IndexDef& index
         if (slot >= parent.Entries.size()) break;  // tail child
         parent.Entries[slot] = ParentEntry(LastKeyAndRow(child, layout), child.Number);
         WritePage(tx, parent, table.Name);
-        carry = slot + 1 == parent.Entries.size();
+        // A parent with a tail child has its last entry there: its own bound stays.
+        carry = slot + 1 == parent.Entries.size() && parent.Tail == 0;
         --level;
     }
 }

@@ -1,0 +1,258 @@
+// UPDATEs of indexed columns through the SQL bridge, on copies of the shared
+// files: entries move to their new place in key order (text with umlauts,
+// numbers, dates, GUID texts), unique keys refuse duplicates leaving the file
+// byte-identical, characters without known key codes are refused, and enough
+// longer keys split leaves and the root. After each change the consistency
+// checker (keys against row values included) and mdbtools read the file.
+#include "jet/Database.h"
+#include "jet/Format.h"
+#include "jet/IndexKey.h"
+#include "jet/IndexPage.h"
+#include "jet/IndexWriter.h"
+#include "jet/PageChannel.h"
+#include "jet/TableReader.h"
+#include "support/TestSupport.h"
+#include "WriteSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+using writetest::Bytes;
+using writetest::Export;
+using writetest::Problems;
+using writetest::Session;
+
+namespace {
+
+const uint8_t* PageOf(void* context, uint32_t number) { return static_cast<jet::PageChannel*>(context)->Page(number); }
+
+// A column's values in the order of an index's leaf entries, and the tree's depth.
+struct IndexView {
+    std::vector<std::string> Values;
+    int Depth = 0;
+    size_t Pages = 0;
+};
+
+IndexView ReadInIndexOrder(const fs::path& file, const std::string& table, const std::string& indexName,
+                           const std::string& column) {
+    auto db = jet::Database::Open(file.string());
+    auto def = db->Table(table);
+    const jet::IndexDef* index = def->FindIndex(indexName);
+    EXPECT_NE(nullptr, index) << indexName;
+    IndexView view;
+    if (!index) return view;
+    const jet::IndexPageFormat& layout = jet::IndexPageFormatFor(db->GetFormat());
+    std::vector<jet::RowLocation> rows;
+    jet::WalkIndex(PageOf, &db->Channel(), index->FirstPage, db->GetFormat(), file.string(), table,
+                   [&](const jet::IndexPage& page, int depth) {
+                       view.Depth = std::max(view.Depth, depth);
+                       ++view.Pages;
+                       if (page.Leaf)
+                           for (size_t i = 0; i < page.Entries.size(); ++i) rows.push_back(page.EntryRow(i, layout));
+                   });
+    auto reader = db->OpenReader(table);
+    int position = def->ColumnPosition(column);
+    for (const auto& row : rows) {
+        EXPECT_TRUE(reader->Seek(row));
+        view.Values.push_back(reader->Column(position).ToString());
+    }
+    return view;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(IndexWriteTest, TextKeysMoveToTheirPlaceInKeyOrder) {
+    for (const char* name : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"}) {
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        struct Case {
+            const char* Sql;
+            const char* Value;
+            bool First;  // expected at the start (else at the end) of the SNAME index
+        };
+        const Case cases[] = {
+            {"UPDATE quarex_loc_S3SNDREG SET SNAME = 'Zürich Süd' WHERE LOCID = 5", "Zürich Süd", false},
+            {"UPDATE quarex_loc_S3SNDREG SET SNAME = 'Äbtissin-Quelle' WHERE LOCID = 7", "Äbtissin-Quelle", true},
+            {"UPDATE quarex_loc_S3SNDREG SET SNAME = 'Zü''s Ende' WHERE LOCID = 9", "Zü's Ende", false},
+            {"UPDATE quarex_loc_S3SNDREG SET SNAME = 'aachen (alt).2' WHERE LOCID = 11", "aachen (alt).2", true},
+        };
+        for (const auto& c : cases) {
+            Session session(file);
+            ASSERT_EQ("", session.Execute(c.Sql)) << name << ": " << c.Sql;
+            EXPECT_EQ("", Problems(file)) << name << ": " << c.Sql;
+            IndexView view = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "SNAME", "SNAME");
+            ASSERT_EQ(180u, view.Values.size()) << name;
+            EXPECT_EQ(c.Value, c.First ? view.Values.front() : view.Values.back()) << name << ": " << c.Sql;
+            EXPECT_NE(std::string::npos, Export(file, "quarex_loc_S3SNDREG").find(c.Value)) << name;
+        }
+        // Case and accents count after the letters: "aachen" < "Äbtissin" (a < b at the second letter).
+        IndexView view = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "SNAME", "SNAME");
+        EXPECT_EQ("aachen (alt).2", view.Values[0]) << name;
+        EXPECT_EQ("Äbtissin-Quelle", view.Values[1]) << name;
+        EXPECT_EQ("Zürich Süd", view.Values[178]) << name;  // the apostrophe does not count: "Züs" > "Zür"
+        EXPECT_EQ("Zü's Ende", view.Values[179]) << name;
+        // Moving back into the middle: between "B 1049" and "B 1051".
+        Session session(file);
+        ASSERT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDREG SET SNAME = 'B 1050' WHERE LOCID = 5")) << name;
+        EXPECT_EQ("", Problems(file)) << name;
+        view = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "SNAME", "SNAME");
+        auto at = std::find(view.Values.begin(), view.Values.end(), "B 1050");
+        ASSERT_NE(view.Values.end(), at) << name;
+        EXPECT_EQ(2, std::count(view.Values.begin(), view.Values.end(), "B 1050")) << name;
+        EXPECT_TRUE(std::is_sorted(view.Values.begin() + 2, view.Values.end() - 2)) << name;
+    }
+}
+
+TEST(IndexWriteTest, CharactersWithoutKnownCodesAreRefusedAndNothingChanges) {
+    struct Case {
+        const char* File;
+        const char* Sql;
+        const char* Expected;  // part of the error
+    };
+    const Case cases[] = {
+        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Straße 1' WHERE LOCID = 3",
+         "U+00DF"},
+        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Café' WHERE LOCID = 3", "U+00E9"},
+        {"fixtures/quarex_demo_v2007.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'B 1€' WHERE LOCID = 3",
+         "U+20AC"},
+        // The newer key codes are known for fewer characters.
+        {"fixtures/quarex_clean_v2010.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Müller' WHERE LOCID = 2",
+         "U+00FC"},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(c.File));
+        auto before = Bytes(file);
+        Session session(file);
+        std::string error = session.Execute(c.Sql);
+        EXPECT_NE(std::string::npos, error.find(c.Expected)) << c.Sql << ": " << error;
+        EXPECT_NE(std::string::npos, error.find("SNAME")) << error;
+        EXPECT_NE(std::string::npos, error.find("not supported yet")) << error;
+        EXPECT_TRUE(before == Bytes(file)) << c.Sql;
+    }
+}
+
+TEST(IndexWriteTest, NumbersMoveAndUniqueKeysRefuseDuplicates) {
+    for (const char* name : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"}) {
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDREG SET LOCID = 100000 WHERE LOCID = 3")) << name;
+            ASSERT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDREG SET LOCID = -5 WHERE LOCID = 4")) << name;
+        }
+        EXPECT_EQ("", Problems(file)) << name;
+        IndexView view = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "PrimaryKey", "LOCID");
+        ASSERT_FALSE(view.Values.empty());
+        EXPECT_EQ("-5", view.Values.front()) << name;  // P1 rows first; row 4 was P1
+        std::string exported = Export(file, "quarex_loc_S3SNDREG");
+        EXPECT_NE(std::string::npos, exported.find("\"P2\",100000,\"B 1002\"")) << name;
+        EXPECT_NE(std::string::npos, exported.find("\"P1\",-5,\"B 1003\"")) << name;
+
+        // (P1, 2) exists: the primary key refuses, the file stays as it was.
+        auto before = Bytes(file);
+        Session session(file);
+        std::string error = session.Execute("UPDATE quarex_loc_S3SNDREG SET LOCID = 2 WHERE LOCID = 1");
+        EXPECT_NE(std::string::npos, error.find("PrimaryKey")) << error;
+        EXPECT_NE(std::string::npos, error.find("quarex_loc_S3SNDREG")) << error;
+        EXPECT_NE(std::string::npos, error.find("'P1', '2'")) << error;
+        EXPECT_TRUE(before == Bytes(file)) << name;
+        // A statement whose second row collides changes nothing either.
+        error = session.Execute("UPDATE quarex_loc_S3SNDREG SET LOCID = 500 WHERE LOCID IN (1, 5)");
+        EXPECT_NE(std::string::npos, error.find("'P1', '500'")) << error;
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(before == Bytes(file)) << name;
+        EXPECT_EQ("", Problems(file)) << name;
+    }
+}
+
+TEST(IndexWriteTest, DatesMoveInTheirIndex) {
+    for (const char* name : {"jet-samples/fixedTextTestV2000.mdb", "jet-samples/fixedTextTestV2007.accdb"}) {
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        Session session(file);
+        ASSERT_EQ("", session.Execute("UPDATE users SET d_stamp_ = '1899-01-02 06:30:00' WHERE i_user_id = 2")) << name;
+        ASSERT_EQ("", session.Execute("UPDATE users SET d_stamp_ = '2031-07-01 12:00:00' WHERE i_user_id = 1")) << name;
+        EXPECT_EQ("", Problems(file)) << name;
+        std::string exported = Export(file, "users");
+        EXPECT_NE(std::string::npos, exported.find("07/01/31 12:00:00")) << exported;
+        IndexView view = ReadInIndexOrder(file, "users", "Users2_9_idx", "c_user_login");
+        ASSERT_EQ(2u, view.Values.size());
+        EXPECT_EQ("admin", view.Values.front());
+        EXPECT_EQ("CORE USER", view.Values.back());
+    }
+}
+
+TEST(IndexWriteTest, LongerKeysSplitLeavesAndTheRoot) {
+    for (const char* name : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"}) {
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        auto db = jet::Database::Open(file.string());
+        uint32_t root = db->Table("quarex_loc_S3SNDREG")->FindIndex("SNAME")->FirstPage;
+        db.reset();
+        ASSERT_EQ(0, ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "SNAME", "SNAME").Depth);
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDREG SET SNAME = 'Bohrung ' || LOCID || "
+                                          "' Hannover Langenhagen Nord' WHERE LOCID % 2 = 0"))
+                << name;
+            ASSERT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDREG SET SNAME = 'Aufschluss Zwischenahner Meer "
+                                          "' || (200 - LOCID) || ' Pegel' WHERE LOCID % 2 = 1"))
+                << name;
+        }
+        EXPECT_EQ("", Problems(file)) << name;
+        IndexView view = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "SNAME", "SNAME");
+        EXPECT_GE(view.Depth, 1) << name;
+        EXPECT_GE(view.Pages, 4u) << name;
+        ASSERT_EQ(180u, view.Values.size());
+        EXPECT_EQ("Aufschluss Zwischenahner Meer 101 Pegel", view.Values.front()) << name;
+        EXPECT_EQ("Bohrung 98 Hannover Langenhagen Nord", view.Values.back()) << name;
+        db = jet::Database::Open(file.string());
+        EXPECT_EQ(root, db->Table("quarex_loc_S3SNDREG")->FindIndex("SNAME")->FirstPage) << name;
+        db.reset();
+        std::string exported = Export(file, "quarex_loc_S3SNDREG");
+        EXPECT_EQ(90u, CountOf(exported, "Langenhagen Nord")) << name;
+        // And back: short names shrink the leaves again, the tree stays sound.
+        Session session(file);
+        ASSERT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDREG SET SNAME = 'B ' || (1000 + LOCID)")) << name;
+        EXPECT_EQ("", Problems(file)) << name;
+        view = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "SNAME", "SNAME");
+        EXPECT_TRUE(std::is_sorted(view.Values.begin(), view.Values.end())) << name;
+    }
+}
+
+TEST(IndexWriteTest, GuidTextsFillAnIndexOfNullsOnTheLargeFixture) {
+    testsupport::TempDir temp;
+    fs::path file = temp.path() / "large.mdb";
+    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
+                              "' > '" + file.string() + "'")
+                                 .c_str()));
+    IndexView before = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "QUAREXGUID", "QUAREXGUID");
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDREG SET QUAREXGUID = printf('{%08X-%04X-4A1B-9C2D-%012X}', "
+                                      "(LOCID * 2654435761) % 4294967296, LOCID % 65536, LOCID) WHERE LOCID <= 4000"));
+    }
+    auto report = jet::VerifyDatabase(file.string());
+    std::string all;
+    for (const auto& p : report.Problems) all += p + "\n";
+    EXPECT_TRUE(report.Ok()) << all;
+    IndexView after = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "QUAREXGUID", "QUAREXGUID");
+    ASSERT_EQ(before.Values.size(), after.Values.size());
+    EXPECT_GT(after.Pages, before.Pages);
+    // Nulls first, then the GUID texts in ascending order.
+    size_t firstGuid = 0;
+    while (firstGuid < after.Values.size() && after.Values[firstGuid].empty()) ++firstGuid;
+    EXPECT_GE(after.Values.size() - firstGuid, 4000u - 1000u);
+    EXPECT_TRUE(std::is_sorted(after.Values.begin() + long(firstGuid), after.Values.end()));
+}
