@@ -1,6 +1,7 @@
 #include "generaldb/ADOConnection.h"
 
 #include "generaldb/ADOAccessProvider.h"
+#include "generaldb/ADOPostgreSQLProvider.h"
 #include "generaldb/ADOQuery.h"
 #include "generaldb/ADOSQLiteProvider.h"
 #include "generaldb/GeneralDBError.h"
@@ -22,6 +23,13 @@ namespace {
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
 
+// A key that holds (or, written without "=", starts) a password; never echoed.
+bool IsPasswordKey(const QString& AKey)
+{
+    return AKey.startsWith(QLatin1String("Password"), Qt::CaseInsensitive) ||
+           AKey.startsWith(QLatin1String("Pwd"), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 TADOConnectionString TADOConnectionString::Parse(const QString& AText)
@@ -38,7 +46,8 @@ TADOConnectionString TADOConnectionString::Parse(const QString& AText)
         if (i >= n || AText[i] == QLatin1Char(';')) {
             if (!key.isEmpty())
                 throw EGeneralDBError(QStringLiteral("Ungültige Verbindungszeichenfolge: der Teil \"%1\" hat kein \"=\".")
-                                          .arg(key));
+                                          .arg(IsPasswordKey(key) ? key.left(key.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("***")
+                                                                  : key));
             ++i;
             continue;
         }
@@ -72,7 +81,7 @@ TADOConnectionString TADOConnectionString::Parse(const QString& AText)
             if (i < n && AText[i] != QLatin1Char(';'))
                 throw EGeneralDBError(
                     QStringLiteral("Ungültige Verbindungszeichenfolge: nach dem Wert von \"%1\" folgt \"%2\" statt \";\".")
-                        .arg(key, AText.mid(i)));
+                        .arg(key, IsPasswordKey(key) ? QStringLiteral("***") : MaskConnectionPassword(AText.mid(i))));
         } else {
             start = i;
             while (i < n && AText[i] != QLatin1Char(';'))
@@ -139,6 +148,7 @@ void EnsureBuiltins()
     // Built-ins go first so that any later registration overrides them.
     RegisterSQLiteProvider();
     RegisterAccessProviders();
+    RegisterPostgreSQLProvider();
 }
 
 TADOProviderOpen FindProvider(const QString& AName)
@@ -281,7 +291,7 @@ void TADOConnection::Open()
         throw EGeneralDBError(
             QStringLiteral("Die Verbindung kann nicht geöffnet werden: die Verbindungszeichenfolge \"%1\" nennt keinen "
                            "Provider.")
-                .arg(FConnectionString));
+                .arg(MaskConnectionPassword(FConnectionString)));
     const TADOProviderOpen open = FindProvider(provider);
     if (!open)
         throw EGeneralDBError(

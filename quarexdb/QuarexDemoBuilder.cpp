@@ -4,6 +4,7 @@
 #include "quarexdb/QuarexDemoBuilder.h"
 
 #include "generaldb/ADOConnection.h"
+#include "generaldb/ADOPostgreSQLProvider.h"
 #include "generaldb/ADOQuery.h"
 #include "generaldb/GeneralDB.h"
 
@@ -539,60 +540,122 @@ void TQuarexDemoBuilder::Generate()
                pgstamm,  dattypes, messtrs, mesreg,   gwstab,  gwsval, gwstxt, gwsdat, wqaval, wqatxt};
 }
 
+namespace {
+
+// PostgreSQL folds unquoted names to lower case; the tables are created so
+// that the reader's unquoted names of any letter case find them.
+QString PgName(const QString& AName) { return AName.toLower(); }
+
+// The schema prefix for PostgreSQL statements ("public." when none is given).
+QString PgPrefix(const QString& ASchema)
+{
+    const QString schema = ASchema.isEmpty() ? QStringLiteral("public")
+                                             : PostgreSQLFoldedName(ASchema, QStringLiteral("Das Schema"));
+    return QuotePostgreSQLIdentifier(schema) + QLatin1Char('.');
+}
+
+}  // namespace
+
 QStringList TQuarexDemoBuilder::CreateStatements(bool ASQLite) const
 {
+    return CreateStatements(ASQLite ? TQuarexDemoDialect::SQLite : TQuarexDemoDialect::Access);
+}
+
+QStringList TQuarexDemoBuilder::CreateStatements(TQuarexDemoDialect ADialect, const QString& ASchema) const
+{
+    const bool sqlite = ADialect == TQuarexDemoDialect::SQLite;
+    const bool pg = ADialect == TQuarexDemoDialect::PostgreSQL;
+    const QString prefix = pg ? PgPrefix(ASchema) : QString();
     QStringList result;
     for (const TQuarexDemoTable& t : FTables) {
+        const QString name = pg ? PgName(t.Name) : t.Name;
         QStringList parts;
         for (const TQuarexDemoColumn& c : t.Columns) {
             QString type;
             switch (c.Kind) {
             case Kind::Text:
-                type = ASQLite ? QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(c.Length)
-                               : QStringLiteral("TEXT(%1)").arg(c.Length);
+                type = pg       ? QStringLiteral("citext")
+                       : sqlite ? QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(c.Length)
+                                : QStringLiteral("TEXT(%1)").arg(c.Length);
                 break;
-            case Kind::Memo: type = ASQLite ? QStringLiteral("TEXT COLLATE NOCASE") : QStringLiteral("MEMO"); break;
-            case Kind::Long: type = ASQLite ? QStringLiteral("INTEGER") : QStringLiteral("LONG"); break;
-            case Kind::Double: type = QStringLiteral("DOUBLE"); break;
-            case Kind::DateTime: type = QStringLiteral("DATETIME"); break;
+            case Kind::Memo:
+                type = pg ? QStringLiteral("citext") : sqlite ? QStringLiteral("TEXT COLLATE NOCASE") : QStringLiteral("MEMO");
+                break;
+            case Kind::Long:
+                type = pg ? QStringLiteral("integer") : sqlite ? QStringLiteral("INTEGER") : QStringLiteral("LONG");
+                break;
+            case Kind::Double: type = pg ? QStringLiteral("double precision") : QStringLiteral("DOUBLE"); break;
+            case Kind::DateTime: type = pg ? QStringLiteral("timestamp") : QStringLiteral("DATETIME"); break;
             }
-            parts << c.Name + QLatin1Char(' ') + type;
+            parts << (pg ? PgName(c.Name) : c.Name) + QLatin1Char(' ') + type;
         }
-        if (!t.PrimaryKey.isEmpty())
-            parts << QStringLiteral("CONSTRAINT %1_PK PRIMARY KEY (%2)").arg(t.Name, t.PrimaryKey.join(QStringLiteral(", ")));
-        result << QStringLiteral("CREATE TABLE %1 (%2)").arg(t.Name, parts.join(QStringLiteral(", ")));
-        for (const QString& col : t.Indexes)
-            result << QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)").arg(t.Name, col);
+        if (!t.PrimaryKey.isEmpty()) {
+            const QString key = t.PrimaryKey.join(QStringLiteral(", "));
+            parts << (pg ? QStringLiteral("CONSTRAINT %1_pk PRIMARY KEY (%2)").arg(name, PgName(key))
+                         : QStringLiteral("CONSTRAINT %1_PK PRIMARY KEY (%2)").arg(name, key));
+        }
+        result << QStringLiteral("CREATE TABLE %1%2 (%3)").arg(prefix, name, parts.join(QStringLiteral(", ")));
+        for (const QString& col : t.Indexes) {
+            const QString column = pg ? PgName(col) : col;
+            result << QStringLiteral("CREATE INDEX %1_%2 ON %3%1 (%2)").arg(name, column, prefix);
+        }
     }
     return result;
 }
 
 QString TQuarexDemoBuilder::InsertStatement(const TQuarexDemoTable& ATable)
 {
+    return InsertStatement(ATable, TQuarexDemoDialect::SQLite);
+}
+
+QString TQuarexDemoBuilder::InsertStatement(const TQuarexDemoTable& ATable, TQuarexDemoDialect ADialect,
+                                            const QString& ASchema)
+{
+    const bool pg = ADialect == TQuarexDemoDialect::PostgreSQL;
     QStringList names;
     QStringList marks;
     for (const TQuarexDemoColumn& c : ATable.Columns) {
-        names << c.Name;
+        names << (pg ? PgName(c.Name) : c.Name);
         marks << QStringLiteral(":?");
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(ATable.Name, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    return QStringLiteral("INSERT INTO %1%2 (%3) VALUES (%4)")
+        .arg(pg ? PgPrefix(ASchema) : QString(), pg ? PgName(ATable.Name) : ATable.Name,
+             names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
-void TQuarexDemoBuilder::WriteTo(TGeneralDB* ADB) const
+void TQuarexDemoBuilder::WriteTo(TGeneralDB* ADB, const QString& ASchema) const
 {
     const QString provider = TADOConnectionString::Parse(ADB->Connection()).Value(QStringLiteral("Provider"));
     const bool sqlite = provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
-    // On SQLite everything goes in one transaction: fast, and a failure
-    // leaves the database as it was.
-    if (sqlite)
-        ADB->QUERY_ExecSQL(QStringLiteral("BEGIN TRANSACTION"));
+    const bool pg = IsPostgreSQLProviderName(provider);
+    const TQuarexDemoDialect dialect =
+        sqlite ? TQuarexDemoDialect::SQLite : pg ? TQuarexDemoDialect::PostgreSQL : TQuarexDemoDialect::Access;
+    const QStringList creates = CreateStatements(dialect, ASchema);  // checks the schema name first
+    // On SQLite and PostgreSQL everything goes in one transaction: fast, and
+    // a failure leaves the database as it was.
+    const bool transaction = sqlite || pg;
+    if (transaction)
+        ADB->QUERY_ExecSQL(sqlite ? QStringLiteral("BEGIN TRANSACTION") : QStringLiteral("BEGIN"));
     try {
-        for (const QString& statement : CreateStatements(sqlite))
+        if (pg) {
+            // Only a missing schema is created: CREATE SCHEMA needs a right
+            // that a user of an existing schema may well lack.
+            const QString schema = ASchema.isEmpty() ? QStringLiteral("public")
+                                                     : PostgreSQLFoldedName(ASchema, QStringLiteral("Das Schema"));
+            TADOQuery* probe = ADB->Query();
+            probe->SQL().SetText(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = :?"));
+            probe->Parameters()[0].Value = schema;
+            probe->Open();
+            const bool exists = probe->RecordCount() > 0;
+            probe->Close();
+            if (!exists)
+                ADB->QUERY_ExecSQL(QStringLiteral("CREATE SCHEMA ") + QuotePostgreSQLIdentifier(schema));
+        }
+        for (const QString& statement : creates)
             ADB->QUERY_ExecSQL(statement);
         TADOQuery* query = ADB->Query();
         for (const TQuarexDemoTable& t : FTables) {
-            query->SQL().SetText(InsertStatement(t));
+            query->SQL().SetText(InsertStatement(t, dialect, ASchema));
             query->Prepare();
             for (const QVariantList& row : t.Rows) {
                 TADOParameters& params = query->Parameters();
@@ -601,9 +664,13 @@ void TQuarexDemoBuilder::WriteTo(TGeneralDB* ADB) const
                 query->ExecSQL();
             }
             query->SQL().Clear();
+            // Fresh statistics, so that the planner reads these small tables
+            // in the order their rows were written.
+            if (pg)
+                ADB->QUERY_ExecSQL(QStringLiteral("ANALYZE ") + PgPrefix(ASchema) + PgName(t.Name));
         }
     } catch (...) {
-        if (sqlite) {
+        if (transaction) {
             try {
                 ADB->QUERY_ExecSQL(QStringLiteral("ROLLBACK"));
             } catch (...) {
@@ -612,7 +679,7 @@ void TQuarexDemoBuilder::WriteTo(TGeneralDB* ADB) const
         }
         throw;
     }
-    if (sqlite)
+    if (transaction)
         ADB->QUERY_ExecSQL(QStringLiteral("COMMIT"));
 }
 

@@ -34,6 +34,13 @@ struct TQuarexDemoOptions {
     TQuarexDemoVariant Variant = TQuarexDemoVariant::Level2;
 };
 
+// The SQL dialect the tables are created in.
+enum class TQuarexDemoDialect {
+    SQLite,      // SQLite types, text COLLATE NOCASE
+    Access,      // Access column types
+    PostgreSQL,  // lower-case names in a schema, text as citext (compares without regard to case)
+};
+
 // Column kinds as an Access database knows them.
 enum class TQuarexDemoColumnKind { Text, Memo, Long, Double, DateTime };
 
@@ -73,14 +80,23 @@ public:
     // SQLite types, text columns COLLATE NOCASE (Access compares text without
     // regard to case); false: Access column types.
     QStringList CreateStatements(bool ASQLite) const;
+    // The same for any dialect. For PostgreSQL every table and index name
+    // stands in lower case behind ASchema (an unquoted-style name, folded to
+    // lower case; "public" when empty; anything else raises EGeneralDBError).
+    QStringList CreateStatements(TQuarexDemoDialect ADialect, const QString& ASchema = QString()) const;
     // The parameterised INSERT of a table: one ":?" per column.
     static QString InsertStatement(const TQuarexDemoTable& ATable);
+    // The same for a dialect (PostgreSQL: the schema and lower-case names).
+    static QString InsertStatement(const TQuarexDemoTable& ATable, TQuarexDemoDialect ADialect,
+                                   const QString& ASchema = QString());
 
     // Creates every table in the open database of ADB and fills it. The
-    // dialect follows the connection string (SQLite or Access). Errors of the
-    // access layer propagate; on SQLite all of it is one transaction, so a
-    // failure leaves the database as it was.
-    void WriteTo(TGeneralDB* ADB) const;
+    // dialect follows the connection string (SQLite, PostgreSQL or Access).
+    // ASchema names the PostgreSQL schema to write into ("public" when empty;
+    // created when missing) and is ignored otherwise. Errors of the access
+    // layer propagate; on SQLite and PostgreSQL all of it is one transaction,
+    // so a failure leaves the database as it was.
+    void WriteTo(TGeneralDB* ADB, const QString& ASchema = QString()) const;
 
     // Writes a new SQLite database file (an existing file is replaced).
     static void CreateSQLiteFile(const QString& AFileName, const TQuarexDemoOptions& AOptions);

@@ -1,0 +1,362 @@
+#include "generaldb/ADOPostgreSQLProvider.h"
+
+#include "generaldb/ADOConnection.h"
+#include "generaldb/ADOSQLiteProvider.h"
+#include "generaldb/GeneralDBError.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kProviderName = QStringLiteral("PostgreSQL");
+
+// The keys a PostgreSQL connection string may carry besides Provider.
+const QStringList& KnownKeys()
+{
+    static const QStringList keys = {QStringLiteral("Provider"), QStringLiteral("Host"),     QStringLiteral("Port"),
+                                     QStringLiteral("Database"), QStringLiteral("User ID"),  QStringLiteral("Password"),
+                                     QStringLiteral("Search Path")};
+    return keys;
+}
+
+// The engine's text with the password cut out, should a server ever echo it.
+QString WithoutPassword(QString AText, const QString& APassword)
+{
+    if (APassword.size() >= 3)
+        AText.replace(APassword, QStringLiteral("***"));
+    return AText;
+}
+
+// ---------------------------------------------------------------------------
+// Access column types in PostgreSQL's words
+
+struct TToken {
+    enum Kind { Word, Quoted, Literal, Other } Type;
+    QString Text;
+};
+
+// Words, "quoted names", 'literals' and single other characters (blanks kept).
+QList<TToken> Tokenize(const QString& ASQL)
+{
+    QList<TToken> tokens;
+    const int n = static_cast<int>(ASQL.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = ASQL[i];
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            int j = i + 1;
+            while (j < n && (ASQL[j].isLetterOrNumber() || ASQL[j] == QLatin1Char('_')))
+                ++j;
+            tokens.append({TToken::Word, ASQL.mid(i, j - i)});
+            i = j;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < n) {
+                if (ASQL[j] == c) {
+                    if (j + 1 < n && ASQL[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, n);
+            tokens.append({c == QLatin1Char('"') ? TToken::Quoted : TToken::Literal, ASQL.mid(i, j - i)});
+            i = j;
+        } else {
+            tokens.append({TToken::Other, QString(c)});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+bool IsBlank(const TToken& AToken) { return AToken.Type == TToken::Other && AToken.Text.trimmed().isEmpty(); }
+
+// Index of the next token that is not blank, from AFrom on; -1 at the end.
+int NextSignificant(const QList<TToken>& ATokens, int AFrom)
+{
+    for (int i = AFrom; i < ATokens.size(); ++i)
+        if (!IsBlank(ATokens[i]))
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+QString PostgreSQLColumnTypes(const QString& ASQL)
+{
+    static const QRegularExpression statement(QStringLiteral(R"(^\s*(CREATE\s+TABLE|ALTER\s+TABLE)\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (!statement.match(ASQL).hasMatch())
+        return ASQL;
+    static const QHash<QString, QString> plain = {
+        {QStringLiteral("MEMO"), QStringLiteral("citext")},          {QStringLiteral("LONGTEXT"), QStringLiteral("citext")},
+        {QStringLiteral("LONGCHAR"), QStringLiteral("citext")},      {QStringLiteral("NOTE"), QStringLiteral("citext")},
+        {QStringLiteral("GUID"), QStringLiteral("citext")},          {QStringLiteral("LONG"), QStringLiteral("integer")},
+        {QStringLiteral("SHORT"), QStringLiteral("smallint")},       {QStringLiteral("BYTE"), QStringLiteral("smallint")},
+        {QStringLiteral("SINGLE"), QStringLiteral("real")},          {QStringLiteral("CURRENCY"), QStringLiteral("numeric(19,4)")},
+        {QStringLiteral("DATETIME"), QStringLiteral("timestamp")},   {QStringLiteral("YESNO"), QStringLiteral("boolean")},
+        {QStringLiteral("IMAGE"), QStringLiteral("bytea")},          {QStringLiteral("LONGBINARY"), QStringLiteral("bytea")},
+        {QStringLiteral("OLEOBJECT"), QStringLiteral("bytea")},      {QStringLiteral("GENERAL"), QStringLiteral("bytea")},
+        {QStringLiteral("COUNTER"), QStringLiteral("serial")},       {QStringLiteral("AUTOINCREMENT"), QStringLiteral("serial")},
+    };
+    QList<TToken> tokens = Tokenize(ASQL);
+    bool changed = false;
+    // A type stands right after a column name, which follows "(", ",", ADD or COLUMN.
+    int before2 = -1;
+    int before1 = -1;
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (IsBlank(tokens[i]))
+            continue;
+        const bool namePosition =
+            before1 >= 0 && (tokens[before1].Type == TToken::Word || tokens[before1].Type == TToken::Quoted) &&
+            tokens[before1].Text.compare(QLatin1String("COLUMN"), Qt::CaseInsensitive) != 0 && before2 >= 0 &&
+            (tokens[before2].Text == QLatin1String("(") || tokens[before2].Text == QLatin1String(",") ||
+             tokens[before2].Text.compare(QLatin1String("ADD"), Qt::CaseInsensitive) == 0 ||
+             tokens[before2].Text.compare(QLatin1String("COLUMN"), Qt::CaseInsensitive) == 0);
+        if (namePosition && tokens[i].Type == TToken::Word) {
+            const QString word = tokens[i].Text.toUpper();
+            const int next = NextSignificant(tokens, i + 1);
+            if (plain.contains(word)) {
+                tokens[i].Text = plain.value(word);
+                changed = true;
+            } else if (word == QLatin1String("DOUBLE") &&
+                       (next < 0 || tokens[next].Text.compare(QLatin1String("PRECISION"), Qt::CaseInsensitive) != 0)) {
+                tokens[i].Text = QStringLiteral("double precision");
+                changed = true;
+            } else if (word == QLatin1String("TEXT") && next >= 0 && tokens[next].Text == QLatin1String("(")) {
+                // TEXT(n): PostgreSQL's text has no length
+                int close = next;
+                while (close < tokens.size() && tokens[close].Text != QLatin1String(")"))
+                    ++close;
+                if (close < tokens.size()) {
+                    tokens[i].Text = QStringLiteral("citext");
+                    for (int k = i + 1; k <= close; ++k)
+                        tokens[k].Text.clear();
+                    changed = true;
+                }
+            }
+        }
+        before2 = before1;
+        before1 = i;
+    }
+    if (!changed)
+        return ASQL;
+    QString result;
+    for (const TToken& t : tokens)
+        result += t.Text;
+    return result;
+}
+
+QString PostgreSQLFoldedName(const QString& AName, const QString& AWhat)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    if (!form.match(AName).hasMatch())
+        throw EGeneralDBError(QStringLiteral("%1 \"%2\" ist für PostgreSQL ungültig: erlaubt sind Buchstaben A-Z, "
+                                             "Ziffern und \"_\" (am Anfang keine Ziffer), höchstens 63 Zeichen.")
+                                  .arg(AWhat, AName));
+    return AName.toLower();
+}
+
+QString QuotePostgreSQLIdentifier(const QString& AName)
+{
+    QString inner = AName;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString MaskConnectionPassword(const QString& AConnection)
+{
+    static const QRegularExpression password(
+        QStringLiteral(R"(((?:^|;)\s*(?:Password|Pwd)\s*=\s*)("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^;]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString result = AConnection;
+    result.replace(password, QStringLiteral("\\1***"));
+    return result;
+}
+
+bool IsPostgreSQLProviderName(const QString& AName) { return AName.compare(kProviderName, Qt::CaseInsensitive) == 0; }
+
+namespace {
+
+class TPostgreSQLSession : public TADOProviderSession {
+public:
+    using TADOProviderSession::TADOProviderSession;
+
+    bool TryExecuteNative(TADOConnection& AConnection, const QString& ASQL, qint64& ARowsAffected) override
+    {
+        QString rewritten = ASQL;
+        // "ALTER TABLE t DROP a,b": PostgreSQL wants the action before every column.
+        const QStringList parts = SplitMultiColumnAlter(ASQL);
+        if (!parts.isEmpty()) {
+            static const QRegularExpression head(QStringLiteral(R"(^(ALTER TABLE .*?) ((?:ADD|DROP) COLUMN .*)$)"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+            QStringList actions;
+            QString table;
+            for (const QString& part : parts) {
+                const QRegularExpressionMatch m = head.match(part);
+                if (!m.hasMatch())
+                    return false;
+                table = m.captured(1);
+                actions << m.captured(2);
+            }
+            rewritten = table + QLatin1Char(' ') + actions.join(QStringLiteral(", "));
+        }
+        rewritten = PostgreSQLColumnTypes(rewritten);
+        if (rewritten == ASQL)
+            return false;
+        TADOStatementTrace trace;
+        trace.Kind = TADOTraceKind::Split;
+        trace.CommandText = rewritten;
+        trace.EngineText = rewritten;
+        AConnection.Trace(trace);
+        QSqlDatabase db = Database();
+        ARowsAffected = ExecuteOnDatabase(db, rewritten);
+        return true;
+    }
+
+    // Tables and views of the schemas on the search path by their plain
+    // names, those of other schemas as "schema.table"; system schemas only
+    // when asked for.
+    QStringList TableNames(bool AIncludeSystem) override
+    {
+        QString sql = QStringLiteral(
+            "SELECT CASE WHEN n.nspname = ANY (current_schemas(false)) THEN c.relname "
+            "ELSE n.nspname || '.' || c.relname END AS name "
+            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f')");
+        if (!AIncludeSystem)
+            sql += QStringLiteral(" AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+                                  "AND n.nspname NOT LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp\\_%'");
+        sql += QStringLiteral(" ORDER BY 1");
+        return ReadColumn(sql, {});
+    }
+
+    // The table is found the way a statement naming it finds it (unquoted
+    // names fold to lower case, an unqualified name goes by the search path).
+    QStringList ColumnNames(const QString& ATable) override
+    {
+        return ReadColumn(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                                         "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+                          {ATable});
+    }
+
+    QStringList ReadColumn(const QString& ASQL, const QVariantList& AValues)
+    {
+        QSqlDatabase db = Database();
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        bool ok = query.prepare(ASQL);
+        for (int i = 0; ok && i < AValues.size(); ++i)
+            query.bindValue(i, AValues.at(i));
+        ok = ok && query.exec();
+        if (!ok) {
+            const QString engine = EngineErrorText(query.lastError());
+            throw EGeneralDBError(QStringLiteral("Der Katalog der PostgreSQL-Datenbank konnte nicht gelesen werden: %1").arg(engine),
+                                  engine, ASQL);
+        }
+        QStringList result;
+        while (query.next())
+            result.append(query.value(0).toString());
+        return result;
+    }
+};
+
+// The schema of the citext extension, which must stay on the search path so
+// that its case-blind operators are found; empty when it is not installed.
+QString CitextSchema(QSqlDatabase& ADatabase)
+{
+    QSqlQuery query(ADatabase);
+    if (query.exec(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
+                                  "WHERE e.extname = 'citext'")) &&
+        query.next())
+        return query.value(0).toString();
+    return QString();
+}
+
+std::unique_ptr<TADOProviderSession> OpenPostgreSQL(const TADOConnectionString& AParams, const QString& AQtName)
+{
+    for (const auto& item : AParams.Items()) {
+        bool known = false;
+        for (const QString& key : KnownKeys())
+            known = known || item.first.compare(key, Qt::CaseInsensitive) == 0;
+        if (!known)
+            throw EGeneralDBError(QStringLiteral("Die Verbindung kann nicht geöffnet werden: der Schlüssel \"%1\" ist "
+                                                 "für den Provider PostgreSQL unbekannt (möglich: %2).")
+                                      .arg(item.first, KnownKeys().mid(1).join(QStringLiteral(", "))));
+    }
+    const QString host = AParams.Value(QStringLiteral("Host"));
+    const QString portText = AParams.Value(QStringLiteral("Port"));
+    const QString database = AParams.Value(QStringLiteral("Database"));
+    const QString user = AParams.Value(QStringLiteral("User ID"));
+    const QString password = AParams.Value(QStringLiteral("Password"));
+    int port = -1;
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        port = portText.toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            throw EGeneralDBError(QStringLiteral("Die Verbindung kann nicht geöffnet werden: der Port \"%1\" ist keine "
+                                                 "Zahl von 1 bis 65535.")
+                                      .arg(portText));
+    }
+    QStringList searchPath;
+    for (const QString& name : AParams.Value(QStringLiteral("Search Path")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        searchPath << PostgreSQLFoldedName(name.trimmed(), QStringLiteral("Das Schema"));
+
+    const QString where = QStringLiteral("\"%1\" auf %2%3 (Benutzer %4)")
+                              .arg(database.isEmpty() ? QStringLiteral("(Standard)") : database,
+                                   host.isEmpty() ? QStringLiteral("(Standard)") : host,
+                                   port > 0 ? QStringLiteral(":") + QString::number(port) : QString(),
+                                   user.isEmpty() ? QStringLiteral("(Standard)") : user);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), AQtName);
+    if (!db.isValid())
+        throw EGeneralDBError(QStringLiteral("Die PostgreSQL-Datenbank %1 kann nicht geöffnet werden: der PostgreSQL-"
+                                             "Treiber von Qt (QPSQL, Debian-Paket libqt6sql6-psql) ist nicht installiert.")
+                                  .arg(where));
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    db.setPassword(password);
+    // A server that does not answer ends the attempt instead of hanging.
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=schichtwart"));
+    if (!db.open()) {
+        const QString engine = WithoutPassword(EngineErrorText(db.lastError()).trimmed(), password);
+        throw EGeneralDBError(QStringLiteral("Die PostgreSQL-Datenbank %1 konnte nicht geöffnet werden: %2").arg(where, engine),
+                              engine);
+    }
+    // Notices ("... does not exist, skipping") are no business of our users.
+    try {
+        ExecuteOnDatabase(db, QStringLiteral("SET client_min_messages TO warning"));
+    } catch (const EGeneralDBError& error) {
+        throw EGeneralDBError(QStringLiteral("Die PostgreSQL-Datenbank %1 nimmt keine Sitzungseinstellung an: %2")
+                                  .arg(where, error.EngineText()),
+                              error.EngineText());
+    }
+    if (!searchPath.isEmpty()) {
+        const QString citext = CitextSchema(db);
+        if (!citext.isEmpty() && !searchPath.contains(citext))
+            searchPath << citext;
+        QStringList quoted;
+        for (const QString& name : searchPath)
+            quoted << QuotePostgreSQLIdentifier(name);
+        try {
+            ExecuteOnDatabase(db, QStringLiteral("SET search_path TO ") + quoted.join(QStringLiteral(", ")));
+        } catch (const EGeneralDBError& error) {
+            throw EGeneralDBError(QStringLiteral("Der Suchpfad %1 der PostgreSQL-Datenbank %2 lässt sich nicht setzen: %3")
+                                      .arg(quoted.join(QStringLiteral(", ")), where, error.EngineText()),
+                                  error.EngineText());
+        }
+    }
+    return std::make_unique<TPostgreSQLSession>(AQtName);
+}
+
+}  // namespace
+
+void RegisterPostgreSQLProvider() { RegisterADOProvider(kProviderName, OpenPostgreSQL); }
