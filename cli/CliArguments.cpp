@@ -3,6 +3,7 @@
 
 #include "app/Schichtwart_Form.h"
 #include "generaldb/ADOConnection.h"
+#include "generaldb/ADOPostgreSQLProvider.h"
 
 #include <QFileInfo>
 
@@ -35,7 +36,7 @@ const std::map<QString, TCommandShape>& Commands()
         {QStringLiteral("verify"), {0, {}, false, QStringLiteral("verify DATABASE")}},
         {QStringLiteral("demo"),
          {0, {QStringLiteral("--level"), QStringLiteral("--size")}, false,
-          QStringLiteral("demo PATH [--level 0|1|2] [--size N]")}},
+          QStringLiteral("demo PATH|VERBINDUNG [--schema S] [--level 0|1|2] [--size N]")}},
     };
     return commands;
 }
@@ -69,7 +70,8 @@ QString CliUsage()
 {
     QString text = QStringLiteral(
         "Aufruf: schichtwart-cli [--project P] [--schema S] [--per-loctype] BEFEHL DATENBANK [ARGUMENTE]\n"
-        "DATENBANK: Pfad (.mdb, .accdb, .sqlite, .sqlite3, .db) oder Verbindungstext mit \"Provider=\".\n"
+        "DATENBANK: Pfad (.mdb, .accdb, .sqlite, .sqlite3, .db) oder Verbindungstext mit \"Provider=\",\n"
+        "  z. B. \"Provider=PostgreSQL;Host=H;Port=5432;Database=D;User ID=U\" (das Passwort aus PGPASSWORD).\n"
         "Befehle:\n");
     for (const auto& [name, shape] : Commands())
         text += QStringLiteral("  ") + shape.Synopsis + QLatin1Char('\n');
@@ -153,7 +155,9 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
     for (const QString& option : usedOptions) {
         const bool global = option == QLatin1String("--project") || option == QLatin1String("--schema") ||
                             option == QLatin1String("--per-loctype");
-        if (global ? !shape.Global : !shape.Options.contains(option))
+        // demo takes --schema for a PostgreSQL target
+        const bool demoSchema = result.Command == QLatin1String("demo") && option == QLatin1String("--schema");
+        if (!demoSchema && (global ? !shape.Global : !shape.Options.contains(option)))
             throw ECliError(QStringLiteral("Die Option %1 gilt nicht für den Befehl %2.").arg(option, result.Command));
     }
     if (result.Command == QLatin1String("values") && !result.SortCaption.isEmpty()) {
@@ -199,6 +203,29 @@ QString CliConnectStr(const QString& ADatabase)
     throw ECliError(QStringLiteral("Die Datei %1 hat keine bekannte Endung (erwartet: .mdb, .accdb, .sqlite, "
                                    ".sqlite3 oder .db).")
                         .arg(ADatabase));
+}
+
+bool IsPostgreSQLDatabase(const QString& ADatabase)
+{
+    return IsConnectionString(ADatabase) &&
+           IsPostgreSQLProviderName(TADOConnectionString::Parse(ADatabase).Value(QStringLiteral("Provider")));
+}
+
+QString CliOpenConnectStr(const TCliArguments& AArgs)
+{
+    QString connect = CliConnectStr(AArgs.Database);
+    if (!IsPostgreSQLDatabase(connect))
+        return connect;
+    const TADOConnectionString params = TADOConnectionString::Parse(connect);
+    const auto quoted = [](QString AValue) {
+        AValue.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + AValue + QLatin1Char('"');
+    };
+    if (!params.Has(QStringLiteral("Password")) && qEnvironmentVariableIsSet("PGPASSWORD"))
+        connect += QStringLiteral(";Password=") + quoted(qEnvironmentVariable("PGPASSWORD"));
+    if (!AArgs.Schema.isEmpty() && !params.Has(QStringLiteral("Search Path")))
+        connect += QStringLiteral(";Search Path=") + quoted(AArgs.Schema);
+    return connect;
 }
 
 QString CliDatabaseFile(const QString& ADatabase)

@@ -48,6 +48,16 @@ bool IsConnectionString(const QString& ADatabase);
 // absolute path. Any other ending raises ECliError.
 QString CliConnectStr(const QString& ADatabase);
 
+// The connection string the commands open: CliConnectStr of the database
+// argument, and for the provider PostgreSQL also the password from the
+// environment variable PGPASSWORD when the string has none (so it stays out of
+// the shell's history) and, with --schema, the schema as "Search Path" when the
+// string names none (so the correction's unprefixed statements reach the same
+// tables as the reader's prefixed ones).
+QString CliOpenConnectStr(const TCliArguments& AArgs);
+// True when the database argument is a connection string for PostgreSQL.
+bool IsPostgreSQLDatabase(const QString& ADatabase);
+
 // The file a database argument names: the path itself, or the "Data Source" of
 // a connection string.
 QString CliDatabaseFile(const QString& ADatabase);

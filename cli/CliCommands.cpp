@@ -100,8 +100,12 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
     if (AArgs.Command == QLatin1String("verify"))
         return Verify(AArgs);
     QString backup;
-    if (AArgs.Command == QLatin1String("fix") && AArgs.Backup)
+    if (AArgs.Command == QLatin1String("fix") && AArgs.Backup) {
+        if (IsPostgreSQLDatabase(AArgs.Database))
+            throw ECliError(QStringLiteral("--backup sichert nur Datenbankdateien; eine PostgreSQL-Datenbank sichern "
+                                           "Sie mit den Werkzeugen des Servers (pg_dump)."));
         backup = BackupDatabaseFile(CliDatabaseFile(AArgs.Database));
+    }
     Open(AArgs);
     if (AArgs.Command == QLatin1String("types"))
         return Types();
@@ -126,7 +130,7 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
 
 void TCliCommands::Open(const TCliArguments& AArgs)
 {
-    FQuarexDB->OpenDB(CliConnectStr(AArgs.Database), AArgs.Schema);
+    FQuarexDB->OpenDB(CliOpenConnectStr(AArgs), AArgs.Schema);
     if (AArgs.Project.isEmpty())
         return;
     TKUO_BasicObj* project = FQuarexDB->Projekte()->FindByPropertyValue(QStringLiteral("prj_id"), AArgs.Project);
@@ -270,14 +274,30 @@ QStringList TCliCommands::Sql(const TCliArguments& AArgs)
 
 QStringList TCliCommands::Demo(const TCliArguments& AArgs)
 {
-    const QString path = QFileInfo(AArgs.Database).absoluteFilePath();
-    if (QFileInfo::exists(path))
-        throw ECliError(QStringLiteral("Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(path));
     TQuarexDemoOptions options;
     options.Size = AArgs.Size;
     options.Variant = AArgs.Level == 0   ? TQuarexDemoVariant::Corrected
                       : AArgs.Level == 1 ? TQuarexDemoVariant::Level1
                                          : TQuarexDemoVariant::Level2;
+    if (IsConnectionString(AArgs.Database)) {
+        if (!IsPostgreSQLDatabase(AArgs.Database))
+            throw ECliError(QStringLiteral("Der Befehl demo schreibt in eine SQLite-Datei (Pfad) oder in ein Schema "
+                                           "einer PostgreSQL-Datenbank (Provider=PostgreSQL)."));
+        // The tables go into the schema (public without --schema); the
+        // connection itself needs no search path for that.
+        TCliArguments server = AArgs;
+        server.Schema.clear();
+        const TQuarexDemoBuilder builder(options);
+        FQuarexDB->DBOpen(CliOpenConnectStr(server));
+        builder.WriteTo(FQuarexDB, AArgs.Schema);
+        FQuarexDB->DBClose();
+        return {};
+    }
+    if (!AArgs.Schema.isEmpty())
+        throw ECliError(QStringLiteral("Die Option --schema gilt beim Befehl demo nur für eine PostgreSQL-Datenbank."));
+    const QString path = QFileInfo(AArgs.Database).absoluteFilePath();
+    if (QFileInfo::exists(path))
+        throw ECliError(QStringLiteral("Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(path));
     TQuarexDemoBuilder::CreateSQLiteFile(path, options);
     return {};
 }
@@ -385,6 +405,9 @@ QStringList TCliCommands::MesFields(const TCliArguments& AArgs)
 
 QStringList TCliCommands::Verify(const TCliArguments& AArgs)
 {
+    if (IsPostgreSQLDatabase(AArgs.Database))
+        throw ECliError(QStringLiteral("Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb), keine "
+                                       "PostgreSQL-Datenbank."));
     const QString file = CliDatabaseFile(AArgs.Database);
     const QString ext = ExtractFileExt(file);
     const bool sqliteProvider =
