@@ -383,6 +383,7 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
         std::vector<uint8_t> Data;
     };
     std::vector<PendingValue> pending;  // long values stored once the old ones are freed
+    bool indexChanged = false;          // a column of some index changed
     for (const auto& [position, value] : changes) {
         const ColumnDef& column = table.Columns.at(size_t(position));
         if (column.Number >= parts.ColumnCount)
@@ -422,10 +423,7 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
         }
         if (!storedApart && present == wasPresent && oldBytes == newBytes) continue;
         std::string indexName;
-        if (InIndex(table, column, &indexName))
-            Refuse("changing column '" + column.Name + "', part of index '" + indexName +
-                       "', is not supported yet",
-                   db.Path(), table.Name, column.Name);
+        if (InIndex(table, column, &indexName)) indexChanged = true;
         changed = true;
         if (column.IsLongValue() && wasPresent && !IsInlineLongValue(oldBytes)) {
             freedLater.push_back(oldBytes);
@@ -450,6 +448,8 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
     for (const PendingValue& value : pending)
         parts.Var[size_t(value.Column->VarIndex)] = StoreLongValue(tx, table, *value.Column, value.Data);
     std::vector<uint8_t> bytes = JoinRow(parts, table);
+    // Index entries point at the row's original place, which a move keeps.
+    if (indexChanged) ChangeIndexEntries(tx, table, row, rows.Bytes[real.Row], bytes);
     PageRows updated = ReadRows(tx.Page(real.Page), f);
     updated.Bytes[real.Row] = bytes;
     if (Rewrite(tx, table, real.Page, updated)) return;

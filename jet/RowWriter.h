@@ -1,10 +1,12 @@
 // Row changes on data pages (Jet 4 / ACE): deleting a row (flagged deleted,
-// its index entries removed, the table's row count lowered) and updating
-// columns of a row (rewritten in place when the page has room, otherwise moved
-// to another page of the table behind an overflow pointer, as Access does).
-// Values are encoded per column type; memo text is written inline. Every
-// refusal (unsupported type, value too long, indexed column) is a JetError
-// thrown before the statement's pages are written.
+// its index entries and long values removed, the table's row count lowered)
+// and updating columns of a row (rewritten in place when the page has room,
+// otherwise moved behind an overflow pointer to another page of the table with
+// room, or to a page added to the file, as Access does; index entries follow
+// the changed keys). Memo/OLE values stay inline when short, else go to
+// long-value pages; a row stored before columns were added takes the current
+// layout. Every refusal (unsupported type, value too long, unique key taken)
+// is a JetError thrown before the statement's pages are written.
 #pragma once
 
 #include "jet/RowLocation.h"

@@ -5,12 +5,18 @@
 // After each step the consistency checker, the page bookkeeping check and
 // mdbtools read the file.
 #include "jet/Database.h"
+#include "jet/PageAllocator.h"
+#include "jet/PageChannel.h"
 #include "jet/SpaceCheck.h"
+#include "jet/UsageMap.h"
+#include "jet/WriteTransaction.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -175,4 +181,62 @@ TEST(PageAllocTest, RowsStoredBeforeAColumnExistedTakeTheNewLayout) {
     for (const char* line : {"\"row1col1\",,,,,,,\"neu row1col1\",\"zehn\"", "\"row2col1\",\"row2col3\",,,,,,\"neu row2col1\",",
                              ",\"row6col2\",\"row6col3\",,,,,\"neu row6col2\",", ",\"row3col3\",,,,,,\"neu row3col3\","})
         EXPECT_NE(std::string::npos, after.find(line)) << line << "\n" << after;
+}
+
+TEST(PageAllocTest, InlineUsageMapsTurnIntoReferenceMapsWhenTheFileOutgrowsThem) {
+    for (const char* name : DemoFiles) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(name));
+        std::string table, indexTable;
+        const std::vector<std::string> tables = Tables(file);
+        std::map<std::string, std::string> before;
+        for (const auto& t : tables) before[t] = Export(file, t);
+        std::vector<uint32_t> added, indexPages;
+        {
+            auto db = jet::Database::Open(file.string(), false);
+            // A table whose pages are listed inline, and an index with an inline map.
+            auto inlineMap = [&](uint32_t pointer, const std::string& name) {
+                return jet::UsageMap::Read(db->Channel(), db->GetFormat(), pointer, name).MapKind() ==
+                       jet::UsageMap::Kind::Inline;
+            };
+            std::shared_ptr<const jet::TableDef> def, indexed;
+            for (const auto& t : db->TableNames(true)) {
+                auto candidate = db->Table(t);
+                if (!def && candidate->OwnedPagesMap && inlineMap(candidate->OwnedPagesMap, t)) def = candidate;
+                if (!indexed && !candidate->Indexes.empty() && candidate->Indexes.front().UsedPagesMap &&
+                    inlineMap(candidate->Indexes.front().UsedPagesMap, t))
+                    indexed = candidate;
+            }
+            ASSERT_TRUE(def) << "no table with an inline usage map";
+            ASSERT_TRUE(indexed) << "no index with an inline usage map";
+            table = def->Name;
+            indexTable = indexed->Name;
+            jet::WriteTransaction tx(*db);
+            const uint32_t first = tx.PageCount();
+            // Far enough that no 512-page window holds the old and the new pages.
+            for (int i = 0; i < 600; ++i) added.push_back(jet::AllocateDataPage(tx, *def));
+            for (int i = 0; i < 3; ++i)
+                indexPages.push_back(jet::AllocateIndexPage(tx, *indexed, indexed->Indexes.front()));
+            EXPECT_EQ(first, added.front());
+            // Plus one map page for each map that became a reference map (pages, free space, index).
+            EXPECT_LE(first + 603, tx.PageCount());
+            EXPECT_GE(first + 606, tx.PageCount());
+            tx.Commit();
+        }
+        EXPECT_EQ("", Problems(file));
+        auto db = jet::Database::Open(file.string(), true);
+        auto def = db->Table(table);
+        const jet::UsageMap owned = jet::UsageMap::Read(db->Channel(), db->GetFormat(), def->OwnedPagesMap, table);
+        EXPECT_EQ(jet::UsageMap::Kind::Reference, owned.MapKind()) << table;
+        for (uint32_t page : added)
+            EXPECT_TRUE(std::binary_search(owned.Pages().begin(), owned.Pages().end(), page)) << page;
+        auto indexed = db->Table(indexTable);
+        const jet::UsageMap index =
+            jet::UsageMap::Read(db->Channel(), db->GetFormat(), indexed->Indexes.front().UsedPagesMap, indexTable);
+        for (uint32_t page : indexPages)
+            EXPECT_TRUE(std::find(index.Pages().begin(), index.Pages().end(), page) != index.Pages().end()) << page;
+        // Empty pages change nothing a reader sees.
+        for (const auto& t : tables) EXPECT_EQ(before[t], Export(file, t)) << t;
+    }
 }

@@ -162,7 +162,7 @@ TEST(WriteTest, RefusalsLeaveTheFileUnchanged) {
         {"alter table quarex_loc_s3sndreg drop NOSUCHCOLUMN", "NOSUCHCOLUMN"},
         {"alter table quarex_loc_s3sndreg drop MBERICHT, NOSUCHCOLUMN", "NOSUCHCOLUMN"},
         {"alter table no_such_table drop MBERICHT", "no_such_table"},
-        {"update quarex_sys_loctypes set gen_desc = 'X' || gen_desc", "index"},
+        {"update quarex_sys_loctypes set gen_desc = 'GWMESS' where gen_desc = 'PEGEL'", "unique index"},
         {"insert into quarex_sys_loctypes (gen_desc) values ('NEU')", "not supported"},
         {"update quarex_sys_loctypes set gen_name = 'ein viel zu langer Name, der in keine Spalte passen kann, "
          "weil die Spalte nur zweihundertfünfundfünfzig Zeichen fasst, und das ist hier mehr als genug, "
