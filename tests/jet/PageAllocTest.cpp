@@ -240,3 +240,24 @@ TEST(PageAllocTest, InlineUsageMapsTurnIntoReferenceMapsWhenTheFileOutgrowsThem)
         for (const auto& t : tables) EXPECT_EQ(before[t], Export(file, t)) << t;
     }
 }
+
+TEST(PageAllocTest, LargeTableRowsMoveOntoNewPages) {
+    testsupport::TempDir dir;
+    fs::path file = dir.path() / "large.mdb";
+    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
+                              "' > '" + file.string() + "'")
+                                 .c_str()));
+    const uint32_t pages = PageCount(file);
+    const std::string petro = LongText(200, 'L');
+    int changed = 0;
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set PETRO = '" + petro + "' where recid % 10 = 3"));
+        changed = session.Changes();
+        ASSERT_EQ("", session.Execute("delete from quarex_loc_s3snddat where recid % 10 = 4"));
+    }
+    EXPECT_GT(changed, 10000);
+    EXPECT_GT(PageCount(file), pages);
+    EXPECT_EQ("", Problems(file));
+    EXPECT_EQ(changed, CountLines(file, "quarex_loc_S3SNDDAT", petro));
+}
