@@ -202,7 +202,7 @@ QString CliConnectStr(const QString& ADatabase)
         return QStringLiteral("Provider=SQLite;Data Source=") + DataSourceValue(path);
     throw ECliError(QStringLiteral("Die Datei %1 hat keine bekannte Endung (erwartet: .mdb, .accdb, .sqlite, "
                                    ".sqlite3 oder .db).")
-                        .arg(ADatabase));
+                        .arg(MaskConnectionPassword(ADatabase)));  // a connection string without Provider
 }
 
 bool IsPostgreSQLDatabase(const QString& ADatabase)

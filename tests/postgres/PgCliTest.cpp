@@ -212,6 +212,11 @@ TEST_F(PgCliTest, AWrongPasswordIsNeverPrinted)
         EXPECT_FALSE(run.Err.contains(wrong)) << run.Err.toStdString();
         EXPECT_FALSE(run.Err.contains(PgPassword())) << run.Err.toStdString();
     }
+    // A connection string that lacks its Provider is taken for a file name: masked too.
+    const TRun noProvider = RunCli({S("types"), S("Host=h;Password=") + wrong}, QString());
+    EXPECT_EQ(noProvider.Exit, 2);
+    EXPECT_TRUE(noProvider.Err.contains(S("Password=***"))) << noProvider.Err.toStdString();
+    EXPECT_FALSE(noProvider.Err.contains(wrong)) << noProvider.Err.toStdString();
     // Without any password the server asks for one; libpq says so.
     const TRun none = RunCli({S("types"), Server}, QString());
     EXPECT_EQ(none.Exit, 2);
