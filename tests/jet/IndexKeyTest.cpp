@@ -149,3 +149,96 @@ TEST(IndexKeyTest, EveryStoredKeyOfTheLargeFixtureIsReproduced) {
     std::vector<std::string> refused(result.Refused.begin(), result.Refused.end());
     EXPECT_TRUE(refused.empty()) << Lines(refused, 100);
 }
+
+namespace {
+
+jet::ColumnDef Column(jet::ColumnType type, uint16_t sortOrder = 0x409, uint8_t version = 0) {
+    jet::ColumnDef column;
+    column.Name = "c";
+    column.TypeCode = uint8_t(type);
+    column.SortOrder = sortOrder;
+    column.SortOrderVersion = version;
+    return column;
+}
+
+}  // namespace
+
+// Single values, including kinds the shared Jet 4 / ACE files hold in no index
+// (descending columns, reals, currency, Yes/No, GUIDs): their codes as the
+// older sample files store them, which use the same number encodings.
+TEST(IndexKeyTest, SingleValues) {
+    using T = jet::ColumnType;
+    struct Case {
+        const char* Name;
+        jet::ColumnDef Column;
+        bool Ascending;
+        jet::Value Value;
+        const char* Key;
+    };
+    const Case cases[] = {
+        {"long", Column(T::Long), true, jet::Value::Integer(1), "7f80000001"},
+        {"long min", Column(T::Long), true, jet::Value::Integer(INT32_MIN), "7f00000000"},
+        {"long desc", Column(T::Long), false, jet::Value::Integer(1), "807ffffffe"},
+        {"integer desc", Column(T::Integer), false, jet::Value::Integer(31045), "8006ba"},
+        {"byte desc", Column(T::Byte), false, jet::Value::Integer(255), "8000"},
+        {"byte", Column(T::Byte), true, jet::Value::Integer(13), "7f0d"},
+        {"bigint", Column(T::BigInt), true, jet::Value::Integer(-1), "7f7fffffffffffffff"},
+        {"double negative", Column(T::Double), true, jet::Value::Real(-94.43), "7f3fa8647ae147ae13"},
+        {"double desc", Column(T::Double), false, jet::Value::Real(1.1), "80400e666666666665"},
+        {"single", Column(T::Single), true, jet::Value::Real(-94.43), "7f3d4323d6"},
+        {"currency", Column(T::Currency), true, jet::Value::Currency(-944300), "7f7ffffffffff19754"},
+        {"date", Column(T::DateTime), true, jet::Value::DateTime(40108.16473379629), "7fc0e39585457fcf74"},
+        {"yes", Column(T::Boolean), true, jet::Value::Boolean(true), "7f00"},
+        {"no", Column(T::Boolean), true, jet::Value::Boolean(false), "7fff"},
+        {"no desc", Column(T::Boolean), false, jet::Value::Boolean(false), "8000"},
+        {"guid", Column(T::Guid), true, jet::Value::Guid("{0FC49B7B-E656-4228-AEDC-DF8BDF4C4A64}"),
+         "7f0fc49b7be656422809aedcdf8bdf4c4a6408"},
+        {"guid desc", Column(T::Guid), false, jet::Value::Guid("{D018A757-5DA6-4189-9E30-485031D4C252}"),
+         "802fe758a8a259be760961cfb7afce2b3dadf7"},
+        {"null", Column(T::Long), true, jet::Value::Null(), "00"},
+        {"null desc", Column(T::Text), false, jet::Value::Null(), "ff"},
+        {"empty text", Column(T::Text), true, jet::Value::Text(""), "7f0100"},
+        {"text", Column(T::Text), true, jet::Value::Text("B 10000"), "7f4c0738363636360100"},
+        {"apostrophe", Column(T::Text), true, jet::Value::Text("P'3"), "7f663c01010101800b068000"},
+        {"accents and marks", Column(T::Text), true, jet::Value::Text("~sq_cSök~sq_ccboKst"),
+         "7f2b0f6b682b034d6b645c2b0f6b682b034d4d4c645c6b6d010202020202021300"},
+        {"capitals like small letters", Column(T::Text), true, jet::Value::Text("TABLES"), "7f6d4a4c5e516b0100"},
+        // u with diaeresis: the letter's code and the diaeresis weight that ä and ö carry.
+        {"umlaut u", Column(T::Text), true, jet::Value::Text("Müller"), "7f606f5e5e516901021300"},
+        {"newer codes", Column(T::Text, 0x409, 1), true, jet::Value::Text("B 1000'a"),
+         "7f0e0907020d190d170d170d170e0201010101801f068000"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> key;
+        jet::AppendColumnKey(key, c.Column, c.Ascending, c.Value, jet::KeyContext{"f", "t", "i"});
+        EXPECT_EQ(c.Key, Hex(key)) << c.Name;
+    }
+}
+
+TEST(IndexKeyTest, UnknownCodesAreRefusedNamingColumnAndIndex) {
+    using T = jet::ColumnType;
+    struct Case {
+        jet::ColumnDef Column;
+        const char* Text;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {Column(T::Text), "Straße", "U+00DF"},
+        {Column(T::Text), "café", "U+00E9"},
+        {Column(T::Text, 0x409, 1), "Bär", "U+00E4"},
+        {Column(T::Text, 0x409, 1), "a-b", "U+002D"},
+        {Column(T::Text, 0x41D), "abc", "sort order 0x41D"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> key;
+        try {
+            jet::AppendColumnKey(key, c.Column, true, jet::Value::Text(c.Text), jet::KeyContext{"f", "t", "idx"});
+            ADD_FAILURE() << c.Text << ": no error";
+        } catch (const jet::JetError& e) {
+            std::string what = e.what();
+            EXPECT_NE(std::string::npos, what.find(c.Expected)) << what;
+            EXPECT_NE(std::string::npos, what.find("column 'c' of index 'idx'")) << what;
+            EXPECT_NE(std::string::npos, what.find("not supported yet; nothing was changed")) << what;
+        }
+    }
+}
