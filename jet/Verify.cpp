@@ -12,6 +12,7 @@
 #include "jet/UsageMap.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -95,19 +96,21 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
         std::vector<uint32_t> leaves;
         try {
             std::map<uint32_t, std::vector<uint8_t>> parentEntry;  // child page -> key+row its parent repeats
+            struct Shape {
+                uint32_t Tail = 0;                // intermediate pages: the tail child
+                std::vector<uint8_t> Last;        // key+row of the page's last entry (empty: none)
+            };
+            std::map<uint32_t, Shape> shapes;
             WalkIndex(ChannelPage, &db.Channel(), index->FirstPage, f, db.Path(), name,
                       [&](const IndexPage& page, int) {
                           for (size_t i = 1; i < page.Entries.size(); ++i)
                               if (!(page.Entries[i - 1] < page.Entries[i]))
                                   iproblem("entries out of order on page " + std::to_string(page.Number));
-                          auto it = parentEntry.find(page.Number);
-                          if (it != parentEntry.end()) {
-                              if (page.Entries.empty())
-                                  iproblem("empty page " + std::to_string(page.Number) + " below an intermediate page");
-                              else if (it->second < page.KeyAndRow(page.Entries.size() - 1, layout))
-                                  iproblem("parent entry of page " + std::to_string(page.Number) +
-                                           " lies below the page's last entry");
-                          }
+                          if (parentEntry.count(page.Number) && page.Entries.empty() && (page.Leaf || !page.Tail))
+                              iproblem("empty page " + std::to_string(page.Number) + " below an intermediate page");
+                          Shape& shape = shapes[page.Number];
+                          shape.Tail = page.Leaf ? 0 : page.Tail;
+                          if (!page.Entries.empty()) shape.Last = page.KeyAndRow(page.Entries.size() - 1, layout);
                           if (page.Leaf) {
                               leaves.push_back(page.Number);
                               for (size_t i = 0; i < page.Entries.size(); ++i) {
@@ -128,6 +131,24 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                                   parentEntry[page.Child(i)] = page.KeyAndRow(i, layout);
                           }
                       });
+            // A parent's entry bounds everything below the child: the last
+            // key of a page with a tail child lies in that tail's subtree.
+            std::map<uint32_t, const std::vector<uint8_t>*> highest;
+            std::function<const std::vector<uint8_t>*(uint32_t, int)> highestOf = [&](uint32_t number, int depth) {
+                auto known = highest.find(number);
+                if (known != highest.end()) return known->second;
+                const Shape& shape = shapes[number];
+                const std::vector<uint8_t>* result = nullptr;
+                if (shape.Tail && depth < 32) result = highestOf(shape.Tail, depth + 1);
+                if (!result && !shape.Last.empty()) result = &shape.Last;
+                highest[number] = result;
+                return result;
+            };
+            for (const auto& [child, bound] : parentEntry) {
+                const std::vector<uint8_t>* top = highestOf(child, 0);
+                if (top && bound < *top)
+                    iproblem("parent entry of page " + std::to_string(child) + " lies below the last key under it");
+            }
         } catch (const JetError& e) {
             iproblem(e.what());
             continue;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <vector>
 
@@ -85,4 +86,32 @@ TEST(VerifyTest, IndexPagesEncodeBackToTheirStoredBytes) {
         }
     }
     EXPECT_GT(pages, 50u);
+}
+
+// A key that no longer matches its row (the stored number changed on the
+// index page only) is found, naming the index.
+TEST(VerifyTest, KeyNotMatchingItsRowIsReported) {
+    testsupport::TempDir temp;
+    fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    uint32_t page = 0;
+    {
+        auto db = jet::Database::Open(file.string());
+        page = db->Table("quarex_loc_S3SNDREG")->FindIndex("PrimaryKey")->FirstPage;
+        const uint8_t* bytes = db->Channel().Page(page);
+        const jet::IndexPageFormat& layout = jet::IndexPageFormatFor(db->GetFormat());
+        jet::IndexPage decoded = jet::DecodeIndexPage(bytes, page, db->GetFormat(), file.string(), "t");
+        ASSERT_TRUE(decoded.Leaf);
+        // First entry, stored in full: flag, "P1" text key, flag, LOCID 1 (last key byte 0x01).
+        ASSERT_EQ(0x01, bytes[layout.EntriesOffset + 9]);
+    }
+    {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(std::streamoff(page) * 4096 + 0x1E0 + 9);
+        out.put(char(0x00));  // LOCID 0: still the lowest entry, but not the row's value
+    }
+    auto report = jet::VerifyDatabase(file.string());
+    std::string all;
+    for (const auto& p : report.Problems) all += p + "\n";
+    EXPECT_NE(std::string::npos, all.find("index 'PrimaryKey'")) << all;
+    EXPECT_NE(std::string::npos, all.find("does not match the row's values")) << all;
 }
