@@ -114,9 +114,69 @@ std::map<int, LongValueMaps> ReadLongValueMaps(const std::function<const uint8_t
     return result;
 }
 
+namespace {
+
+// Pages inside the file that the database lists as free and that no map of
+// any table, index or long-value column claims (nor a table definition names):
+// safe to use again. Learnt once per statement.
+std::vector<uint32_t> ReusablePages(WriteTransaction& tx) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const uint32_t mapPage = f.FreePagesMapPointer >> 8;
+    if (mapPage >= tx.PageCount() || tx.Page(mapPage)[0] != f.PageTypeData) return {};
+    std::set<uint32_t> free;
+    const UsageMap listed = UsageMap::Read(tx, f.FreePagesMapPointer, {}, true);
+    for (uint32_t page : listed.Pages())
+        if (page > mapPage + 1 && page < tx.PageCount()) free.insert(page);
+    if (free.empty()) return {};
+    std::set<uint32_t> claimed;
+    auto claim = [&](uint32_t pointer, const std::string& table) {
+        if (!pointer) return;
+        const UsageMap map = UsageMap::Read(tx, pointer, table);
+        claimed.insert(map.Pages().begin(), map.Pages().end());
+        claimed.insert(pointer >> 8);  // the page holding the map row
+    };
+    for (const std::string& name : db.TableNames(true)) {
+        auto def = db.Table(name);
+        claimed.insert(def->DefinitionPages.begin(), def->DefinitionPages.end());
+        claim(def->OwnedPagesMap, name);
+        claim(def->FreeSpaceMap, name);
+        for (const IndexDef& index : def->Indexes) {
+            claim(index.UsedPagesMap, name);
+            claimed.insert(index.FirstPage);
+        }
+        for (const auto& [number, maps] : ReadLongValueMaps([&](uint32_t page) { return tx.Page(page); }, f, *def)) {
+            claim(maps.OwnedPagesMap, name);
+            claim(maps.FreeSpaceMap, name);
+        }
+    }
+    std::vector<uint32_t> result;
+    for (auto it = free.rbegin(); it != free.rend(); ++it) {
+        const uint8_t type = tx.Page(*it)[0];
+        // Map pages and definition pages are left alone even when listed free.
+        if (claimed.count(*it) || type == f.PageTypeUsageMap || type == f.PageTypeTableDef) continue;
+        result.push_back(*it);
+    }
+    return result;
+}
+
+}  // namespace
+
 uint32_t AllocatePage(WriteTransaction& tx) {
     const Format& f = tx.Db().GetFormat();
-    const uint32_t page = tx.AppendPage();
+    StatementSpace& space = tx.Space();
+    if (!space.FreePagesKnown) {
+        space.FreePages = ReusablePages(tx);
+        space.FreePagesKnown = true;
+    }
+    uint32_t page;
+    if (!space.FreePages.empty()) {
+        page = space.FreePages.back();
+        space.FreePages.pop_back();
+        std::memset(tx.Modify(page), 0, f.PageSize);
+    } else {
+        page = tx.AppendPage();
+    }
     // The database lists free pages (also those behind the end of the file): this one is in use now.
     const uint32_t mapPage = f.FreePagesMapPointer >> 8;
     if (mapPage < tx.PageCount() && tx.Page(mapPage)[0] == f.PageTypeData)

@@ -1,6 +1,8 @@
-// Page allocation for writes (Jet 4 / ACE): a new page is appended behind the
-// end of the file inside the statement's transaction (a rollback cuts the file
-// back), taken out of the database's free-page map and recorded in the usage
+// Page allocation for writes (Jet 4 / ACE): a new page is a page the database
+// lists as free inside the file (when no table, index or long-value map claims
+// it) or else appended behind the end of the file inside the statement's
+// transaction (a rollback cuts the file back); it is taken out of the
+// database's free-page map and recorded in the usage
 // map of its owner: a table's data pages, an index, a memo/OLE column's
 // long-value pages. Also keeps, per statement, what is known about free space
 // on a table's data pages and a column's long-value pages, so a row finds a
@@ -23,7 +25,7 @@ namespace jet {
 class WriteTransaction;
 struct Format;
 
-// A bare new page (all zero) at the end of the file; no owner map records it.
+// A bare new page (all zero): a free page of the file or one at its end; no owner map records it.
 uint32_t AllocatePage(WriteTransaction& transaction);
 // A new empty data page of the table (header written), recorded in the
 // table's map of owned pages and its free-space map.
@@ -69,6 +71,8 @@ class StatementSpace {
 public:
     // key: table definition page and column number (-1: the table's data pages)
     std::map<std::pair<uint32_t, int>, SpacePool> Pools;
+    bool FreePagesKnown = false;      // FreePages was filled
+    std::vector<uint32_t> FreePages;  // reusable pages inside the file, highest first
 };
 
 }  // namespace jet

@@ -128,11 +128,11 @@ UsageMap UsageMap::Read(const PageChannel& channel, const Format& format, uint32
     return map;
 }
 
-UsageMap UsageMap::Read(const WriteTransaction& tx, uint32_t pointer, const std::string& table) {
+UsageMap UsageMap::Read(const WriteTransaction& tx, uint32_t pointer, const std::string& table, bool beyondTheFile) {
     UsageMap map;
     auto& db = const_cast<WriteTransaction&>(tx).Db();
     map.FKind = ReadInto([&](uint32_t page) { return tx.Page(page); }, tx.PageCount(), db.GetFormat(), pointer,
-                         db.Path(), table, map.FPages, tx.PageCount());
+                         db.Path(), table, map.FPages, beyondTheFile ? UINT32_MAX : tx.PageCount());
     std::sort(map.FPages.begin(), map.FPages.end());
     return map;
 }

@@ -26,7 +26,8 @@ public:
     static UsageMap Read(const PageChannel& channel, const Format& format, uint32_t pointer,
                          const std::string& table, bool beyondTheFile = false);
     // The same through a write transaction: the statement's changed and new pages included.
-    static UsageMap Read(const WriteTransaction& transaction, uint32_t pointer, const std::string& table);
+    static UsageMap Read(const WriteTransaction& transaction, uint32_t pointer, const std::string& table,
+                         bool beyondTheFile = false);
 
     Kind MapKind() const { return FKind; }
     // Owned pages in ascending order.

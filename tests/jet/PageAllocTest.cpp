@@ -5,6 +5,7 @@
 // After each step the consistency checker, the page bookkeeping check and
 // mdbtools read the file.
 #include "jet/Database.h"
+#include "jet/Format.h"
 #include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
 #include "jet/SpaceCheck.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,9 +220,10 @@ TEST(PageAllocTest, InlineUsageMapsTurnIntoReferenceMapsWhenTheFileOutgrowsThem)
             for (int i = 0; i < 600; ++i) added.push_back(jet::AllocateDataPage(tx, *def));
             for (int i = 0; i < 3; ++i)
                 indexPages.push_back(jet::AllocateIndexPage(tx, *indexed, indexed->Indexes.front()));
-            EXPECT_EQ(first, added.front());
-            // Plus one map page for each map that became a reference map (pages, free space, index).
-            EXPECT_LE(first + 603, tx.PageCount());
+            EXPECT_EQ(std::set<uint32_t>(added.begin(), added.end()).size(), added.size());
+            // Plus one map page for each map that became a reference map (pages, free space,
+            // index), less the free pages the file had inside (the ACE demo has five).
+            EXPECT_LE(first + 603 - 5, tx.PageCount());
             EXPECT_GE(first + 606, tx.PageCount());
             tx.Commit();
         }
@@ -237,7 +240,7 @@ TEST(PageAllocTest, InlineUsageMapsTurnIntoReferenceMapsWhenTheFileOutgrowsThem)
         for (uint32_t page : indexPages)
             EXPECT_TRUE(std::find(index.Pages().begin(), index.Pages().end(), page) != index.Pages().end()) << page;
         // Empty pages change nothing a reader sees.
-        for (const auto& t : tables) EXPECT_EQ(before[t], Export(file, t)) << t;
+        for (const auto& t : tables) EXPECT_TRUE(before[t] == Export(file, t)) << t;
     }
 }
 
@@ -260,4 +263,33 @@ TEST(PageAllocTest, LargeTableRowsMoveOntoNewPages) {
     EXPECT_GT(PageCount(file), pages);
     EXPECT_EQ("", Problems(file));
     EXPECT_EQ(changed, CountLines(file, "quarex_loc_S3SNDDAT", petro));
+}
+
+TEST(PageAllocTest, PagesTheDatabaseListsAsFreeAreUsedFirst) {
+    // This file keeps the pages of a deleted table, listed free, inside the file.
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_level1_v2003.mdb"));
+    const uint32_t pages = PageCount(file);
+    const std::string petro = LongText(240, 'R');
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set PETRO = '" + petro + "'"));
+        EXPECT_EQ(600, session.Changes());
+    }
+    EXPECT_EQ("", Problems(file));
+    auto db = jet::Database::Open(file.string(), true);
+    auto def = db->Table("quarex_loc_s3snddat");
+    const jet::UsageMap owned = jet::UsageMap::Read(db->Channel(), db->GetFormat(), def->OwnedPagesMap, def->Name);
+    const jet::UsageMap free =
+        jet::UsageMap::Read(db->Channel(), db->GetFormat(), db->GetFormat().FreePagesMapPointer, {}, true);
+    for (uint32_t page : {15u, 16u}) {
+        EXPECT_TRUE(std::binary_search(owned.Pages().begin(), owned.Pages().end(), page)) << page;
+        EXPECT_FALSE(std::binary_search(free.Pages().begin(), free.Pages().end(), page)) << page;
+    }
+    // The file grew by fewer pages than the rows needed.
+    const uint32_t added = uint32_t(owned.Pages().size()) - 15;  // the table had 15 data pages
+    EXPECT_LT(PageCount(file) - pages, added);
+    const std::string count = Shell("mdb-count '" + file.string() + "' quarex_loc_s3snddat");
+    EXPECT_EQ(std::stoi(count), CountLines(file, "quarex_loc_s3snddat", petro));
+    EXPECT_EQ(Shell("mdb-export '" + file.string() + "' quarex_loc_s3snddat | tail -n +2 | wc -l"), count);
 }

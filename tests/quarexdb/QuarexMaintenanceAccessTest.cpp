@@ -5,6 +5,9 @@
 
 #include "common/StringList.h"
 #include "generaldb/GeneralDB.h"
+#include "jet/Database.h"
+#include "jet/SpaceCheck.h"
+#include "jet/Verify.h"
 #include "quarexdb/Obj_GlobalCancel.h"
 #include "quarexdb/QuarexDB.h"
 
@@ -12,6 +15,7 @@
 
 #include <QSet>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -51,11 +55,9 @@ TEST_P(MaintenanceAccessWriteTest, FilledGuidsAreThereAfterReopening)
         const char* Table;
         int Typ;
     };
-    std::vector<TCase> cases = {TCase{"GWSTAMM", 1}};
-    // The GWAUSBAU pages of the two large demo files have no room left for
-    // longer rows, and the Access engine does not add pages yet.
-    if (GetParam().Name.find("demo") == std::string::npos)
-        cases.push_back(TCase{"GWAUSBAU", 3});
+    // GWAUSBAU's pages in the demo files have no room left for the longer
+    // rows: they move onto pages the engine adds to the file.
+    const std::vector<TCase> cases = {TCase{"GWSTAMM", 1}, TCase{"GWAUSBAU", 3}};
     for (const TCase& c : cases) {
         const QString table = S("quarex_loc_") + S(c.Table);
         const int rows = Scalar(S("SELECT COUNT(*) FROM %1").arg(table));
@@ -70,6 +72,19 @@ TEST_P(MaintenanceAccessWriteTest, FilledGuidsAreThereAfterReopening)
         EXPECT_EQ(all.size(), rows) << c.Table;
         EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), rows) << c.Table << ": one GUID per row";
     }
+    // The engine's own checks find nothing wrong with the file.
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir.path())) {
+        const std::string file = entry.path().string();
+        if (!file.ends_with(".mdb") && !file.ends_with(".accdb")) continue;
+        ++checked;
+        const jet::VerifyReport report = jet::VerifyDatabase(file);
+        EXPECT_TRUE(report.Ok()) << file << ": " << (report.Problems.empty() ? "" : report.Problems.front());
+        auto db = jet::Database::Open(file, true);
+        const std::vector<std::string> problems = jet::CheckPageSpace(*db);
+        EXPECT_TRUE(problems.empty()) << file << ": " << (problems.empty() ? "" : problems.front());
+    }
+    EXPECT_EQ(1, checked);
 }
 
 TEST_P(MaintenanceAccessWriteTest, FieldUpdateWithAnApostropheAfterReopening)
