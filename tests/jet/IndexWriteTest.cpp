@@ -256,3 +256,39 @@ TEST(IndexWriteTest, GuidTextsFillAnIndexOfNullsOnTheLargeFixture) {
     EXPECT_GE(after.Values.size() - firstGuid, 4000u - 1000u);
     EXPECT_TRUE(std::is_sorted(after.Values.begin() + long(firstGuid), after.Values.end()));
 }
+
+// The STRAT index of the large fixture has a nearly full intermediate root:
+// new keys all at the end split the last leaf again and again until the root
+// itself splits; it keeps its page number and the tree grows a level.
+TEST(IndexWriteTest, AFullIntermediateRootSplitsAndKeepsItsPage) {
+    testsupport::TempDir temp;
+    fs::path file = temp.path() / "large.mdb";
+    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
+                              "' > '" + file.string() + "'")
+                                 .c_str()));
+    uint32_t root = 0;
+    {
+        auto db = jet::Database::Open(file.string());
+        root = db->Table("quarex_loc_S3SNDDAT")->FindIndex("STRAT")->FirstPage;
+    }
+    IndexView before = ReadInIndexOrder(file, "quarex_loc_S3SNDDAT", "STRAT", "STRAT");
+    ASSERT_EQ(1, before.Depth);
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDDAT SET STRAT = 'Zz ' || printf('%04d-%03d', LOCID, RECID) "
+                                      "|| ' Geschiebemergel sandig' WHERE LOCID <= 200"));
+    }
+    auto report = jet::VerifyDatabase(file.string());
+    std::string all;
+    for (const auto& p : report.Problems) all += p + "\n";
+    EXPECT_TRUE(report.Ok()) << all;
+    IndexView after = ReadInIndexOrder(file, "quarex_loc_S3SNDDAT", "STRAT", "STRAT");
+    EXPECT_EQ(2, after.Depth);
+    ASSERT_EQ(before.Values.size(), after.Values.size());
+    ASSERT_GE(after.Values.size(), 2000u);
+    std::vector<std::string> tail(after.Values.end() - 2000, after.Values.end());
+    EXPECT_TRUE(std::is_sorted(tail.begin(), tail.end()));
+    EXPECT_EQ("Zz 0001-001 Geschiebemergel sandig", tail.front());
+    auto db = jet::Database::Open(file.string());
+    EXPECT_EQ(root, db->Table("quarex_loc_S3SNDDAT")->FindIndex("STRAT")->FirstPage);
+}
