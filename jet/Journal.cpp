@@ -211,9 +211,10 @@ void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint
     }
     SyncFolder(path);
 
+    // Highest page first: a file that grows is extended (and mapped anew) once.
     size_t written = 0;
-    for (const auto& [number, bytes] : pages) {
-        channel.WritePage(number, bytes.data());
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+        channel.WritePage(it->first, it->second.data());
         ++written;
         if (hook) hook(written);
     }
