@@ -1,8 +1,11 @@
-// Keeps a table's indexes in step with row changes: removes the entries that
-// point at a deleted row from every physical index of the table (leaf page
-// rewritten with its prefix compression, parents updated when a page's last
-// entry changes, emptied leaves unlinked) and keeps the index row counts of the definition in step.
-// Also walks an index tree for the consistency checker.
+// Keeps a table's indexes in step with row changes: removes the entries of a
+// deleted row, and for an updated row moves its entries to their new place in
+// key order (unique keys checked first). Leaf pages keep their prefix
+// compression, parents follow when a page's last entry changes, emptied leaves
+// are unlinked, full pages split onto new pages of the index (a full root keeps
+// its page number). Entries are found through the row's key, so a change costs
+// a few pages per index, never a walk of the tree. Also walks an index tree for
+// the consistency checker.
 #pragma once
 
 #include "jet/IndexPage.h"
@@ -16,8 +19,9 @@ namespace jet {
 
 class WriteTransaction;
 
-// Removes the entries of one row from all physical indexes of the table.
-// A leaf page left empty leaves the tree (it stays allocated to the index).
+// Removes the entries of one row from all physical indexes of the table; call
+// while the row's bytes are still stored (its keys lead to the entries; a key
+// the encoder cannot make falls back to searching the tree). A leaf page left empty leaves the tree (it stays allocated to the index).
 // Throws JetError (nothing written then, the caller discards the transaction)
 // when an index has no entry for the row or an intermediate page would be
 // left without children.
