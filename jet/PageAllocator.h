@@ -28,7 +28,9 @@ struct Format;
 // A bare new page (all zero): a free page of the file or one at its end; no owner map records it.
 uint32_t AllocatePage(WriteTransaction& transaction);
 // A new empty data page of the table (header written), recorded in the
-// table's map of owned pages and its free-space map.
+// table's map of owned pages and its free-space map. Put a row on it in the
+// same statement: Access never leaves a data page without a row entry, and
+// mdbtools shows phantom rows for such a page.
 uint32_t AllocateDataPage(WriteTransaction& transaction, const TableDef& table);
 // A new zeroed page for an index of the table, recorded in the index's usage
 // map; the caller writes it as an index page through transaction.Modify().

@@ -158,6 +158,19 @@ TEST(PageAllocTest, DeletedRowsMakeRoomForGrowingRows) {
         }
         EXPECT_EQ("", Problems(file));
         {
+            // The free-space map now lists the pages the deletes gave room, and only those.
+            auto db = jet::Database::Open(file.string(), true);
+            auto def = db->Table("quarex_loc_S3SNDDAT");
+            const jet::Format& f = db->GetFormat();
+            const jet::UsageMap free = jet::UsageMap::Read(db->Channel(), f, def->FreeSpaceMap, def->Name);
+            EXPECT_GT(free.Pages().size(), 5u);
+            for (uint32_t page : free.Pages()) {
+                const uint8_t* p = db->Channel().Page(page);
+                EXPECT_GE(uint32_t(p[f.DataFreeSpaceOffset] | (p[f.DataFreeSpaceOffset + 1] << 8)), f.PageSize / 16)
+                    << "page " << page;
+            }
+        }
+        {
             Session session(file);
             ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set FARBE = '" + farbe + "' where locid % 3 = 1"));
             EXPECT_EQ(600, session.Changes());
