@@ -116,20 +116,10 @@ std::map<int, LongValueMaps> ReadLongValueMaps(const std::function<const uint8_t
 
 namespace {
 
-// Pages inside the file that the database lists as free and that no map of
-// any table, index or long-value column claims (nor a table definition names):
-// safe to use again. Learnt once per statement.
-std::vector<uint32_t> ReusablePages(WriteTransaction& tx) {
+// Every page a table definition, usage map, index or long-value map names.
+void ClaimedPages(WriteTransaction& tx, std::set<uint32_t>& claimed) {
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
-    const uint32_t mapPage = f.FreePagesMapPointer >> 8;
-    if (mapPage >= tx.PageCount() || tx.Page(mapPage)[0] != f.PageTypeData) return {};
-    std::set<uint32_t> free;
-    const UsageMap listed = UsageMap::Read(tx, f.FreePagesMapPointer, {}, true);
-    for (uint32_t page : listed.Pages())
-        if (page > mapPage + 1 && page < tx.PageCount()) free.insert(page);
-    if (free.empty()) return {};
-    std::set<uint32_t> claimed;
     auto claim = [&](uint32_t pointer, const std::string& table) {
         if (!pointer) return;
         const UsageMap map = UsageMap::Read(tx, pointer, table);
@@ -149,6 +139,27 @@ std::vector<uint32_t> ReusablePages(WriteTransaction& tx) {
             claim(maps.OwnedPagesMap, name);
             claim(maps.FreeSpaceMap, name);
         }
+    }
+}
+
+// Pages inside the file that the database lists as free and that no map of
+// any table, index or long-value column claims (nor a table definition names):
+// safe to use again. Learnt once per statement.
+std::vector<uint32_t> ReusablePages(WriteTransaction& tx) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const uint32_t mapPage = f.FreePagesMapPointer >> 8;
+    if (mapPage >= tx.PageCount() || tx.Page(mapPage)[0] != f.PageTypeData) return {};
+    std::set<uint32_t> free;
+    const UsageMap listed = UsageMap::Read(tx, f.FreePagesMapPointer, {}, true);
+    for (uint32_t page : listed.Pages())
+        if (page > mapPage + 1 && page < tx.PageCount()) free.insert(page);
+    if (free.empty()) return {};
+    std::set<uint32_t> claimed;
+    try {
+        ClaimedPages(tx, claimed);
+    } catch (const JetError&) {
+        return {};  // a map that cannot be read: no page is taken on trust
     }
     std::vector<uint32_t> result;
     for (auto it = free.rbegin(); it != free.rend(); ++it) {
