@@ -5,6 +5,7 @@
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/TableReader.h"
+#include "jet/Verify.h"
 
 #include "support/TestSupport.h"
 
@@ -89,6 +90,14 @@ TEST(RobustnessTest, RegressionCorpusReadsOrFailsCleanly) {
         ASSERT_NO_THROW(result = ReadEverything(entry.path()));
         if (result.Result == Outcome::Error) {
             EXPECT_NE(result.Message.find(entry.path().string()), std::string::npos) << result.Message;
+        }
+        // The consistency checker walks indexes and page maps the reader
+        // never touches: it reports or refuses, and never crashes.
+        try {
+            const jet::VerifyReport report = jet::VerifyDatabase(entry.path().string());
+            if (result.Result == Outcome::Error || result.TableErrors > 0) EXPECT_FALSE(report.Ok());
+        } catch (const JetError& error) {
+            EXPECT_NE(std::string(error.what()).find(entry.path().string()), std::string::npos) << error.what();
         }
     }
     EXPECT_GT(files, 0u);
