@@ -7,7 +7,11 @@
 // control characters), 0x01 0x01 0x01 and per such character its position
 // (0x8000 | 4 * (characters before it that have a primary code + 1) + 3, big
 // endian), 0x06 and its weight; a 0x00 ends the text. The codes below are the
-// ones found in real Access files; characters not listed are refused.
+// ones found in real Access files; characters not listed are refused. Letters
+// the files hold only in the older key format (Access 97) follow its classes:
+// a letter with diaeresis sorts as its base letter plus the diaeresis weight
+// that ä and ö carry here, ß as "ss" and æ as "ae" without accents, capitals
+// as small letters.
 #include "jet/IndexKey.h"
 
 #include "jet/JetError.h"
@@ -54,7 +58,8 @@ constexpr CharCode OlderCodes[] = {
     {U'o', 0x64, NoAccent},   {U'p', 0x66, NoAccent},   {U'q', 0x68, NoAccent},   {U'r', 0x69, NoAccent},
     {U's', 0x6B, NoAccent},   {U't', 0x6D, NoAccent},   {U'u', 0x6F, NoAccent},   {U'v', 0x71, NoAccent},
     {U'w', 0x73, NoAccent},   {U'x', 0x75, NoAccent},   {U'y', 0x76, NoAccent},   {U'z', 0x78, NoAccent},
-    {U'ä', 0x4A, Diaeresis},  {U'å', 0x4A, Ring},       {U'ö', 0x64, Diaeresis},  {U'ü', 0x6F, Diaeresis},
+    {U'ä', 0x4A, Diaeresis},  {U'å', 0x4A, Ring},       {U'ë', 0x51, Diaeresis},  {U'ï', 0x59, Diaeresis},
+    {U'ö', 0x64, Diaeresis},  {U'ü', 0x6F, Diaeresis},  {U'ÿ', 0x76, Diaeresis},
 };
 constexpr IgnoredChar OlderIgnored[] = {{U'-', 0x82}, {U'\'', 0x80}, {U'\x03', 0x05}};
 
@@ -72,6 +77,19 @@ constexpr CharCode NewerCodes[] = {
     {U'y', 0x0EA7, NoAccent}, {U'z', 0x0EA9, NoAccent},
 };
 constexpr IgnoredChar NewerIgnored[] = {{U'\'', 0x80}, {U'\x03', 0x05}};
+
+// Letters that sort as two letters (in both code versions).
+struct Expansion {
+    char32_t Char;
+    char32_t As[2];
+};
+constexpr Expansion Expansions[] = {{U'ß', {U's', U's'}}, {U'æ', {U'a', U'e'}}};
+
+const Expansion* FindExpansion(char32_t c) {
+    for (const auto& e : Expansions)
+        if (e.Char == c) return &e;
+    return nullptr;
+}
 
 template <size_t N>
 const CharCode* FindCode(const CharCode (&table)[N], char32_t c) {
@@ -91,7 +109,8 @@ const IgnoredChar* FindIgnored(const IgnoredChar (&table)[N], char32_t c) {
 // small letters (A-Z, Ä, Å, Ö, Ü).
 char32_t Fold(char32_t c) {
     if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c == U'Ä' || c == U'Å' || c == U'Ö' || c == U'Ü') return c + 32;
+    if (c == U'Ä' || c == U'Å' || c == U'Æ' || c == U'Ë' || c == U'Ï' || c == U'Ö' || c == U'Ü') return c + 32;
+    if (c == U'\u0178') return U'ÿ';  // capital y with diaeresis
     return c;
 }
 
@@ -144,12 +163,16 @@ void AppendText(std::vector<uint8_t>& out, const std::u32string& text, const Cha
             extra.push_back(skip->Weight);
             continue;
         }
-        const CharCode* code = FindCode(codes, c);
-        if (!code) Unsupported("the character " + CharName(raw) + " (no known index code)", column, context);
-        if (code->Primary > 0xFF) out.push_back(uint8_t(code->Primary >> 8));
-        out.push_back(uint8_t(code->Primary));
-        accents.push_back(code->Accent);
-        ++counted;
+        const Expansion* expansion = FindExpansion(c);
+        const char32_t* parts = expansion ? expansion->As : &c;
+        for (size_t k = 0; k < (expansion ? 2u : 1u); ++k) {
+            const CharCode* code = FindCode(codes, parts[k]);
+            if (!code) Unsupported("the character " + CharName(raw) + " (no known index code)", column, context);
+            if (code->Primary > 0xFF) out.push_back(uint8_t(code->Primary >> 8));
+            out.push_back(uint8_t(code->Primary));
+            accents.push_back(code->Accent);
+            ++counted;
+        }
     }
     while (!accents.empty() && accents.back() == NoAccent) accents.pop_back();
     out.push_back(0x01);

@@ -205,6 +205,8 @@ TEST(IndexKeyTest, SingleValues) {
         {"capitals like small letters", Column(T::Text), true, jet::Value::Text("TABLES"), "7f6d4a4c5e516b0100"},
         // u with diaeresis: the letter's code and the diaeresis weight that ä and ö carry.
         {"umlaut u", Column(T::Text), true, jet::Value::Text("Müller"), "7f606f5e5e516901021300"},
+        {"sharp s as ss", Column(T::Text), true, jet::Value::Text("Straße"), "7f6b6d694a6b6b510100"},
+        {"ss", Column(T::Text), true, jet::Value::Text("STRASSE"), "7f6b6d694a6b6b510100"},
         {"newer codes", Column(T::Text, 0x409, 1), true, jet::Value::Text("B 1000'a"),
          "7f0e0907020d190d170d170d170e0201010101801f068000"},
     };
@@ -223,7 +225,7 @@ TEST(IndexKeyTest, UnknownCodesAreRefusedNamingColumnAndIndex) {
         const char* Expected;
     };
     const Case cases[] = {
-        {Column(T::Text), "Straße", "U+00DF"},
+        {Column(T::Text), "Señor", "U+00F1"},
         {Column(T::Text), "café", "U+00E9"},
         {Column(T::Text, 0x409, 1), "Bär", "U+00E4"},
         {Column(T::Text, 0x409, 1), "a-b", "U+002D"},
@@ -241,4 +243,89 @@ TEST(IndexKeyTest, UnknownCodesAreRefusedNamingColumnAndIndex) {
             EXPECT_NE(std::string::npos, what.find("not supported yet; nothing was changed")) << what;
         }
     }
+}
+
+// The Access 97 sample stores, for every Latin-1 character X, the key of the
+// text "AAXAA" in the older key format: other code values, but the same
+// General order classes. Every character the encoder accepts must fall into
+// the same class there: the same base letters (ü like u, ß like "ss", æ like
+// "ae", capitals like small letters), no accent mark where the encoder gives
+// none, the diaeresis mark (0x26 there) where it gives 0x13 and the ring
+// mark (0x28 there) where it gives 0x1A.
+TEST(IndexKeyTest, AcceptedLettersFallIntoTheClassesOfTheOlderFormatsCodes) {
+    auto db = jet::Database::Open(testsupport::SharedFile("jet-samples/testIndexCodesV1997.mdb").string());
+    auto def = db->Table("Table1");
+    const jet::IndexDef* index = def->FindIndex("DataIndex");
+    ASSERT_NE(nullptr, index);
+    const jet::IndexPageFormat& layout = jet::IndexPageFormatFor(db->GetFormat());
+    std::map<std::string, std::vector<uint8_t>> older;  // "AAXAA" (UTF-8) -> stored key
+    auto reader = db->OpenReader("Table1");
+    int data = def->ColumnPosition("data");
+    jet::WalkIndex(PageOf, &db->Channel(), index->FirstPage, db->GetFormat(), "codes", "Table1",
+                   [&](const jet::IndexPage& page, int) {
+                       if (!page.Leaf) return;
+                       for (size_t i = 0; i < page.Entries.size(); ++i) {
+                           if (!reader->Seek(page.EntryRow(i, layout))) continue;
+                           std::vector<uint8_t> key = page.Entries[i];
+                           key.resize(key.size() - layout.RowPointerSize);
+                           older[reader->Column(data).AsText()] = key;
+                       }
+                   });
+    // Older codes of the plain letters, read from the same file.
+    std::map<uint8_t, char> letterOf;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        auto it = older.find(std::string("AA") + char(c - 32) + "AA");
+        ASSERT_NE(older.end(), it) << c;
+        ASSERT_EQ(7u, it->second.size()) << c;  // 7f 60 60 X 60 60 00
+        letterOf[it->second[3]] = c;
+    }
+    jet::ColumnDef column = Column(jet::ColumnType::Text);
+    size_t compared = 0;
+    std::vector<std::string> refused;
+    for (char32_t x = 0xC0; x <= 0xFF; ++x) {
+        std::string utf8;
+        utf8 += char(0xC0 | (x >> 6));
+        utf8 += char(0x80 | (x & 0x3F));
+        auto it = older.find("AA" + utf8 + "AA");
+        if (it == older.end()) continue;
+        std::vector<uint8_t> key;
+        try {
+            jet::AppendColumnKey(key, column, true, jet::Value::Text("AA" + utf8 + "AA"), jet::KeyContext{});
+        } catch (const jet::JetError&) {
+            refused.push_back(utf8);
+            continue;
+        }
+        ++compared;
+        // Older: 7f 60 60 <letters> 60 60 [02 <mark>] 00.
+        const std::vector<uint8_t>& o = it->second;
+        size_t end = o.size() - 1;
+        uint8_t mark = 0;
+        if (o[end - 2] == 0x02) {
+            mark = o[end - 1];
+            end -= 2;
+        }
+        std::string olderLetters;
+        for (size_t k = 3; k + 2 < end; ++k) olderLetters += letterOf.count(o[k]) ? letterOf[o[k]] : '?';
+        // Newer: 7f 4a 4a <letters> 4a 4a 01 [accents] 00.
+        size_t split = std::find(key.begin(), key.end(), 0x01) - key.begin();
+        std::string letters;
+        for (size_t k = 3; k + 2 < split; ++k) {
+            char found = '?';
+            for (char c = 'a'; c <= 'z'; ++c) {
+                std::vector<uint8_t> plain;
+                jet::AppendColumnKey(plain, column, true, jet::Value::Text(std::string(1, c)), jet::KeyContext{});
+                if (plain[1] == key[k]) found = c;
+            }
+            letters += found;
+        }
+        std::vector<uint8_t> accents(key.begin() + long(split) + 1, key.end() - 1);
+        uint8_t accent = accents.size() >= 3 ? accents[2] : 0x02;
+        EXPECT_EQ(olderLetters, letters) << utf8;
+        uint8_t expectedMark = accent == 0x13 ? 0x26 : accent == 0x1A ? 0x28 : 0;
+        EXPECT_EQ(expectedMark, mark) << utf8;
+    }
+    EXPECT_GE(compared, 16u);  // ÄÅÆËÏÖÜßäåæëïöüÿ
+    std::string list;
+    for (const auto& r : refused) list += r + " ";
+    SUCCEED() << "refused: " << list;
 }

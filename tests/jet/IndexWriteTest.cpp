@@ -82,6 +82,7 @@ TEST(IndexWriteTest, TextKeysMoveToTheirPlaceInKeyOrder) {
         };
         const Case cases[] = {
             {"UPDATE quarex_loc_S3SNDREG SET SNAME = 'Zürich Süd' WHERE LOCID = 5", "Zürich Süd", false},
+            {"UPDATE quarex_loc_S3SNDREG SET SNAME = 'Aßlar' WHERE LOCID = 13", "Aßlar", true},
             {"UPDATE quarex_loc_S3SNDREG SET SNAME = 'Äbtissin-Quelle' WHERE LOCID = 7", "Äbtissin-Quelle", true},
             {"UPDATE quarex_loc_S3SNDREG SET SNAME = 'Zü''s Ende' WHERE LOCID = 9", "Zü's Ende", false},
             {"UPDATE quarex_loc_S3SNDREG SET SNAME = 'aachen (alt).2' WHERE LOCID = 11", "aachen (alt).2", true},
@@ -99,6 +100,7 @@ TEST(IndexWriteTest, TextKeysMoveToTheirPlaceInKeyOrder) {
         IndexView view = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "SNAME", "SNAME");
         EXPECT_EQ("aachen (alt).2", view.Values[0]) << name;
         EXPECT_EQ("Äbtissin-Quelle", view.Values[1]) << name;
+        EXPECT_EQ("Aßlar", view.Values[2]) << name;  // sorts as "Asslar"
         EXPECT_EQ("Zürich Süd", view.Values[178]) << name;  // the apostrophe does not count: "Züs" > "Zür"
         EXPECT_EQ("Zü's Ende", view.Values[179]) << name;
         // Moving back into the middle: between "B 1049" and "B 1051".
@@ -109,7 +111,7 @@ TEST(IndexWriteTest, TextKeysMoveToTheirPlaceInKeyOrder) {
         auto at = std::find(view.Values.begin(), view.Values.end(), "B 1050");
         ASSERT_NE(view.Values.end(), at) << name;
         EXPECT_EQ(2, std::count(view.Values.begin(), view.Values.end(), "B 1050")) << name;
-        EXPECT_TRUE(std::is_sorted(view.Values.begin() + 2, view.Values.end() - 2)) << name;
+        EXPECT_TRUE(std::is_sorted(view.Values.begin() + 3, view.Values.end() - 2)) << name;
     }
 }
 
@@ -120,8 +122,8 @@ TEST(IndexWriteTest, CharactersWithoutKnownCodesAreRefusedAndNothingChanges) {
         const char* Expected;  // part of the error
     };
     const Case cases[] = {
-        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Straße 1' WHERE LOCID = 3",
-         "U+00DF"},
+        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Señora 1' WHERE LOCID = 3",
+         "U+00F1"},
         {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Café' WHERE LOCID = 3", "U+00E9"},
         {"fixtures/quarex_demo_v2007.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'B 1€' WHERE LOCID = 3",
          "U+20AC"},

@@ -87,6 +87,7 @@ TEST_P(IndexedUpdateTest, FieldUpdateOnTheIndexedName)
     const std::vector<TCase> cases = {{"B 1001", "Bärwald Süd"},
                                       {"Bärwald Süd", "Ötzi's Quelle"},
                                       {"B 1000'a", "Zwischenahn-Öl"},
+                                      {"B 1004", "Weißenfels"},
                                       {"B 1002", "B 1003"}};  // a second row with that name: the index is not unique
     for (const TCase& c : cases) {
         DB.FieldUpdate(S("S3SNDREG"), S("SNAME"), S(c.Old), S(c.New));
@@ -107,7 +108,7 @@ TEST_P(IndexedUpdateTest, UnknownIndexCodesAreRefusedAndNothingChanges)
     const auto before = Bytes(File);
     DB.OpenDB(Connection(File), QString());
     try {
-        DB.FieldUpdate(S("S3SNDREG"), S("SNAME"), S("B 1001"), S("Weißenfels"));
+        DB.FieldUpdate(S("S3SNDREG"), S("SNAME"), S("B 1001"), S("Liège"));
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().contains(S("not supported yet"))) << e.Message().toStdString();
