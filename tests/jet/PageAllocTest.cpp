@@ -306,3 +306,21 @@ TEST(PageAllocTest, PagesTheDatabaseListsAsFreeAreUsedFirst) {
     EXPECT_EQ(std::stoi(count), CountLines(file, "quarex_loc_s3snddat", petro));
     EXPECT_EQ(Shell("mdb-export '" + file.string() + "' quarex_loc_s3snddat | tail -n +2 | wc -l"), count);
 }
+
+TEST(PageAllocTest, AStatementFailingAfterAddingPagesLeavesTheFileAsItWas) {
+    for (const char* name : DemoFiles) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(name));
+        const std::vector<uint8_t> original = Bytes(file);
+        Session session(file);
+        // The early rows grow onto new pages; a later row's value does not convert.
+        std::string error = session.Execute("update quarex_loc_s3snddat set PETRO = '" + LongText(240, 'E') +
+                                            "', BEMERKUNG = '" + LongText(5000, 'M') +
+                                            "', TEUFE = case when locid > 150 then 'keine Zahl' else TEUFE end");
+        EXPECT_NE(std::string::npos, error.find("keine Zahl")) << error;
+        EXPECT_TRUE(original == Bytes(file));
+        EXPECT_FALSE(fs::exists(fs::path(file.string() + "-journal")));
+        EXPECT_EQ("", session.Execute("update quarex_loc_s3snddat set PETRO = 'danach' where locid = 1"));
+    }
+}
