@@ -23,10 +23,6 @@ constexpr uint32_t LongValueMapEntry = 10;          // column number 2, owned ma
 // Pages with at least this much room are listed in the free-space map.
 uint32_t FreeMapMinimum(const Format& f) { return f.PageSize / 16; }
 
-bool IsLongValuePage(const uint8_t* p, const Format& f) {
-    return p[0] == f.PageTypeData && std::memcmp(p + f.DataOwnerOffset, LongValueTag, 4) == 0;
-}
-
 SpacePool& Pool(WriteTransaction& tx, const TableDef& table, const ColumnDef* column) {
     const Format& f = tx.Db().GetFormat();
     const int key = column ? column->Number : -1;
@@ -172,6 +168,10 @@ std::vector<uint32_t> ReusablePages(WriteTransaction& tx) {
 }
 
 }  // namespace
+
+bool IsLongValuePage(const uint8_t* p, const Format& f) {
+    return p[0] == f.PageTypeData && std::memcmp(p + f.DataOwnerOffset, LongValueTag, 4) == 0;
+}
 
 uint32_t AllocatePage(WriteTransaction& tx) {
     const Format& f = tx.Db().GetFormat();

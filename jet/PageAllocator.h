@@ -49,6 +49,9 @@ LongValueMaps LongValueMapsOf(WriteTransaction& transaction, const TableDef& tab
 std::map<int, LongValueMaps> ReadLongValueMaps(const std::function<const uint8_t*(uint32_t)>& pageOf,
                                                const Format& format, const TableDef& table);
 
+// Whether a page is a long-value page (a data page marked "LVAL" in place of its owner).
+bool IsLongValuePage(const uint8_t* page, const Format& format);
+
 // Puts a row's bytes onto a page with room: a data page of the table
 // (column == nullptr) or a long-value page of the column; never onto `avoid`.
 // Adds a page when none has room. Throws JetError when the row cannot fit

@@ -8,7 +8,6 @@
 #include "jet/PageChannel.h"
 #include "jet/UsageMap.h"
 
-#include <cstring>
 #include <map>
 #include <set>
 
@@ -80,7 +79,7 @@ std::vector<std::string> CheckPageSpace(Database& db) {
             std::set<uint32_t> lvOwned = lv.OwnedPagesMap ? c.Pages(lv.OwnedPagesMap, column) : std::set<uint32_t>();
             for (uint32_t page : lvOwned) {
                 const uint8_t* p = channel.Page(page);
-                if (p[0] != f.PageTypeData || std::memcmp(p + f.DataOwnerOffset, "LVAL", 4) != 0)
+                if (!IsLongValuePage(p, f))
                     c.Problem(column + ": page " + std::to_string(page) + " is no long-value page");
             }
             c.Own(lvOwned, column);
