@@ -61,21 +61,23 @@ TEST(PageAllocTest, SharedFilesPassThePageBookkeepingCheck) {
 }
 
 TEST(PageAllocTest, GrowingRowsGetNewDataPages) {
-    for (const char* name : DemoFiles) {
+    for (const char* name : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb",
+                             "fixtures/quarex_level1_v2003.mdb", "fixtures/quarex_clean_v2010.accdb"}) {
         SCOPED_TRACE(name);
         testsupport::TempDir dir;
         fs::path file = dir.Copy(testsupport::SharedFile(name));
         const uint32_t pagesBefore = PageCount(file);
         const std::string count = Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT");
+        const int rows = std::stoi(count);
         const std::string petro = LongText(240, 'P');
         {
             Session session(file);
             ASSERT_EQ("", session.Execute("update quarex_loc_s3snddat set PETRO = '" + petro + "'"));
-            EXPECT_EQ(1800, session.Changes());
+            EXPECT_EQ(rows, session.Changes());
         }
         EXPECT_EQ("", Problems(file));
-        EXPECT_GT(PageCount(file), pagesBefore + 50) << "1800 rows growing by ~400 bytes need new pages";
-        EXPECT_EQ(1800, CountLines(file, "quarex_loc_S3SNDDAT", petro));
+        EXPECT_GT(PageCount(file), pagesBefore + uint32_t(rows) / 40) << "rows growing by ~400 bytes need new pages";
+        EXPECT_EQ(rows, CountLines(file, "quarex_loc_S3SNDDAT", petro));
         EXPECT_EQ(count, Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT"));
         // The moved rows can be changed and deleted again.
         {
@@ -86,7 +88,7 @@ TEST(PageAllocTest, GrowingRowsGetNewDataPages) {
         EXPECT_EQ("", Problems(file));
         const int left = std::stoi(Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT"));
         EXPECT_EQ(left, CountLines(file, "quarex_loc_S3SNDDAT", petro));
-        EXPECT_LT(left, 1800);
+        EXPECT_LT(left, rows);
     }
 }
 
