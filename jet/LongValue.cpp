@@ -101,14 +101,14 @@ bool IsInlineLongValue(const std::vector<uint8_t>& reference) {
 }
 
 std::vector<uint8_t> StoreLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
-                                    const std::vector<uint8_t>& data) {
+                                    const std::vector<uint8_t>& data, bool mayStayInline) {
     const Format& f = tx.Db().GetFormat();
     if (data.size() > LengthMask)
         throw JetError("value of " + std::to_string(data.size()) + " bytes is too long; nothing was changed",
                        ErrorContext{tx.Db().Path(), table.Name, column.Name, -1});
     std::vector<uint8_t> reference(f.LongValueHeaderSize, 0);
     uint32_t header = uint32_t(data.size());
-    if (data.size() <= MaxInlineLongValue) {
+    if (data.empty() || (mayStayInline && data.size() <= MaxInlineLongValue)) {
         WriteU32(reference.data(), header | (uint32_t(LongValueFlag::Inline) << 24));
         reference.insert(reference.end(), data.begin(), data.end());
         return reference;

@@ -29,8 +29,10 @@ std::vector<uint8_t> ReadLongValue(const uint8_t* reference, size_t length, cons
 // Stores a value's bytes for a memo/OLE column and returns the reference for
 // the row: inline when short, else one row of a long-value page or a chain of
 // rows over several pages (pages added as needed).
+// mayStayInline=false puts even a short value on a long-value page (a row
+// that would not fit a page otherwise).
 std::vector<uint8_t> StoreLongValue(WriteTransaction& transaction, const TableDef& table, const ColumnDef& column,
-                                    const std::vector<uint8_t>& data);
+                                    const std::vector<uint8_t>& data, bool mayStayInline = true);
 
 // Values up to this many bytes stay inside the row.
 constexpr size_t MaxInlineLongValue = 1024;

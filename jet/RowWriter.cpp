@@ -448,6 +448,24 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
     for (const PendingValue& value : pending)
         parts.Var[size_t(value.Column->VarIndex)] = StoreLongValue(tx, table, *value.Column, value.Data);
     std::vector<uint8_t> bytes = JoinRow(parts, table);
+    // A row that would not fit even an empty page: its inline memo/OLE
+    // values go to long-value pages, the longest first.
+    const size_t maxRow = f.PageSize - f.DataRowTableOffset - 2;
+    while (bytes.size() > maxRow) {
+        const ColumnDef* longest = nullptr;
+        for (const ColumnDef& c : table.Columns) {
+            if (!c.IsLongValue() || size_t(c.VarIndex) >= parts.Var.size()) continue;
+            const std::vector<uint8_t>& stored = parts.Var[size_t(c.VarIndex)];
+            if (stored.size() > f.LongValueHeaderSize && IsInlineLongValue(stored) &&
+                (!longest || stored.size() > parts.Var[size_t(longest->VarIndex)].size()))
+                longest = &c;
+        }
+        if (!longest) break;  // PlaceRow refuses the row with a clear error
+        std::vector<uint8_t>& stored = parts.Var[size_t(longest->VarIndex)];
+        std::vector<uint8_t> data(stored.begin() + long(f.LongValueHeaderSize), stored.end());
+        stored = StoreLongValue(tx, table, *longest, data, false);
+        bytes = JoinRow(parts, table);
+    }
     // Index entries point at the row's original place, which a move keeps.
     if (indexChanged) ChangeIndexEntries(tx, table, row, rows.Bytes[real.Row], bytes);
     PageRows updated = ReadRows(tx.Page(real.Page), f);

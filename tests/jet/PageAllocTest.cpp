@@ -326,3 +326,24 @@ TEST(PageAllocTest, AStatementFailingAfterAddingPagesLeavesTheFileAsItWas) {
         EXPECT_EQ("", session.Execute("update quarex_loc_s3snddat set PETRO = 'danach' where locid = 1"));
     }
 }
+
+TEST(PageAllocTest, ShortMemosLeaveARowThatWouldNotFitAPage) {
+    // Five memos of about 460 characters each are short enough to stay inside
+    // the row (under 1024 bytes), together too long for one page.
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("jet-samples/test2V2000.mdb"));
+    std::string sql = "update MSP_PROJECTS set ";
+    const char* columns[] = {"PROJ_PROP_AUTHOR", "PROJ_PROP_CATEGORY", "PROJ_PROP_COMPANY", "PROJ_PROP_KEYWORDS",
+                             "PROJ_PROP_MANAGER"};
+    char seed = 'A';
+    for (const char* column : columns) sql += std::string(column) + " = '" + LongText(560, seed++) + "', ";
+    sql.resize(sql.size() - 2);
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute(sql));
+        EXPECT_EQ(1, session.Changes());
+    }
+    EXPECT_EQ("", Problems(file));
+    const std::string exported = Export(file, "MSP_PROJECTS");
+    for (char c = 'A'; c < seed; ++c) EXPECT_NE(std::string::npos, exported.find("\"" + LongText(560, c) + "\"")) << c;
+}
