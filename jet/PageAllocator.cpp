@@ -112,6 +112,27 @@ std::map<int, LongValueMaps> ReadLongValueMaps(const std::function<const uint8_t
 
 namespace {
 
+// Whether the database's map of free pages has a form this engine reads:
+// an inline map, or a reference map whose entries are map pages of the file.
+bool FreePagesMapKnown(WriteTransaction& tx) {
+    const Format& f = tx.Db().GetFormat();
+    const uint32_t mapPage = f.FreePagesMapPointer >> 8;
+    if (mapPage >= tx.PageCount()) return false;
+    const uint8_t* p = tx.Page(mapPage);
+    if (p[0] != f.PageTypeData) return false;
+    PageRows rows = ReadRows(p, f);
+    const uint16_t row = uint16_t(f.FreePagesMapPointer & 0xFF);
+    if (row >= rows.Bytes.size() || rows.Bytes[row].size() < 5) return false;
+    const std::vector<uint8_t>& map = rows.Bytes[row];
+    if (map[0] == uint8_t(UsageMap::Kind::Inline)) return true;
+    if (map[0] != uint8_t(UsageMap::Kind::Reference)) return false;
+    for (size_t i = 1; i + 4 <= map.size(); i += 4) {
+        const uint32_t page = ReadU32(map.data() + i);
+        if (page != 0 && (page >= tx.PageCount() || tx.Page(page)[0] != f.PageTypeUsageMap)) return false;
+    }
+    return true;
+}
+
 // Every page a table definition, usage map, index or long-value map names.
 void ClaimedPages(WriteTransaction& tx, std::set<uint32_t>& claimed) {
     Database& db = tx.Db();
@@ -145,7 +166,6 @@ std::vector<uint32_t> ReusablePages(WriteTransaction& tx) {
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const uint32_t mapPage = f.FreePagesMapPointer >> 8;
-    if (mapPage >= tx.PageCount() || tx.Page(mapPage)[0] != f.PageTypeData) return {};
     std::set<uint32_t> free;
     const UsageMap listed = UsageMap::Read(tx, f.FreePagesMapPointer, {}, true);
     for (uint32_t page : listed.Pages())
@@ -177,6 +197,12 @@ uint32_t AllocatePage(WriteTransaction& tx) {
     const Format& f = tx.Db().GetFormat();
     StatementSpace& space = tx.Space();
     if (!space.FreePagesKnown) {
+        // A page taken without being taken out of the free-page map could be
+        // handed out again by Access: no new page unless that map is understood.
+        if (!FreePagesMapKnown(tx))
+            throw JetError("the database's map of free pages has a form this engine does not know, so no page can "
+                           "be added to the file; nothing was changed",
+                           ErrorContext{tx.Db().Path(), {}, {}, int64_t(f.FreePagesMapPointer >> 8)});
         space.FreePages = ReusablePages(tx);
         space.FreePagesKnown = true;
     }
@@ -189,9 +215,7 @@ uint32_t AllocatePage(WriteTransaction& tx) {
         page = tx.AppendPage();
     }
     // The database lists free pages (also those behind the end of the file): this one is in use now.
-    const uint32_t mapPage = f.FreePagesMapPointer >> 8;
-    if (mapPage < tx.PageCount() && tx.Page(mapPage)[0] == f.PageTypeData)
-        SetUsageMapBit(tx, f.FreePagesMapPointer, page, false, {});
+    SetUsageMapBit(tx, f.FreePagesMapPointer, page, false, {});
     return page;
 }
 

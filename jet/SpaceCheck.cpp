@@ -23,9 +23,9 @@ struct Checker {
 
     void Problem(const std::string& what) { Problems.push_back(what); }
 
-    std::set<uint32_t> Pages(uint32_t pointer, const std::string& what, bool beyondTheFile = false) {
+    std::set<uint32_t> Pages(uint32_t pointer, const std::string& what) {
         try {
-            const UsageMap map = UsageMap::Read(Db.Channel(), F, pointer, what, beyondTheFile);
+            const UsageMap map = UsageMap::Read(Db.Channel(), F, pointer, what);
             return std::set<uint32_t>(map.Pages().begin(), map.Pages().end());
         } catch (const std::exception& e) {
             Problem(what + ": " + e.what());
@@ -86,11 +86,19 @@ std::vector<std::string> CheckPageSpace(Database& db) {
             if (lv.FreeSpaceMap) c.FreeWithinOwned(c.Pages(lv.FreeSpaceMap, column + " (free space)"), lvOwned, column);
         }
     }
+    // The database's map of free pages, when it has a form this engine reads
+    // (the writer adds no page to a file whose map it does not understand).
     const uint32_t mapPage = f.FreePagesMapPointer >> 8;
-    if (mapPage < channel.PageCount() && channel.Page(mapPage)[0] == f.PageTypeData)
-        for (uint32_t page : c.Pages(f.FreePagesMapPointer, "free pages of the database", true))
+    if (mapPage < channel.PageCount() && channel.Page(mapPage)[0] == f.PageTypeData) {
+        std::vector<uint32_t> free;
+        try {
+            free = UsageMap::Read(channel, f, f.FreePagesMapPointer, {}, true).Pages();
+        } catch (const std::exception&) {
+        }
+        for (uint32_t page : free)
             if (c.Owner.count(page))
                 c.Problem("page " + std::to_string(page) + " of " + c.Owner[page] + " is listed as free");
+    }
     return c.Problems;
 }
 

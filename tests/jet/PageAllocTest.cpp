@@ -47,17 +47,20 @@ std::string LongText(size_t length, char seed) {
 }  // namespace
 
 TEST(PageAllocTest, SharedFilesPassThePageBookkeepingCheck) {
-    for (const char* name : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb",
-                             "fixtures/quarex_level1_v2003.mdb", "fixtures/quarex_clean_v2010.accdb",
-                             "jet-samples/testV2000.mdb", "jet-samples/testV2007.accdb",
-                             "jet-samples/overflowTestV2000.mdb", "jet-samples/delTestV2007.accdb",
-                             "jet-samples/bigIndexTestV2000.mdb", "jet-samples/complexDataTestV2007.accdb"}) {
-        SCOPED_TRACE(name);
-        auto db = jet::Database::Open(testsupport::SharedFile(name).string(), true);
-        std::string all;
-        for (const auto& p : jet::CheckPageSpace(*db)) all += p + "\n";
-        EXPECT_EQ("", all);
+    int checked = 0;
+    for (const char* folder : {"fixtures", "jet-samples"}) {
+        for (const auto& entry : fs::directory_iterator(testsupport::SharedFile(folder))) {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with(".mdb") && !name.ends_with(".accdb")) continue;
+            SCOPED_TRACE(name);
+            auto db = jet::Database::Open(entry.path().string(), true);
+            std::string all;
+            for (const auto& p : jet::CheckPageSpace(*db)) all += p + "\n";
+            EXPECT_EQ("", all);
+            ++checked;
+        }
     }
+    EXPECT_GT(checked, 40);
 }
 
 TEST(PageAllocTest, GrowingRowsGetNewDataPages) {
@@ -346,4 +349,26 @@ TEST(PageAllocTest, ShortMemosLeaveARowThatWouldNotFitAPage) {
     EXPECT_EQ("", Problems(file));
     const std::string exported = Export(file, "MSP_PROJECTS");
     for (char c = 'A'; c < seed; ++c) EXPECT_NE(std::string::npos, exported.find("\"" + LongText(560, c) + "\"")) << c;
+}
+
+TEST(PageAllocTest, NoPageIsAddedWhenTheFreePageMapIsNotUnderstood) {
+    // This file's map of free pages says "reference map" but lists no map pages.
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("jet-samples/testRefGlobalV2000.mdb"));
+    const std::vector<uint8_t> original = Bytes(file);
+    {
+        auto db = jet::Database::Open(file.string(), false);
+        jet::WriteTransaction tx(*db);
+        try {
+            jet::AllocateDataPage(tx, *db->Table("Table1"));
+            ADD_FAILURE() << "a page was added";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("map of free pages")) << e.what();
+        }
+    }
+    EXPECT_TRUE(original == Bytes(file));
+    Session session(file);
+    // Changes that need no new page still work.
+    EXPECT_EQ("", session.Execute("update Table1 set C = 7"));
+    EXPECT_EQ("", Problems(file));
 }
