@@ -95,7 +95,9 @@ TEST(RobustnessTest, RegressionCorpusReadsOrFailsCleanly) {
         // never touches: it reports or refuses, and never crashes.
         try {
             const jet::VerifyReport report = jet::VerifyDatabase(entry.path().string());
-            if (result.Result == Outcome::Error || result.TableErrors > 0) EXPECT_FALSE(report.Ok());
+            if (result.Result == Outcome::Error || result.TableErrors > 0) {
+                EXPECT_FALSE(report.Ok());
+            }
         } catch (const JetError& error) {
             EXPECT_NE(std::string(error.what()).find(entry.path().string()), std::string::npos) << error.what();
         }
