@@ -4,34 +4,17 @@
 // JetError is the expected end of a damaged input; anything else (crash,
 // sanitizer report, other exception, hang) is a finding.
 
+#include "FuzzImage.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/TableReader.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// One file per process, rewritten for each input (in /dev/shm when present).
-const std::string& ImagePath() {
-    static const std::string path = [] {
-        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return std::string(dir) + "/fuzz_jet_read_" + std::to_string(getpid()) + ".mdb";
-    }();
-    return path;
-}
-
-bool WriteImage(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(ImagePath().c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
+constexpr const char* Target = "fuzz_jet_read";
 
 void ReadAll(jet::Database& db) {
     for (const std::string& name : db.TableNames(true)) {
@@ -56,15 +39,15 @@ void ReadAll(jet::Database& db) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::atexit([] { std::remove(ImagePath().c_str()); });
+    fuzzimage::Prepare(Target);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!WriteImage(data, size))
+    if (!fuzzimage::WriteImage(data, size))
         return 0;
     try {
-        auto db = jet::Database::Open(ImagePath(), true);
+        auto db = jet::Database::Open(fuzzimage::ImagePath(), true);
         ReadAll(*db);
     } catch (const jet::JetError&) {
         // Expected for damaged input.

@@ -5,45 +5,29 @@
 // be opened at all; anything else (crash, sanitizer report, other exception,
 // hang) is a finding.
 
+#include "FuzzImage.h"
 #include "jet/JetError.h"
 #include "jet/Verify.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-const std::string& ImagePath() {
-    static const std::string path = [] {
-        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return std::string(dir) + "/fuzz_jet_verify_" + std::to_string(getpid()) + ".mdb";
-    }();
-    return path;
-}
-
-bool WriteImage(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(ImagePath().c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
+constexpr const char* Target = "fuzz_jet_verify";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::atexit([] { std::remove(ImagePath().c_str()); });
+    fuzzimage::Prepare(Target);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!WriteImage(data, size))
+    if (!fuzzimage::WriteImage(data, size))
         return 0;
     try {
-        const jet::VerifyReport report = jet::VerifyDatabase(ImagePath());
+        const jet::VerifyReport report = jet::VerifyDatabase(fuzzimage::ImagePath());
         (void)report.Ok();
     } catch (const jet::JetError&) {
         // Expected when the file cannot be opened at all.

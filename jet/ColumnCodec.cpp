@@ -14,8 +14,6 @@ namespace jet {
 
 namespace {
 
-constexpr size_t GuidSize = 16;
-constexpr size_t DecimalSize = 17;
 constexpr uint8_t DecimalNegative = 0x80;
 
 [[noreturn]] void BadSize(const ColumnDef& column, size_t length, const CodecContext& context) {

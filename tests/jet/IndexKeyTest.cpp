@@ -24,17 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> AccessFiles() {
-    std::vector<fs::path> files;
-    for (const char* folder : {"jet-samples", "fixtures"})
-        for (const auto& entry : fs::directory_iterator(testsupport::SharedDir() / folder)) {
-            auto ext = entry.path().extension().string();
-            if (ext == ".mdb" || ext == ".accdb") files.push_back(entry.path());
-        }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 const uint8_t* PageOf(void* context, uint32_t number) { return static_cast<jet::PageChannel*>(context)->Page(number); }
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
@@ -116,7 +105,7 @@ std::string Lines(const std::vector<std::string>& lines, size_t limit = 20) {
 
 TEST(IndexKeyTest, EveryStoredKeyOfTheSharedFilesIsReproduced) {
     OracleResult result;
-    for (const auto& file : AccessFiles()) {
+    for (const auto& file : testsupport::SharedAccessFiles()) {
         try {
             CheckFile(file, result);
         } catch (const jet::JetError& e) {

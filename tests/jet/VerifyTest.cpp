@@ -20,23 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> AccessFiles() {
-    std::vector<fs::path> files;
-    for (const char* folder : {"jet-samples", "fixtures"})
-        for (const auto& entry : fs::directory_iterator(testsupport::SharedDir() / folder)) {
-            auto ext = entry.path().extension().string();
-            if (ext == ".mdb" || ext == ".accdb") files.push_back(entry.path());
-        }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 const uint8_t* PageOf(void* context, uint32_t number) { return static_cast<jet::PageChannel*>(context)->Page(number); }
 
 }  // namespace
 
 TEST(VerifyTest, EverySharedFilePasses) {
-    auto files = AccessFiles();
+    auto files = testsupport::SharedAccessFiles();
     ASSERT_GT(files.size(), 20u);
     for (const auto& file : files) {
         jet::VerifyReport report;
@@ -56,7 +45,7 @@ TEST(VerifyTest, EverySharedFilePasses) {
 
 TEST(VerifyTest, IndexPagesEncodeBackToTheirStoredBytes) {
     size_t pages = 0;
-    for (const auto& file : AccessFiles()) {
+    for (const auto& file : testsupport::SharedAccessFiles()) {
         std::unique_ptr<jet::Database> db;
         try {
             db = jet::Database::Open(file.string());

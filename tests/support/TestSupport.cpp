@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -31,6 +32,19 @@ fs::path SharedFile(const std::string& relative)
         throw std::runtime_error("shared file missing: " + file.string());
     }
     return file;
+}
+
+std::vector<fs::path> SharedAccessFiles()
+{
+    std::vector<fs::path> files;
+    for (const char* folder : {"jet-samples", "fixtures"})
+        for (const auto& entry : fs::directory_iterator(SharedDir() / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".mdb" || ext == ".accdb")
+                files.push_back(entry.path());
+        }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 TempDir::TempDir()

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -14,6 +15,9 @@ std::filesystem::path SharedDir();
 // A shared file by relative path, e.g. "fixtures/quarex_demo_v2000.mdb";
 // fails the test with a clear message when missing.
 std::filesystem::path SharedFile(const std::string& relative);
+
+// Every Access file (.mdb, .accdb) of jet-samples/ and fixtures/, sorted by path.
+std::vector<std::filesystem::path> SharedAccessFiles();
 
 // A fresh, empty temporary folder, removed when the object goes away.
 class TempDir {
