@@ -2,6 +2,7 @@
 // demo databases it writes itself, and copies of the shared Access files.
 // Asserts what a script sees: stdout lines, stderr, exit status, files.
 #include "quarexdb/QuarexDemoBuilder.h"
+#include "support/CliRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,46 +10,11 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace {
 
-struct TRun {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-    QStringList Lines() const
-    {
-        QStringList lines = Out.split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
-};
-
-QString CliPath()
-{
-    const QString path = qEnvironmentVariable("SW_CLI");
-    if (path.isEmpty() || !QFileInfo(path).isExecutable())
-        ADD_FAILURE() << "SW_CLI does not name the built schichtwart-cli (run the test through ctest)";
-    return path;
-}
-
-TRun RunCli(const QStringList& AArgs)
-{
-    QProcess process;
-    process.start(CliPath(), AArgs);
-    TRun run;
-    if (!process.waitForFinished(600000)) {
-        ADD_FAILURE() << "schichtwart-cli did not finish: " << qPrintable(AArgs.join(QLatin1Char(' ')));
-        return run;
-    }
-    run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using testsupport::RunCli;
+using testsupport::TRun;
 
 QByteArray FileHash(const QString& AFile)
 {

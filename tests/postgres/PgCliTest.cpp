@@ -5,55 +5,27 @@
 #include "PgTestServer.h"
 
 #include "generaldb/ADOPostgreSQLProvider.h"
+#include "support/CliRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace {
 
 QString S(const char* AText) { return QString::fromUtf8(AText); }
 
-struct TRun {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-    QStringList Lines() const
-    {
-        QStringList lines = Out.split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
-};
+using testsupport::TRun;
 
 // Runs the CLI with PGPASSWORD set to APassword (removed when null).
 TRun RunCli(const QStringList& AArgs, const QString& APassword)
 {
-    const QString path = qEnvironmentVariable("SW_CLI");
-    TRun run;
-    if (path.isEmpty() || !QFileInfo(path).isExecutable()) {
-        ADD_FAILURE() << "SW_CLI does not name the built schichtwart-cli (run the test through ctest)";
-        return run;
-    }
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(S("PGPASSWORD"));
     if (!APassword.isNull())
         env.insert(S("PGPASSWORD"), APassword);
-    process.setProcessEnvironment(env);
-    process.start(path, AArgs);
-    if (!process.waitForFinished(600000)) {
-        ADD_FAILURE() << "schichtwart-cli did not finish: " << qPrintable(AArgs.join(QLatin1Char(' ')));
-        return run;
-    }
-    run.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return testsupport::RunCli(AArgs, env);
 }
 
 const QString NotNeeded = S("Die Korrektur der Objektart SEP3 ist NICHT notwendig!");
