@@ -3,6 +3,8 @@
 // variable column count (2), null mask (bit set = value present).
 #include "jet/RowWriter.h"
 
+#include "jet/CivilDate.h"
+
 #include "jet/Bytes.h"
 #include "jet/ColumnCodec.h"
 #include "jet/DataPage.h"
@@ -132,15 +134,6 @@ std::vector<uint8_t> Utf8ToUcs2(const std::string& text, const std::string& file
         }
     }
     return out;
-}
-
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + int64_t(doe) - 719468;
 }
 
 // The bytes a memo (UCS-2 text) or OLE (binary) value stores.
