@@ -481,16 +481,7 @@ TEST_P(FieldContentsAccessTest, PerObjectTypeAndProjectMatchesTheProjectsFilledR
     EXPECT_EQ(sum, Expect.FieldCounts.value(S("S3SNDREG")).value(S("ZWECK")).second);
 }
 
-std::vector<TReaderSource> AccessSources()
-{
-    std::vector<TReaderSource> result;
-    for (const TReaderSource& s : ReaderSources())
-        if (s.Name.rfind("Access_", 0) == 0)
-            result.push_back(s);
-    return result;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, FieldContentsAccessTest, ::testing::ValuesIn(AccessSources()),
+INSTANTIATE_TEST_SUITE_P(Files, FieldContentsAccessTest, ::testing::ValuesIn(AccessReaderSources()),
                          [](const auto& AInfo) { return AInfo.param.Name; });
 
 }  // namespace

@@ -105,16 +105,7 @@ TEST_P(MaintenanceAccessWriteTest, FieldUpdateWithAnApostropheAfterReopening)
     EXPECT_EQ(Scalar(S("SELECT COUNT(*) FROM quarex_loc_S3SNDREG")), rows);
 }
 
-std::vector<TReaderSource> AccessSources()
-{
-    std::vector<TReaderSource> result;
-    for (const TReaderSource& s : ReaderSources())
-        if (s.Name.rfind("Access_", 0) == 0)
-            result.push_back(s);
-    return result;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, MaintenanceAccessWriteTest, ::testing::ValuesIn(AccessSources()),
+INSTANTIATE_TEST_SUITE_P(Files, MaintenanceAccessWriteTest, ::testing::ValuesIn(AccessReaderSources()),
                          [](const auto& AInfo) { return AInfo.param.Name; });
 
 }  // namespace

@@ -89,3 +89,12 @@ void TraceStatements(TGeneralDB& ADB, QStringList& AStatements)
             AStatements << ATrace.CommandText;
     };
 }
+
+std::vector<TReaderSource> AccessReaderSources()
+{
+    std::vector<TReaderSource> result;
+    for (const TReaderSource& s : ReaderSources())
+        if (s.Name.rfind("Access_", 0) == 0)
+            result.push_back(s);
+    return result;
+}

@@ -33,6 +33,9 @@ inline std::ostream& operator<<(std::ostream& AOut, const TReaderSource& ASource
 // Every source: the three builder variants and the shared Access files.
 std::vector<TReaderSource> ReaderSources();
 
+// Only the shared Access files among them.
+std::vector<TReaderSource> AccessReaderSources();
+
 // A builder-made SQLite database of the variant (size 60, seed 1), copied
 // into ADir; returns its connection string and, in AFile, its path.
 QString PrepareDemoSQLite(const testsupport::TempDir& ADir, TQuarexDemoVariant AVariant, QString* AFile = nullptr);
