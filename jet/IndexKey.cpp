@@ -85,23 +85,11 @@ struct Expansion {
 };
 constexpr Expansion Expansions[] = {{U'ß', {U's', U's'}}, {U'æ', {U'a', U'e'}}};
 
-const Expansion* FindExpansion(char32_t c) {
-    for (const auto& e : Expansions)
-        if (e.Char == c) return &e;
-    return nullptr;
-}
-
-template <size_t N>
-const CharCode* FindCode(const CharCode (&table)[N], char32_t c) {
-    for (const auto& code : table)
-        if (code.Char == c) return &code;
-    return nullptr;
-}
-
-template <size_t N>
-const IgnoredChar* FindIgnored(const IgnoredChar (&table)[N], char32_t c) {
-    for (const auto& code : table)
-        if (code.Char == c) return &code;
+// The entry for a character in one of the tables above, or null.
+template <typename Entry, size_t N>
+const Entry* FindChar(const Entry (&table)[N], char32_t c) {
+    for (const auto& entry : table)
+        if (entry.Char == c) return &entry;
     return nullptr;
 }
 
@@ -155,7 +143,7 @@ void AppendText(std::vector<uint8_t>& out, const std::u32string& text, const Cha
     uint32_t counted = 0;  // characters with a primary code so far
     for (char32_t raw : text) {
         char32_t c = Fold(raw);
-        if (const IgnoredChar* skip = FindIgnored(ignored, c)) {
+        if (const IgnoredChar* skip = FindChar(ignored, c)) {
             uint32_t position = 0x8000u | (4u * (counted + 1) + 3u);
             extra.push_back(uint8_t(position >> 8));
             extra.push_back(uint8_t(position));
@@ -163,10 +151,10 @@ void AppendText(std::vector<uint8_t>& out, const std::u32string& text, const Cha
             extra.push_back(skip->Weight);
             continue;
         }
-        const Expansion* expansion = FindExpansion(c);
+        const Expansion* expansion = FindChar(Expansions, c);
         const char32_t* parts = expansion ? expansion->As : &c;
         for (size_t k = 0; k < (expansion ? 2u : 1u); ++k) {
-            const CharCode* code = FindCode(codes, parts[k]);
+            const CharCode* code = FindChar(codes, parts[k]);
             if (!code) Unsupported("the character " + CharName(raw) + " (no known index code)", column, context);
             if (code->Primary > 0xFF) out.push_back(uint8_t(code->Primary >> 8));
             out.push_back(uint8_t(code->Primary));
