@@ -1,0 +1,156 @@
+// A database from someone else, through schichtwart-cli: catalogue rows that
+// would put a second statement or an unknown name into the reader's
+// statements (a field name in quarex_sys_locstrs, a table descriptor in
+// quarex_sys_loctabs, a field name in quarex_sys_messtrs, a data type
+// descriptor) end the command with status 2 and a message naming the name,
+// and the file stays byte for byte as it was. On an SQLite demo and on a copy
+// of the shared Access file.
+#include "support/CliRun.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
+#include <vector>
+
+#include <filesystem>
+
+namespace {
+
+using testsupport::RunCli;
+using testsupport::TRun;
+
+QString S(const char* AText) { return QString::fromUtf8(AText); }
+QString Str(const std::filesystem::path& APath) { return QString::fromStdString(APath.string()); }
+
+QByteArray FileHash(const QString& AFile)
+{
+    QFile file(AFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+struct THostileCase {
+    const char* Name;
+    const char* Plant;             // the statement that plants the row (through "sql")
+    QStringList Command;           // the command; "DB" stands for the database
+    const char* Expected;          // part of the error text
+};
+
+// Plants each case's row into a fresh copy made by AFresh, runs its command and
+// checks status, output, message and file.
+void RunHostileCases(const std::vector<THostileCase>& ACases, const std::function<QString(int)>& AFresh)
+{
+    for (size_t i = 0; i < ACases.size(); ++i) {
+        const THostileCase& c = ACases[i];
+        const QString db = AFresh(static_cast<int>(i));
+        const TRun plant = RunCli({S("sql"), db, S(c.Plant)});
+        ASSERT_EQ(plant.Exit, 0) << c.Name << ": " << qPrintable(plant.Err);
+        const QByteArray before = FileHash(db);
+        QStringList args = c.Command;
+        args.replaceInStrings(QRegularExpression(S("^DB$")), db);
+        const TRun run = RunCli(args);
+        EXPECT_EQ(run.Exit, 2) << c.Name;
+        EXPECT_TRUE(run.Out.isEmpty()) << c.Name << ": " << qPrintable(run.Out);
+        EXPECT_TRUE(run.Err.contains(S(c.Expected))) << c.Name << ": " << qPrintable(run.Err);
+        EXPECT_FALSE(run.Err.contains(S("not an error"))) << c.Name;
+        EXPECT_EQ(FileHash(db), before) << c.Name << ": the file changed";
+    }
+}
+
+const char* const kNotPlain = "ist kein gültiger Tabellen- oder Spaltenname";
+
+}  // namespace
+
+TEST(CliHostileDatabase, SQLiteCatalogueRowsRunNoStatementOfTheirs)
+{
+    const std::vector<THostileCase> cases = {
+        {"field name in quarex_sys_locstrs",
+         "UPDATE quarex_sys_locstrs SET field_name='PRJ_ID) FROM quarex_loc_S3SNDREG; DELETE FROM locprmgr; --' "
+         "WHERE tab_desc='S3SNDREG' AND field_name='SNAME'",
+         {S("fields"), S("DB"), S("ABDBSEP3"), S("S3SNDREG")},
+         "\"PRJ_ID) FROM quarex_loc_S3SNDREG; DELETE FROM locprmgr; --\" aus quarex_sys_locstrs"},
+        {"field name, counted per object type",
+         "UPDATE quarex_sys_locstrs SET field_name='PRJ_ID) FROM quarex_loc_S3SNDREG; DELETE FROM locprmgr; --' "
+         "WHERE tab_desc='S3SNDREG' AND field_name='SNAME'",
+         {S("--per-loctype"), S("fields"), S("DB"), S("ABDBSEP3"), S("S3SNDREG")},
+         kNotPlain},
+        {"field name that names no column",
+         "UPDATE quarex_sys_locstrs SET field_name='NOSUCHCOL' WHERE tab_desc='S3SNDREG' AND field_name='SNAME'",
+         {S("fields"), S("DB"), S("ABDBSEP3"), S("S3SNDREG")},
+         "Das Feld \"NOSUCHCOL\" (genannt in quarex_sys_locstrs) gibt es in der Tabelle \"quarex_loc_S3SNDREG\""},
+        {"table descriptor in quarex_sys_loctabs, check",
+         "UPDATE quarex_sys_loctabs SET tab_desc='S3SNDDAT; CREATE TABLE pwned AS SELECT 1; --' WHERE "
+         "tab_desc='S3SNDDAT'",
+         {S("check"), S("DB")},
+         kNotPlain},
+        {"table descriptor, tables",
+         "UPDATE quarex_sys_loctabs SET tab_desc='S3SNDDAT; CREATE TABLE pwned AS SELECT 1; --' WHERE "
+         "tab_desc='S3SNDDAT'",
+         {S("tables"), S("DB"), S("ABDBSEP3")},
+         kNotPlain},
+        {"table descriptor, fix",
+         "UPDATE quarex_sys_loctabs SET tab_desc='S3SNDDAT; CREATE TABLE pwned AS SELECT 1; --' WHERE "
+         "tab_desc='S3SNDDAT'",
+         {S("fix"), S("DB")},
+         kNotPlain},
+        {"table descriptor naming no table",
+         "UPDATE quarex_sys_loctabs SET tab_desc='NOSUCH' WHERE tab_desc='S3SNDDAT'",
+         {S("tables"), S("DB"), S("ABDBSEP3")},
+         "Die Tabelle \"quarex_loc_NOSUCH\" (genannt in quarex_sys_loctabs) gibt es in der Datenbank nicht."},
+        {"field name in quarex_sys_messtrs",
+         "UPDATE quarex_sys_messtrs SET field_name='1; DELETE FROM locprmgr; --' WHERE field_name='ABSTICH'",
+         {S("mesfields"), S("DB"), S("GWS")},
+         "\"1; DELETE FROM locprmgr; --\" aus quarex_sys_messtrs"},
+        {"data type descriptor in the table probe",
+         "UPDATE quarex_sys_dattypes SET dat_type='WQA; DELETE FROM locprmgr; --' WHERE dat_type='WQA'",
+         {S("mesfields"), S("DB"), S("WQA; DELETE FROM locprmgr; --")},
+         "\"WQA; DELETE FROM locprmgr; --\" aus quarex_sys_dattypes"},
+    };
+    testsupport::TempDir dir;
+    const QString demo = Str(dir.path() / "demo.sqlite");
+    const TRun made = RunCli({S("demo"), demo, S("--size"), S("12")});
+    ASSERT_EQ(made.Exit, 0) << qPrintable(made.Err);
+    RunHostileCases(cases, [&](int AIndex) {
+        const QString copy = Str(dir.path() / ("case" + std::to_string(AIndex) + ".sqlite"));
+        QFile::copy(demo, copy);
+        return copy;
+    });
+}
+
+// The Access engine does not yet index ";" in a key column, so the rows here
+// carry names that would break out of the statement without one.
+TEST(CliHostileDatabase, AccessCatalogueRowsRunNoStatementOfTheirs)
+{
+    const std::vector<THostileCase> cases = {
+        {"field name in quarex_sys_locstrs",
+         "UPDATE quarex_sys_locstrs SET field_name='SNAME) FROM locprmgr --' WHERE tab_desc='S3SNDREG' AND "
+         "field_name='SNAME'",
+         {S("fields"), S("DB"), S("ABDBSEP3"), S("S3SNDREG")},
+         "\"SNAME) FROM locprmgr --\" aus quarex_sys_locstrs"},
+        {"table descriptor in quarex_sys_loctabs",
+         "UPDATE quarex_sys_loctabs SET tab_desc='X) FROM y' WHERE tab_desc='S3SNDDAT'",
+         {S("check"), S("DB")},
+         "\"quarex_loc_X) FROM y\" aus quarex_sys_loctabs"},
+        {"field name in quarex_sys_messtrs",
+         "UPDATE quarex_sys_messtrs SET field_name='ABSTICH) --' WHERE field_name='ABSTICH'",
+         {S("mesfields"), S("DB"), S("GWS")},
+         kNotPlain},
+        {"data type descriptor in the table probe",
+         "UPDATE quarex_sys_dattypes SET dat_type='W D' WHERE dat_type='WQA'",
+         {S("mesfields"), S("DB"), S("W D")},
+         "\"W D\" aus quarex_sys_dattypes"},
+    };
+    testsupport::TempDir dir;
+    RunHostileCases(cases, [&](int AIndex) {
+        const auto copy = dir.path() / ("case" + std::to_string(AIndex) + ".mdb");
+        std::filesystem::copy_file(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        return Str(copy);
+    });
+}
