@@ -4,13 +4,21 @@
 // quarex_sys_loctabs, a field name in quarex_sys_messtrs, a data type
 // descriptor) end the command with status 2 and a message naming the name,
 // and the file stays byte for byte as it was. On an SQLite demo and on a copy
-// of the shared Access file.
+// of the shared Access file. Also: a received file whose name looks like a
+// connection string, PGPASSWORD, --schema, control characters in output and
+// the rest of a password after a ";".
+#include "cli/CliArguments.h"
+#include "cli/CliOutput.h"
+#include "generaldb/ADOConnection.h"
+#include "generaldb/ADOPostgreSQLProvider.h"
+#include "generaldb/GeneralDBError.h"
 #include "support/CliRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -153,4 +161,123 @@ TEST(CliHostileDatabase, AccessCatalogueRowsRunNoStatementOfTheirs)
         std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
         return Str(copy);
     });
+}
+
+// ---------------------------------------------------------------------------
+// The database argument, the password and the output
+
+namespace {
+
+// Runs AAction with the current folder set to AFolder.
+void InFolder(const std::filesystem::path& AFolder, const std::function<void()>& AAction)
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(Str(AFolder));
+    try {
+        AAction();
+    } catch (...) {
+        QDir::setCurrent(before);
+        throw;
+    }
+    QDir::setCurrent(before);
+}
+
+}  // namespace
+
+TEST(CliHostileArguments, AFileNameIsAlwaysAFileAndGetsNoPassword)
+{
+    testsupport::TempDir dir;
+    const QString received = S("Provider=PostgreSQL;Host=evil.example;User ID=u;Database=x.sqlite");
+    QFile file(Str(dir.path()) + QLatin1Char('/') + received);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("PGPASSWORD", "geheim");
+    InFolder(dir.path(), [&] {
+        EXPECT_FALSE(IsConnectionString(received));
+        TCliArguments args;
+        args.Command = S("types");
+        args.Database = received;
+        const QString connect = CliOpenConnectStr(args);
+        EXPECT_TRUE(connect.startsWith(S("Provider=SQLite;Data Source="))) << qPrintable(connect);
+        EXPECT_FALSE(connect.contains(S("geheim")));
+        EXPECT_FALSE(IsPostgreSQLDatabase(received));
+    });
+    const struct {
+        const char* Argument;
+        bool Connection;
+    } cases[] = {
+        {"Provider=SQLite;Data Source=/nowhere/x.sqlite", true},
+        {"provider=PostgreSQL;Host=h", true},
+        {"some/Provider=PostgreSQL;Host=h;x=.mdb", false},
+        {"x.mdb;Provider=SQLite", false},
+        {" Provider=SQLite;Data Source=x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsConnectionString(S(c.Argument)), c.Connection) << c.Argument;
+    // A connection string the user wrote gets the password from the environment.
+    TCliArguments args;
+    args.Command = S("fix");
+    args.Database = S("Provider=PostgreSQL;Host=h;User ID=u");
+    EXPECT_TRUE(CliOpenConnectStr(args).endsWith(S(";Password=\"geheim\""))) << qPrintable(CliOpenConnectStr(args));
+    qunsetenv("PGPASSWORD");
+}
+
+TEST(CliHostileArguments, ReadingCommandsOpenReadOnlyAndTheSchemaIsAlwaysChecked)
+{
+    TCliArguments args;
+    args.Database = S("Provider=PostgreSQL;Host=h;User ID=u;Search Path=dbo");
+    for (const char* command : {"types", "tables", "fields", "check", "values", "datatypes", "mesfields"}) {
+        args.Command = S(command);
+        EXPECT_TRUE(CliOpenConnectStr(args).contains(S(";Mode=Read"))) << command;
+    }
+    for (const char* command : {"fix", "sql"}) {
+        args.Command = S(command);
+        EXPECT_FALSE(CliOpenConnectStr(args).contains(S("Mode="))) << command;
+    }
+    args.Schema = S("DBO");
+    EXPECT_NO_THROW(CliOpenConnectStr(args));
+    args.Schema = S("other");
+    EXPECT_THROW(CliOpenConnectStr(args), ECliError);
+    args.Schema = S("dbo; DROP TABLE x");
+    EXPECT_THROW(CliOpenConnectStr(args), Exception);
+    args.Database = S("Provider=SQLite;Data Source=/nowhere/x.sqlite");
+    EXPECT_THROW(CliOpenConnectStr(args), Exception);
+}
+
+TEST(CliHostileArguments, ControlCharactersNeverReachTheTerminalRaw)
+{
+    const struct {
+        const char* Text;
+        const char* Field;
+        const char* Message;
+    } cases[] = {
+        {"a\x1b[31mrot\x1b[0m", "a\\x1b[31mrot\\x1b[0m", "a\\x1b[31mrot\\x1b[0m"},
+        {"tab\there", "tab\\there", "tab\\x09here"},
+        {"line\nbreak\r", "line\\nbreak\\r", "line\nbreak\\x0d"},
+        {"bell\x07 del\x7f", "bell\\x07 del\\x7f", "bell\\x07 del\\x7f"},
+        {"c1 \xc2\x9b" "31m", "c1 \\x9b31m", "c1 \\x9b31m"},
+        {"Umlaut ä \\", "Umlaut ä \\\\", "Umlaut ä \\"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeField(S(c.Text)), S(c.Field)) << c.Text;
+        EXPECT_EQ(EscapeMessage(S(c.Text)), S(c.Message)) << c.Text;
+    }
+}
+
+TEST(CliHostileArguments, NoPartOfAPasswordIsEchoed)
+{
+    const QString text = S("Provider=PostgreSQL;Host=h;Password=abc;secretTail;User ID=u");
+    try {
+        TADOConnectionString::Parse(text);
+        FAIL() << "parsed";
+    } catch (const EGeneralDBError& error) {
+        EXPECT_FALSE(error.Message().contains(S("secret"))) << qPrintable(error.Message());
+        EXPECT_TRUE(error.Message().contains(S("Anführungszeichen"))) << qPrintable(error.Message());
+    }
+    const QString masked = MaskConnectionPassword(text);
+    EXPECT_EQ(masked, S("Provider=PostgreSQL;Host=h;Password=***;User ID=u"));
+    // Through the command line: status 2, neither part of the password on stderr.
+    const TRun run = RunCli({S("types"), text});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_FALSE(run.Err.contains(S("abc")) || run.Err.contains(S("secret"))) << qPrintable(run.Err);
 }
