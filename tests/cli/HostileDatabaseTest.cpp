@@ -281,3 +281,20 @@ TEST(CliHostileArguments, NoPartOfAPasswordIsEchoed)
     EXPECT_EQ(run.Exit, 2);
     EXPECT_FALSE(run.Err.contains(S("abc")) || run.Err.contains(S("secret"))) << qPrintable(run.Err);
 }
+
+TEST(CliHostileArguments, DemoFollowsNoLinkAndReplacesNoFile)
+{
+    testsupport::TempDir dir;
+    const auto target = dir.path() / "elsewhere.sqlite";
+    const auto link = dir.path() / "demo.sqlite";
+    std::filesystem::create_symlink(target, link);
+    TRun run = RunCli({S("demo"), Str(link), S("--size"), S("5")});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Err.contains(S("gibt es schon"))) << qPrintable(run.Err);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    const auto file = dir.path() / "existing.sqlite";
+    { QFile existing(Str(file)); ASSERT_TRUE(existing.open(QIODevice::WriteOnly)); existing.write("mine"); }
+    run = RunCli({S("demo"), Str(file), S("--size"), S("5")});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(std::filesystem::file_size(file), 4u);
+}
