@@ -33,7 +33,7 @@ QString TQuarexNames::Table(const QString& ATable, const QString& ASource)
     }
     if (!FTables.contains(ATable.toUpper()) && !FTables.contains((FSchema + ATable).toUpper()))
         throw EGeneralDBError(QStringLiteral("Die Tabelle \"%1%2\" (genannt in %3) gibt es in der Datenbank nicht.")
-                                  .arg(FSchema, ATable, ASource));
+                                  .arg(FSchema, ShortStatementText(ATable), ASource));
     return ATable;
 }
 
@@ -56,6 +56,6 @@ QString TQuarexNames::Column(const QString& ATable, const QString& AColumn, cons
     if (!FColumns.value(key).contains(AColumn.toUpper()))
         throw EGeneralDBError(QStringLiteral("Das Feld \"%1\" (genannt in %2) gibt es in der Tabelle \"%3%4\" der "
                                              "Datenbank nicht.")
-                                  .arg(AColumn, ASource, FSchema, ATable));
+                                  .arg(ShortStatementText(AColumn), ASource, FSchema, ATable));
     return AColumn;
 }

@@ -142,6 +142,20 @@ TEST(StatementText, SQLiteRunsNothingOfATextWithTwoStatements)
     EXPECT_EQ(RowCount(db.DB, QStringLiteral("t")), 2);
 }
 
+TEST(StatementText, AHugeNameGivesAShortMessage)
+{
+    TOpenDB db;
+    db.Exec(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    const QString name = QString(1000000, QLatin1Char('x'));
+    try {
+        db.DB.QUERY_Open(QStringLiteral("t"), name, QString(), QString());
+        FAIL() << "opened";
+    } catch (const EGeneralDBError& error) {
+        EXPECT_LT(error.Message().size(), 2000);
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("Zeichen)"))) << error.Message().left(500).toStdString();
+    }
+}
+
 TEST(StatementText, AccessCopyRunsNothingOfATextWithTwoStatements)
 {
     if (!AccessProviderAvailable())
