@@ -16,7 +16,9 @@ public:
 };
 
 struct TCliArguments {
-    bool Help = false;        // --help / -h: print the usage and nothing else
+    bool Help = false;        // --help / -h / help: print the usage and nothing else
+    QString HelpCommand;      // help COMMAND / COMMAND --help: that command's help
+    bool Version = false;     // --version: print the version and nothing else
     QString Project;          // --project: the reader's project filter; empty for none
     QString Schema;           // --schema: schema passed to the reader's open
     bool PerLoctype = false;  // --per-loctype: count only rows registered for the type
@@ -27,12 +29,19 @@ struct TCliArguments {
     bool SortDesc = false;    // fields --desc
     int ValueSort = 0;        // values --sort N: 0 value, 1 value desc, 2 count, 3 count desc, other unordered
     bool Backup = false;      // fix --backup
+    bool Status = false;      // check --status: exit status 1 when a correction is due
     int Level = 2;            // demo --level 0|1|2
     int Size = 180;           // demo --size N
 };
 
-// The usage text printed by --help and after a usage error.
+// The usage text printed by --help: every command with a line on what it does,
+// the global options, output and exit status.
 QString CliUsage();
+// The help of one command (help COMMAND): synopsis, description, options.
+// Raises ECliError for an unknown command.
+QString CliCommandHelp(const QString& ACommand);
+// The version line printed by --version.
+QString CliVersion();
 
 // Parses the arguments (program name excluded). Options may stand anywhere;
 // "--" ends them. Checks the command, the number of its arguments and that

@@ -73,9 +73,9 @@ int main(int argc, char* argv[])
         WriteTo(stderr, e.Message() + QStringLiteral("\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
         return 2;
     }
-    if (args.Help) {
-        WriteTo(stdout, CliUsage());
-        return 0;
+    if (args.Help || args.Version) {
+        WriteTo(stdout, args.Version ? CliVersion() : args.HelpCommand.isEmpty() ? CliUsage() : CliCommandHelp(args.HelpCommand));
+        return std::ferror(stdout) ? 2 : 0;
     }
 
     QStringList output;
@@ -109,10 +109,10 @@ int main(int argc, char* argv[])
         for (const QString& line : output)
             text += line + QLatin1Char('\n');
         WriteOut(text, true);
+        return commands.ExitStatus();
     } catch (const Exception& e) {
         return fail(e.Message());
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    return 0;
 }

@@ -363,10 +363,11 @@ qint64 TADOConnection::Execute(const QString& ACommandText)
     trace.EngineText = ACommandText;
     Trace(trace);
     qint64 rows = 0;
-    if (FSession->TryExecuteNative(*this, ACommandText, rows))
+    const QString text = FSession->EngineStatement(ACommandText);
+    if (FSession->TryExecuteNative(*this, text, rows))
         return rows;
     QSqlDatabase db = Database();
-    return ExecuteOnDatabase(db, FSession->EngineStatement(ACommandText));
+    return ExecuteOnDatabase(db, text);
 }
 
 QSqlDatabase TADOConnection::Database() const

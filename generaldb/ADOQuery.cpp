@@ -724,10 +724,11 @@ qint64 TADOQuery::ExecSQL()
 
     if (FParameters.Count() == 0 && !FPrepared) {
         qint64 rows = 0;
-        if (FConnection->Session()->TryExecuteNative(*FConnection, FEngineText, rows))
+        const QString text = SessionText();
+        if (FConnection->Session()->TryExecuteNative(*FConnection, text, rows))
             return rows;
         QSqlDatabase db = FConnection->Database();
-        return ExecuteOnDatabase(db, SessionText());
+        return ExecuteOnDatabase(db, text);
     }
     QSqlQuery& statement = PreparedStatement(action);
     BindParameters(statement);

@@ -13,6 +13,7 @@
 #include "jet/RowWriter.h"
 #include "jet/TableDefWriter.h"
 #include "jet/WriteTransaction.h"
+#include "jet/AccessFunctions.h"
 #include "jet/SqlFunctions.h"
 #include "jet/TableReader.h"
 
@@ -910,6 +911,8 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
     if (RegisterAccessCollation(db) != SQLITE_OK)
         fail(std::string("Cannot register the Access text collation on the SQLite connection: ") + sqlite3_errmsg(db),
              {});
+    if (RegisterAccessFunctions(db) != SQLITE_OK)
+        fail(std::string("Cannot register the Access functions on the SQLite connection: ") + sqlite3_errmsg(db), {});
     auto* ref = new ModuleRef{state, {}, true};
     if (sqlite3_create_module_v2(db, state->ModuleName.c_str(), &TableModule, ref, DeleteModuleRef) != SQLITE_OK)
         fail(std::string("Cannot register the Access table module on the SQLite connection: ") + sqlite3_errmsg(db), {});
