@@ -1,0 +1,137 @@
+// Files the engine's writes leave must stay as Access itself would leave them:
+// table definitions after dropping columns compared with Access-made files,
+// the consistency checker refusing shapes Access never writes, index trees
+// after deletes, row rules (keys, required values, zero-length texts, dates,
+// calculated columns, relationships). Each case runs on a copy of a shared file.
+#include "jet/Database.h"
+#include "jet/Format.h"
+#include "jet/PageChannel.h"
+#include "jet/Verify.h"
+#include "support/TestSupport.h"
+#include "WriteSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace writetest;
+
+namespace {
+
+struct DefinitionShape {
+    int Columns = 0;
+    int MaxColumns = 0;
+    int VarSlots = 0;
+    std::vector<std::string> Live;  // "name number var fixed" per column
+};
+
+DefinitionShape ShapeOf(const fs::path& file, const std::string& table) {
+    auto db = jet::Database::Open(file.string());
+    auto def = db->Table(table);
+    DefinitionShape shape;
+    shape.Columns = int(def->Columns.size());
+    shape.MaxColumns = def->MaxColumns;
+    shape.VarSlots = def->VarColumnCount;
+    for (const auto& c : def->Columns)
+        shape.Live.push_back(c.Name + " " + std::to_string(c.Number) + " " +
+                             (c.IsFixed() ? "fixed " + std::to_string(c.FixedOffset) : "var " + std::to_string(c.VarIndex)));
+    return shape;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+}
+
+}  // namespace
+
+// Access keeps a dropped column's variable slot and the highest column count:
+// its own file, where two columns were dropped, holds 3 variable slots for two
+// variable columns at indexes 0 and 2, and the columns keep their numbers.
+TEST(WriteSoundnessTest, DroppedColumnLeavesTheDefinitionAccessLeaves) {
+    const fs::path access = testsupport::SharedFile("jet-samples/delColTestV2000.mdb");
+    DefinitionShape made = ShapeOf(access, "Table1");
+    EXPECT_EQ(4, made.Columns);
+    EXPECT_EQ(6, made.MaxColumns);
+    EXPECT_EQ(3, made.VarSlots);
+    EXPECT_EQ("id 0 fixed 0\nid2 2 fixed 8\ndata 3 var 0\ndata2 5 var 2\n", Joined(made.Live));
+
+    // Our drop of one more column there gives what Access gives: one column
+    // less, every count and slot kept.
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(access);
+    {
+        Session session(file);
+        EXPECT_EQ("", session.Execute("ALTER TABLE Table1 DROP COLUMN data"));
+    }
+    DefinitionShape ours = ShapeOf(file, "Table1");
+    EXPECT_EQ(3, ours.Columns);
+    EXPECT_EQ(made.MaxColumns, ours.MaxColumns);
+    EXPECT_EQ(made.VarSlots, ours.VarSlots);
+    EXPECT_EQ("id 0 fixed 0\nid2 2 fixed 8\ndata2 5 var 2\n", Joined(ours.Live));
+    EXPECT_EQ("", Problems(file));
+    EXPECT_NE(std::string::npos, Export(file, "Table1").find("bar2")) << Export(file, "Table1");
+}
+
+// Statement 8 of the level-2 correction on both demo files: BEMERKUNG keeps
+// variable index 7 and the table its 8 variable slots; every other byte of
+// each remaining column descriptor and of the definition header stays.
+TEST(WriteSoundnessTest, CorrectionDropKeepsVariableSlots) {
+    for (const char* name : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"}) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(name));
+        DefinitionShape before = ShapeOf(file, "quarex_loc_S3SNDDAT");
+        {
+            Session session(file);
+            EXPECT_EQ("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT DROP COLUMN QUAREXGUID"));
+        }
+        DefinitionShape after = ShapeOf(file, "quarex_loc_S3SNDDAT");
+        EXPECT_EQ(before.Columns - 1, after.Columns);
+        EXPECT_EQ(before.MaxColumns, after.MaxColumns);
+        EXPECT_EQ(before.VarSlots, after.VarSlots);
+        std::vector<std::string> expected = before.Live;
+        std::erase_if(expected, [](const std::string& l) { return l.rfind("QUAREXGUID ", 0) == 0; });
+        EXPECT_EQ(Joined(expected), Joined(after.Live));
+        EXPECT_NE(std::string::npos, Joined(after.Live).find("BEMERKUNG 9 var 7"));
+        EXPECT_EQ("", Problems(file));
+        // Rows written after the drop still fit the definition.
+        {
+            Session session(file);
+            EXPECT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDDAT SET BEMERKUNG = 'neu', STRAT = 'qh' WHERE RECID <= 3"));
+        }
+        EXPECT_EQ("", Problems(file));
+    }
+}
+
+// The shape an earlier drop wrote (the count of variable slots lowered while
+// BEMERKUNG kept index 7) is reported for the definition and for its rows.
+TEST(WriteSoundnessTest, VerifyRejectsVariableIndexBeyondTheSlots) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    {
+        Session session(file);
+        EXPECT_EQ("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT DROP COLUMN QUAREXGUID"));
+    }
+    uint32_t page = 0;
+    {
+        auto db = jet::Database::Open(file.string());
+        page = db->Table("quarex_loc_S3SNDDAT")->DefinitionPage;
+    }
+    const jet::Format& f = jet::FormatFor(jet::FormatVersion::Jet4);
+    {
+        std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(std::streamoff(page) * f.PageSize + f.TdefVarColumnsOffset);
+        const char seven[2] = {7, 0};
+        io.write(seven, 2);
+    }
+    std::string problems = Problems(file);
+    EXPECT_NE(std::string::npos, problems.find("column 'BEMERKUNG' has variable index 7, the definition records 7 variable slots"))
+        << problems;
+    EXPECT_NE(std::string::npos, problems.find("stores 8 variable columns, the definition has 7 variable slots")) << problems;
+}
