@@ -156,6 +156,7 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
         std::vector<uint32_t> leaves;
         try {
             std::map<uint32_t, std::vector<uint8_t>> parentEntry;  // child page -> key+row its parent repeats
+            std::set<uint32_t> belowIntermediate;                  // every child page, tails included
             struct Shape {
                 uint32_t Tail = 0;                // intermediate pages: the tail child
                 std::vector<uint8_t> Last;        // key+row of the page's last entry (empty: none)
@@ -166,8 +167,14 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                           for (size_t i = 1; i < page.Entries.size(); ++i)
                               if (!(page.Entries[i - 1] < page.Entries[i]))
                                   iproblem("entries out of order on page " + std::to_string(page.Number));
-                          if (parentEntry.count(page.Number) && page.Entries.empty() && (page.Leaf || !page.Tail))
+                          if (belowIntermediate.count(page.Number) && page.Entries.empty() && page.Leaf)
                               iproblem("empty page " + std::to_string(page.Number) + " below an intermediate page");
+                          // Access keeps an entry and a tail child on every intermediate page.
+                          if (!page.Leaf && page.Entries.empty())
+                              iproblem("intermediate page " + std::to_string(page.Number) + " holds no entry" +
+                                       (page.Tail ? ", only its tail child" : ""));
+                          else if (!page.Leaf && !page.Tail)
+                              iproblem("intermediate page " + std::to_string(page.Number) + " has no tail child");
                           Shape& shape = shapes[page.Number];
                           shape.Tail = page.Leaf ? 0 : page.Tail;
                           if (!page.Entries.empty()) shape.Last = page.KeyAndRow(page.Entries.size() - 1, layout);
@@ -187,8 +194,11 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                                                std::to_string(row.Page));
                               }
                           } else {
-                              for (size_t i = 0; i < page.Entries.size(); ++i)
+                              for (size_t i = 0; i < page.Entries.size(); ++i) {
                                   parentEntry[page.Child(i)] = page.KeyAndRow(i, layout);
+                                  belowIntermediate.insert(page.Child(i));
+                              }
+                              if (page.Tail) belowIntermediate.insert(page.Tail);
                           }
                       });
             // A parent's entry bounds everything below the child: the last

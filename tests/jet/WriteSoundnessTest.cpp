@@ -5,6 +5,8 @@
 // calculated columns, relationships). Each case runs on a copy of a shared file.
 #include "jet/Database.h"
 #include "jet/Format.h"
+#include "jet/IndexPage.h"
+#include "jet/IndexWriter.h"
 #include "jet/PageChannel.h"
 #include "jet/Verify.h"
 #include "support/TestSupport.h"
@@ -21,6 +23,8 @@ namespace fs = std::filesystem;
 using namespace writetest;
 
 namespace {
+
+const uint8_t* PageOf(void* context, uint32_t number) { return static_cast<jet::PageChannel*>(context)->Page(number); }
 
 struct DefinitionShape {
     int Columns = 0;
@@ -134,4 +138,92 @@ TEST(WriteSoundnessTest, VerifyRejectsVariableIndexBeyondTheSlots) {
     EXPECT_NE(std::string::npos, problems.find("column 'BEMERKUNG' has variable index 7, the definition records 7 variable slots"))
         << problems;
     EXPECT_NE(std::string::npos, problems.find("stores 8 variable columns, the definition has 7 variable slots")) << problems;
+}
+
+// Deletes that empty index leaves until an intermediate page would keep only
+// its tail child, or nothing: the statement works, the tree keeps an entry
+// and a tail on every intermediate page, mdbtools reads the rest.
+TEST(WriteSoundnessTest, DeletesAlwaysWorkAndLeaveAnAccessShapedTree) {
+    struct TreeCase {
+        const char* Update;  // run first (empty: none)
+        const char* Delete;
+        const char* Table;
+        int RowsLeft;        // -1: what the delete leaves of the rows there were
+    };
+    const TreeCase cases[] = {
+        {"UPDATE quarex_mes_GWStxt01 SET PARAM_DESC = '7' WHERE SMPID = 681",
+         "DELETE FROM quarex_mes_GWStxt01 WHERE SMPID <> 645", "quarex_mes_GWStxt01", -1},
+        {"UPDATE quarex_mes_GWStxt01 SET PARAM_DESC = 'x'", "DELETE FROM quarex_mes_GWStxt01", "quarex_mes_GWStxt01", 0},
+        {"", "DELETE FROM quarex_loc_S3SNDDAT", "quarex_loc_S3SNDDAT", 0},
+        {"UPDATE quarex_loc_S3SNDDAT SET STRAT = printf('%05d', 99999 - rowid % 1000)",
+         "DELETE FROM quarex_loc_S3SNDDAT WHERE LOCID % 7 <> 0", "quarex_loc_S3SNDDAT", -1},
+    };
+    for (const TreeCase& c : cases) {
+        SCOPED_TRACE(c.Delete);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+        int expected = c.RowsLeft;
+        {
+            Session session(file);
+            if (*c.Update) {
+                ASSERT_EQ("", session.Execute(c.Update));
+            }
+            if (expected < 0) expected = std::stoi(Shell("mdb-count '" + file.string() + "' " + c.Table));
+            ASSERT_EQ("", session.Execute(c.Delete));
+            if (c.RowsLeft < 0) expected -= session.Changes();
+        }
+        EXPECT_EQ("", Problems(file));
+        EXPECT_EQ(std::to_string(expected) + "\n", Shell("mdb-count '" + file.string() + "' " + c.Table));
+    }
+}
+
+// An intermediate page holding only its tail child is reported.
+TEST(WriteSoundnessTest, VerifyRejectsAnIntermediatePageWithOnlyItsTail) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    const jet::Format& f = jet::FormatFor(jet::FormatVersion::Jet4);
+    uint32_t intermediate = 0;
+    std::vector<uint8_t> image = Bytes(file);
+    {
+        auto db = jet::Database::Open(file.string());
+        auto def = db->Table("quarex_loc_S3SNDDAT");
+        for (const jet::IndexDef* index : jet::PhysicalIndexes(*def))
+            jet::WalkIndex(PageOf, &db->Channel(), index->FirstPage, f, file.string(), def->Name,
+                           [&](const jet::IndexPage& page, int) {
+                               if (!page.Leaf && page.Tail && !intermediate) {
+                                   intermediate = page.Number;
+                                   jet::IndexPage bare = page;
+                                   bare.Entries.clear();
+                                   jet::EncodeIndexPage(bare, image.data() + size_t(page.Number) * f.PageSize, f,
+                                                        file.string(), def->Name);
+                               }
+                           });
+    }
+    ASSERT_NE(0u, intermediate);
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(image.data()), long(image.size()));
+    std::string problems = Problems(file);
+    EXPECT_NE(std::string::npos,
+              problems.find("intermediate page " + std::to_string(intermediate) + " holds no entry, only its tail child"))
+        << problems;
+}
+
+// A root leaf of 45000 equal keys in the large fixture: one key changed no
+// longer shares the page's prefix, so halves by count would not fit; the
+// page splits by bytes.
+TEST(WriteSoundnessTest, EqualKeysSplitByBytes) {
+    testsupport::TempDir dir;
+    fs::path file = dir.path() / "large.mdb";
+    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
+                              "' > '" + file.string() + "'")
+                                 .c_str()));
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("UPDATE quarex_mes_GWSdat01 SET PARAM_DESC = 'x' WHERE SMPID = 731"));
+        EXPECT_EQ(1, session.Changes());
+    }
+    auto report = jet::VerifyDatabase(file.string());
+    EXPECT_EQ("", Joined(report.Problems));
+    std::string rows = Export(file, "quarex_mes_GWSdat01");
+    EXPECT_NE(std::string::npos, rows.find("731,")) << rows.substr(0, 200);
+    EXPECT_NE(std::string::npos, rows.find(",\"x\",")) << rows.substr(0, 200);
 }
