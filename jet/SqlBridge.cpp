@@ -10,6 +10,7 @@
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
+#include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
 #include "jet/TableDefWriter.h"
 #include "jet/WriteTransaction.h"
@@ -190,6 +191,7 @@ struct JetTable {
     std::shared_ptr<State> Session;
     std::shared_ptr<const TableDef> Def;
     std::string Name;
+    std::shared_ptr<const RowConstraints> Rules;  // read at the first change of a row
 };
 
 // One equality constraint's value, as the pre-filter compares it.
@@ -700,8 +702,16 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
             return SQLITE_ERROR;
         }
         std::map<int, Value> changes;
+        std::vector<Value> row(table->Def->Columns.size());
+        std::vector<bool> changed(row.size(), false);
         for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i)
-            if (!sqlite3_value_nochange(argv[i + 2])) changes[i] = ValueOf(argv[i + 2]);
+            if (!sqlite3_value_nochange(argv[i + 2])) {
+                changes[i] = row[size_t(i)] = ValueOf(argv[i + 2]);
+                changed[size_t(i)] = true;
+            }
+        if (!table->Rules)
+            table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
+        table->Rules->CheckRow(row, changed);
         UpdateRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])), changes);
         return SQLITE_OK;
     } catch (const std::exception& e) {

@@ -7,7 +7,9 @@
 #include "jet/Format.h"
 #include "jet/IndexPage.h"
 #include "jet/IndexWriter.h"
+#include "jet/JetError.h"
 #include "jet/PageChannel.h"
+#include "jet/RowConstraints.h"
 #include "jet/Verify.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
@@ -226,4 +228,123 @@ TEST(WriteSoundnessTest, EqualKeysSplitByBytes) {
     std::string rows = Export(file, "quarex_mes_GWSdat01");
     EXPECT_NE(std::string::npos, rows.find("731,")) << rows.substr(0, 200);
     EXPECT_NE(std::string::npos, rows.find(",\"x\",")) << rows.substr(0, 200);
+}
+
+// Values Access refuses, each with an error naming the column, the file left
+// byte for byte as it was.
+TEST(WriteSoundnessTest, RowRulesRefuseWhatAccessRefuses) {
+    struct RuleCase {
+        const char* File;
+        const char* Statement;
+        const char* Message;
+    };
+    const RuleCase cases[] = {
+        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_sys_loctypes SET GEN_DESC = NULL WHERE GEN_DESC = 'ABDBSEP3'",
+         "column 'GEN_DESC' is part of the primary key and cannot be NULL"},
+        {"fixtures/quarex_demo_v2007.accdb", "UPDATE quarex_sys_locstrs SET FIELD_NAME = NULL",
+         "column 'FIELD_NAME' is part of the primary key and cannot be NULL"},
+        {"jet-samples/fixedTextTestV2000.mdb", "UPDATE users SET c_user_session = NULL",
+         "column 'c_user_session' is required and cannot be NULL"},
+        {"jet-samples/testV2007.accdb", "UPDATE Table1 SET B = ''", "column 'B' does not allow a zero-length text ('')"},
+        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_mes_GWSdat01 SET MESDATE = '2021-02-30 12:00:00'",
+         "'2021-02-30 12:00:00' is no valid date for column 'MESDATE'"},
+        {"fixtures/quarex_demo_v2007.accdb", "UPDATE quarex_mes_GWSdat01 SET MESDATE = '2023-04-31'",
+         "'2023-04-31' is no valid date for column 'MESDATE'"},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.Statement);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(c.File));
+        std::vector<uint8_t> before = Bytes(file);
+        {
+            Session session(file);
+            std::string error = session.Execute(c.Statement);
+            EXPECT_NE(std::string::npos, error.find(c.Message)) << error;
+            EXPECT_NE(std::string::npos, error.find("nothing was changed")) << error;
+        }
+        EXPECT_TRUE(before == Bytes(file));
+    }
+}
+
+// What Access accepts stays accepted: a real leap day, '' where zero length
+// is allowed, NULL in a column that is neither key nor required.
+TEST(WriteSoundnessTest, RowRulesAcceptWhatAccessAccepts) {
+    struct AcceptCase {
+        const char* File;
+        const char* Statement;
+        const char* Table;
+        const char* Expected;  // in mdb-export's output afterwards
+    };
+    const AcceptCase cases[] = {
+        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_mes_GWSdat01 SET MESDATE = '2020-02-29 12:00:00' WHERE SMPID = 1",
+         "quarex_mes_GWSdat01", "02/29/20 12:00:00"},
+        {"jet-samples/testV2007.accdb", "UPDATE Table1 SET A = 'zz' WHERE A = 'a'", "Table1", "\"zz\""},
+        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDDAT SET FARBE = '' WHERE LOCID = 1 AND RECID = 1",
+         "quarex_loc_S3SNDDAT", "\"P1\",1,1,3.02,\"Kalkstein\",\"qe\",,\"glazial\""},  // mdb-export prints '' bare
+        {"jet-samples/fixedTextTestV2000.mdb", "UPDATE users SET c_user_session = 'neu'", "users", "\"neu\""},
+    };
+    for (const AcceptCase& c : cases) {
+        SCOPED_TRACE(c.Statement);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(c.File));
+        {
+            Session session(file);
+            EXPECT_EQ("", session.Execute(c.Statement));
+        }
+        EXPECT_NE(std::string::npos, Export(file, c.Table).find(c.Expected)) << Export(file, c.Table).substr(0, 400);
+        EXPECT_EQ("", Problems(file));
+    }
+}
+
+// A calculated column is refused with its own message, before any value is encoded.
+TEST(WriteSoundnessTest, CalculatedColumnsCannotBeWritten) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("jet-samples/testV2007.accdb"));
+    auto db = jet::Database::Open(file.string());
+    auto def = db->Table("Table1");
+    std::vector<jet::ColumnRule> rules(def->Columns.size());
+    const int b = def->ColumnPosition("B");
+    rules[size_t(b)].Calculated = true;
+    jet::RowConstraints constraints(def, rules, file.string());
+    std::vector<jet::Value> row(def->Columns.size());
+    std::vector<bool> changed(def->Columns.size(), false);
+    row[size_t(b)] = jet::Value::Text("abc");
+    changed[size_t(b)] = true;
+    try {
+        constraints.CheckRow(row, changed);
+        ADD_FAILURE() << "no error";
+    } catch (const jet::JetError& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("column 'B' is a calculated column; its values cannot be written"))
+            << e.what();
+    }
+    // The same row without the calculated column passes.
+    changed[size_t(b)] = false;
+    EXPECT_NO_THROW(constraints.CheckRow(row, changed));
+    // Read from the file: the stored properties of Table1 hold no expression.
+    EXPECT_FALSE(jet::RowConstraints::Read(*db, def).Rule(size_t(b)).Calculated);
+    EXPECT_FALSE(jet::RowConstraints::Read(*db, def).Rule(size_t(b)).AllowZeroLength);
+}
+
+// SET m = m leaves a memo's stored bytes alone: the file stays byte for byte,
+// for values inline and on long-value pages.
+TEST(WriteSoundnessTest, UnchangedMemoIsNotRewritten) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDDAT SET BEMERKUNG = printf('%.3000c', 'm') || RECID WHERE RECID <= 3"));
+    }
+    std::vector<uint8_t> before = Bytes(file);
+    {
+        Session session(file);
+        EXPECT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDDAT SET BEMERKUNG = BEMERKUNG"));
+    }
+    EXPECT_EQ(before.size(), Bytes(file).size());
+    EXPECT_TRUE(before == Bytes(file));
+    {
+        Session session(file);
+        EXPECT_EQ("", session.Execute("UPDATE quarex_loc_S3SNDDAT SET BEMERKUNG = BEMERKUNG || 'x' WHERE RECID = 2"));
+    }
+    EXPECT_NE(std::string::npos, Export(file, "quarex_loc_S3SNDDAT").find("mmmm2x\""));
+    EXPECT_EQ("", Problems(file));
 }
