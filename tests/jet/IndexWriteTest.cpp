@@ -122,14 +122,13 @@ TEST(IndexWriteTest, CharactersWithoutKnownCodesAreRefusedAndNothingChanges) {
         const char* Expected;  // part of the error
     };
     const Case cases[] = {
-        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Señora 1' WHERE LOCID = 3",
-         "U+00F1"},
-        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Café' WHERE LOCID = 3", "U+00E9"},
-        {"fixtures/quarex_demo_v2007.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'B 1€' WHERE LOCID = 3",
-         "U+20AC"},
-        // The newer key codes are known for fewer characters.
-        {"fixtures/quarex_clean_v2010.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Müller' WHERE LOCID = 2",
-         "U+00FC"},
+        // Scripts and characters that no shared file holds in an index.
+        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Señora ا' WHERE LOCID = 3",
+         "U+0627"},
+        {"fixtures/quarex_demo_v2007.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'B א' WHERE LOCID = 3",
+         "U+05D0"},
+        {"fixtures/quarex_clean_v2010.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Müller ก' WHERE LOCID = 2",
+         "U+0E01"},
     };
     for (const auto& c : cases) {
         testsupport::TempDir temp;
