@@ -242,3 +242,61 @@ TEST(TextKeyCodesTest, TablesAreTheCodesTheIndexCodeFilesHold) {
         for (size_t i = 1; i < compiled.size(); ++i) EXPECT_LT(compiled[i - 1].Char, compiled[i].Char);
     }
 }
+
+// Two rules between characters, each on every stored key that shows it: ß
+// followed by an accented letter has one accent byte (not one per "s" of its
+// "ss"), which also fixes the positions of apostrophes and hyphens after it;
+// blanks at the end of a text leave no trace in the key.
+TEST(TextKeyCodesTest, SharpSBeforeAccentsAndBlanksAtTheEndAsStored) {
+    size_t sharpS = 0, blanks = 0;
+    for (const auto& file : IndexCodeFiles()) {
+        for (const char* indexName : {"W", "U"}) {
+            StoredTextKeys stored = ReadStoredKeys(file, "words", indexName);
+            jet::ColumnDef column;
+            column.Name = "W";
+            column.TypeCode = uint8_t(jet::ColumnType::Text);
+            column.SortOrder = 0x409;
+            column.SortOrderVersion = stored.Newer ? 1 : 0;
+            for (const auto& [text, key] : stored.Keys) {
+                std::u32string chars = Utf32(text);
+                bool sharp = false;
+                for (size_t i = 0; i + 1 < chars.size(); ++i) {
+                    const jet::CharKeyCode* next = jet::FindCharKeyCode(stored.Newer, chars[i + 1]);
+                    sharp |= chars[i] == U'ß' && next && next->Kind == jet::CharKeyKind::Weighted &&
+                             next->Bytes[next->PrimarySize()] != 0x02;
+                }
+                bool blank = !text.empty() && text.back() == ' ' && text.find_first_not_of(' ') != std::string::npos;
+                if (!sharp && !blank) continue;
+                sharpS += sharp;
+                blanks += blank;
+                Bytes encoded;
+                jet::AppendColumnKey(encoded, column, true, jet::Value::Text(text), jet::KeyContext{"f", "t", "i"});
+                EXPECT_EQ(Hex(key), Hex(Bytes(encoded.begin() + 1, encoded.end())))
+                    << file.filename() << " '" << text << "'";
+            }
+        }
+    }
+    EXPECT_GT(sharpS, 5u);
+    EXPECT_GT(blanks, 20u);
+
+    // The two cases as they were reported.
+    jet::ColumnDef column;
+    column.Name = "c";
+    column.TypeCode = uint8_t(jet::ColumnType::Text);
+    column.SortOrder = 0x409;
+    struct Case {
+        const char* Text;
+        const char* Key;
+    };
+    const Case cases[] = {
+        // s s o, then the accents: none for ß, the diaeresis for ö; the apostrophe after two accent slots.
+        {"ßö'", "7f6b6b64010213010101800f068000"},
+        {"ud ", "7f6f4f0100"},
+        {"   ", "7f0100"},
+    };
+    for (const auto& c : cases) {
+        Bytes key;
+        jet::AppendColumnKey(key, column, true, jet::Value::Text(c.Text), jet::KeyContext{"f", "t", "i"});
+        EXPECT_EQ(c.Key, Hex(key)) << c.Text;
+    }
+}
