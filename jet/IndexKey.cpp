@@ -63,13 +63,29 @@ std::string CharName(char32_t c) {
     return name;
 }
 
-void AppendText(std::vector<uint8_t>& out, std::u32string text, bool newer, const ColumnDef& column,
-                const KeyContext& context) {
-    while (!text.empty() && text.back() == U' ') text.pop_back();
+// Primary bytes for a character no table covers, in text order keys only:
+// after every known character, by code point, with no 0x00 or 0x01 byte.
+CharKeyCode FallbackCode(char32_t c) {
+    return CharKeyCode{c, CharKeyKind::Weighted, 0x14,
+                       {0xFF, uint8_t(0x80 | ((c >> 14) & 0x7F)), uint8_t(0x80 | ((c >> 7) & 0x7F)),
+                        uint8_t(0x80 | (c & 0x7F)), NoAccent}};
+}
+
+// The text part of a key. Without a column (text order keys), characters no
+// table covers get FallbackCode; with one, they are refused.
+void AppendText(std::vector<uint8_t>& out, std::u32string_view text, bool newer, const ColumnDef* column,
+                const KeyContext* context) {
+    while (!text.empty() && text.back() == U' ') text.remove_suffix(1);
     std::vector<uint8_t> accents, third, extra;
+    CharKeyCode fallback;
     for (char32_t c : text) {
         const CharKeyCode* code = FindCharKeyCode(newer, c);
-        if (!code) Unsupported("the character " + CharName(c) + " (no known index code)", column, context);
+        if (!code && column)
+            Unsupported("the character " + CharName(c) + " (no known index code)", *column, *context);
+        if (!code) {
+            fallback = FallbackCode(c);
+            code = &fallback;
+        }
         const uint8_t* bytes = code->Bytes;
         const uint8_t* other = bytes + code->PrimarySize();
         switch (code->Kind) {
@@ -263,7 +279,7 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
                           unsigned(column.SortOrderVersion));
             Unsupported(std::string("text in sort order ") + order, column, context);
         }
-        AppendText(key, DecodeUtf8(value.AsText(), column, context), column.SortOrderVersion == 1, column, context);
+        AppendText(key, DecodeUtf8(value.AsText(), column, context), column.SortOrderVersion == 1, &column, &context);
         break;
     }
     default: Unsupported("an index on a column of type " + ColumnTypeName(column.TypeCode), column, context);
@@ -286,6 +302,12 @@ std::vector<uint8_t> EncodeIndexKey(const TableDef& table, const IndexDef& index
         AppendColumnKey(key, table.Columns[size_t(c.ColumnPosition)], c.Ascending, rowValues[size_t(c.ColumnPosition)],
                         context);
     }
+    return key;
+}
+
+std::vector<uint8_t> TextOrderKey(std::u32string_view text, bool newer) {
+    std::vector<uint8_t> key;
+    AppendText(key, text, newer, nullptr, nullptr);
     return key;
 }
 
