@@ -37,7 +37,7 @@ namespace jet {
 // numbered in storage order, so a lookup yields them in the order a scan would.
 struct ColumnIndex {
     std::vector<RowLocation> Locations;                             // by row number
-    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // FoldCase(text) -> row numbers
+    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // CollationKey(text) -> row numbers
     std::unordered_map<double, std::vector<uint32_t>> Numbers;      // numeric value -> row numbers
     std::vector<uint32_t> Others;  // rows whose value has neither form: candidates for every lookup
 };
@@ -77,8 +77,8 @@ std::string Fold(const std::string& text) {
     return folded;
 }
 
-// Values compare under the text collation's folding (see SqlFunctions).
-std::string FoldValue(const std::string& text) { return FoldCase(text); }
+// Values compare under the text collation (see SqlFunctions).
+std::string FoldValue(const std::string& text) { return CollationKey(text); }
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && Fold(a) == Fold(b);
