@@ -682,6 +682,11 @@ Value ValueOf(sqlite3_value* value) {
 int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     State& session = *table->Session;
+    // A table declared inside an open transaction joins it without xBegin.
+    if (session.Writable && !session.Pending && !session.Internal) {
+        const int rc = Begin(vtab);
+        if (rc != SQLITE_OK) return rc;
+    }
     if (!session.Writable || !session.Pending) {
         SetError(vtab, ReadOnlyMessage(session));
         return SQLITE_READONLY;
@@ -873,6 +878,8 @@ std::string DateTimeText(double days) {
 SqlSession::SqlSession(std::shared_ptr<State> state) : FState(std::move(state)) {}
 
 SqlSession::~SqlSession() { Detach(*FState); }
+
+void SqlSession::ConnectionClosing() { FState->ConnectionGone = true; }
 
 std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& path, AttachOptions options) {
     static std::atomic<unsigned> sessionCounter{0};

@@ -117,7 +117,16 @@ int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
 }
 
 int RegisterAccessCollation(sqlite3* db) {
-    return sqlite3_create_collation_v2(db, AccessCollation, SQLITE_UTF8, nullptr, Collate, nullptr);
+    const int rc = sqlite3_create_collation_v2(db, AccessCollation, SQLITE_UTF8, nullptr, Collate, nullptr);
+    if (rc != SQLITE_BUSY) return rc;
+    // SQLite replaces no collation while a statement runs (a file attached from
+    // inside a statement, as the loadable extension does); one registered
+    // before serves as well.
+    sqlite3_stmt* probe = nullptr;
+    const std::string sql = std::string("SELECT '' COLLATE ") + AccessCollation;
+    const bool present = sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    return present ? SQLITE_OK : rc;
 }
 
 }  // namespace jet
