@@ -32,6 +32,16 @@ bool IsPasswordKey(const QString& AKey)
 
 }  // namespace
 
+QString TADOConnectionString::QuoteValue(const QString& AValue)
+{
+    if (!AValue.contains(QLatin1Char(';')) && !AValue.startsWith(QLatin1Char('"')) &&
+        !AValue.startsWith(QLatin1Char('\'')) && AValue.trimmed() == AValue)
+        return AValue;
+    QString quoted = AValue;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 TADOConnectionString TADOConnectionString::Parse(const QString& AText)
 {
     TADOConnectionString result;
@@ -356,7 +366,7 @@ qint64 TADOConnection::Execute(const QString& ACommandText)
     if (FSession->TryExecuteNative(*this, ACommandText, rows))
         return rows;
     QSqlDatabase db = Database();
-    return ExecuteOnDatabase(db, ACommandText);
+    return ExecuteOnDatabase(db, FSession->EngineStatement(ACommandText));
 }
 
 QSqlDatabase TADOConnection::Database() const

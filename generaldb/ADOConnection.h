@@ -34,6 +34,10 @@ class TADOConnectionString {
 public:
     // Raises EGeneralDBError for a pair without "=" or an unterminated quote.
     static TADOConnectionString Parse(const QString& AText);
+    // AValue as written after "Key=" so that Parse gives it back unchanged:
+    // enclosed in double quotes (inner ones doubled) when it holds ";" or
+    // starts with a quote or with or before a blank; otherwise as it is.
+    static QString QuoteValue(const QString& AValue);
 
     bool Has(const QString& AKey) const;
     QString Value(const QString& AKey) const;  // empty text for an unknown key
@@ -83,6 +87,10 @@ public:
     // when the session carried it out itself (rows affected in ARowsAffected).
     // Raises EGeneralDBError when it took the statement and it failed.
     virtual bool TryExecuteNative(TADOConnection& AConnection, const QString& ASQL, qint64& ARowsAffected);
+    // The statement text the engine gets for ASQL (after the layer's own
+    // parameter marks became "?"): a provider whose engine reads another SQL
+    // dialect rewrites it here; unchanged by default.
+    virtual QString EngineStatement(const QString& ASQL) const { return ASQL; }
     // Table names in the database; system tables only when asked for.
     virtual QStringList TableNames(bool AIncludeSystem) = 0;
     // Column names of a table in table order; empty when the table is missing.
