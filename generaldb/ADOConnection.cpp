@@ -230,7 +230,7 @@ qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL)
     if (!query.exec(ASQL)) {
         const QString engine = EngineErrorText(query.lastError());
         throw EGeneralDBError(
-            QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(engine, ASQL),
+            QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(ASQL)),
             engine, ASQL);
     }
     const qint64 rows = counter.After(query);
@@ -376,8 +376,14 @@ QSqlDatabase TADOConnection::Database() const
     return FSession->Database();
 }
 
+void TADOConnection::CheckSingleStatement(const QString& AText) const
+{
+    ::CheckSingleStatement(AText, FSession ? FSession->Dialect() : TSQLDialect::Standard);
+}
+
 void TADOConnection::Trace(const TADOStatementTrace& ATrace) const
 {
+    CheckSingleStatement(ATrace.EngineText);
     if (OnTrace)
         OnTrace(ATrace);
 }

@@ -2,10 +2,12 @@
 // strings ("Key=Value;..."), the one registry that maps a Provider name to an
 // engine, and TADOConnection, which owns one Qt SQL connection (under a name of
 // its own) and the provider's session on it. Every statement that reaches an
-// engine through this layer passes TADOConnection::Trace first.
+// engine through this layer passes TADOConnection::Trace first, which lets one
+// statement per call through and no more.
 #pragma once
 
 #include "common/SystemTypes.h"
+#include "generaldb/SQLStatementText.h"
 
 #include <QList>
 #include <QPair>
@@ -93,6 +95,8 @@ public:
     virtual QStringList TableNames(bool AIncludeSystem) = 0;
     // Column names of a table in table order; empty when the table is missing.
     virtual QStringList ColumnNames(const QString& ATable) = 0;
+    // How the engine reads quotes and comments (for the one-statement check).
+    virtual TSQLDialect Dialect() const { return TSQLDialect::Standard; }
 
 private:
     QString FQtConnectionName;  // the QSqlDatabase registered for this connection
@@ -155,7 +159,11 @@ public:
     // The Qt SQL connection; raises EGeneralDBError when closed.
     QSqlDatabase Database() const;
     TADOProviderSession* Session() const { return FSession.get(); }
+    // Refuses a text that holds more than one statement (EGeneralDBError,
+    // before anything reaches the engine), then hands it to OnTrace.
     void Trace(const TADOStatementTrace& ATrace) const;
+    // Raises EGeneralDBError when the text holds more than one statement.
+    void CheckSingleStatement(const QString& AText) const;
     void RegisterQuery(TADOQuery* AQuery);
     void UnregisterQuery(TADOQuery* AQuery);
 

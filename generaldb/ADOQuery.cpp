@@ -488,7 +488,7 @@ void TADOQuery::CheckUnlocked(const QString& AAction) const
     if (FLockCount > 0)
         throw EGeneralDBError(QStringLiteral("%1 ist nicht möglich: die Abfrage wird gerade von einem laufenden "
                                              "Lesevorgang durchlaufen (\"%2\").")
-                                  .arg(AAction, CommandText()));
+                                  .arg(AAction, ShortStatementText(CommandText())));
 }
 
 void TADOQuery::SetConnection(TADOConnection* AConnection)
@@ -545,13 +545,14 @@ QSqlQuery& TADOQuery::PreparedStatement(const QString& AAction)
     CheckConnection(AAction);
     ParseParameters();
     if (!FPrepared) {
+        FConnection->CheckSingleStatement(FEngineText);
         auto statement = std::make_unique<QSqlQuery>(FConnection->Database());
         statement->setForwardOnly(true);
         if (!statement->prepare(SessionText())) {
             const QSqlError error = statement->lastError();
             const QString engine = EngineErrorText(error);
             throw EGeneralDBError(
-                QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1\nAnweisung: %2").arg(engine, CommandText()),
+                QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
                 engine, CommandText());
         }
         FPrepared = std::move(statement);
@@ -615,7 +616,7 @@ QSqlQuery& TADOQuery::Run(const QString& AAction, TADOTraceKind AKind, std::uniq
         const QString engine = EngineErrorText(error);
         statement->finish();
         throw EGeneralDBError(
-            QStringLiteral("Die Abfrage konnte nicht geöffnet werden: %1\nAnweisung: %2").arg(engine, CommandText()), engine,
+            QStringLiteral("Die Abfrage konnte nicht geöffnet werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())), engine,
             CommandText());
     }
     return *statement;
@@ -688,7 +689,7 @@ void TADOQuery::ReadResult(QSqlQuery& AStatement)
     if (error.isValid()) {
         const QString engine = EngineErrorText(error);
         throw EGeneralDBError(
-            QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(engine, CommandText()),
+            QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
     }
     std::vector<std::unique_ptr<TField>> fields;
@@ -738,7 +739,7 @@ qint64 TADOQuery::ExecSQL()
         const QString engine = EngineErrorText(error);
         statement.finish();
         throw EGeneralDBError(
-            QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(engine, CommandText()),
+            QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
     }
     const qint64 rows = counter.After(statement);
@@ -779,7 +780,7 @@ void TADOQuery::ConnectionDestroyed()
 void TADOQuery::CheckActive() const
 {
     if (!FActive)
-        throw EGeneralDBError(QStringLiteral("Die Abfrage ist nicht geöffnet: \"%1\"").arg(CommandText()));
+        throw EGeneralDBError(QStringLiteral("Die Abfrage ist nicht geöffnet: \"%1\"").arg(ShortStatementText(CommandText())));
 }
 
 int TADOQuery::RecordCount() const
