@@ -67,7 +67,7 @@ public:
                 const QString engine = EngineErrorText(query.lastError());
                 throw EGeneralDBError(QStringLiteral("Die Spalten der Kreuztabelle konnten nicht ermittelt werden: "
                                                      "%1\nAnweisung: %2")
-                                          .arg(engine, AStatement),
+                                          .arg(ShortStatementText(engine), ShortStatementText(AStatement)),
                                       engine, AStatement);
             }
             QList<QVariant> values;

@@ -665,7 +665,7 @@ void TADOQuery::Stream(const std::function<void(const QStringList& ANames)>& AOn
     if (error.isValid()) {
         const QString engine = EngineErrorText(error);
         throw EGeneralDBError(
-            QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(engine, CommandText()),
+            QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
     }
 }

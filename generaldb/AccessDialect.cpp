@@ -2,6 +2,7 @@
 #include "generaldb/AccessDialect.h"
 
 #include "generaldb/GeneralDBError.h"
+#include "generaldb/SQLStatementText.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -31,7 +32,8 @@ using TTokens = std::vector<TToken>;
 
 EGeneralDBError DialectError(const QString& AWhat, const QString& AStatement)
 {
-    return EGeneralDBError(QStringLiteral("Die Access-SQL-Anweisung ist ungültig: %1\nAnweisung: %2").arg(AWhat, AStatement),
+    return EGeneralDBError(
+        QStringLiteral("Die Access-SQL-Anweisung ist ungültig: %1\nAnweisung: %2").arg(AWhat, ShortStatementText(AStatement)),
                            AWhat, AStatement);
 }
 
@@ -540,11 +542,12 @@ QString AccessToSQLite(const QString& AStatement, const TAccessDialectValues& AV
     RewriteDates(tokens, AStatement);
     RewriteMod(tokens);
     RewriteKeywordFunctions(tokens);
+    // TOP first: its number would otherwise count as part of an operand of "&".
+    RewriteTop(tokens, AStatement);
     RewriteConcat(tokens, AStatement);
     const size_t first = NextSignificant(tokens, 0);
     if (first < tokens.size() && tokens[first].Is("TRANSFORM"))
         tokens = Tokenize(RewriteTransform(tokens, AStatement, AValues));
-    RewriteTop(tokens, AStatement);
     return Join(tokens);
 }
 

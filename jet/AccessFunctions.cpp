@@ -3,6 +3,7 @@
 
 #include "jet/CivilDate.h"
 #include "jet/SqlFunctions.h"
+#include "jet/TextCodec.h"
 
 #include <sqlite3.h>
 
@@ -90,24 +91,8 @@ std::vector<char32_t> Decode(const std::string& text)
 std::string Encode(const std::vector<char32_t>& codes, size_t from = 0, size_t count = std::string::npos)
 {
     std::string result;
-    for (size_t i = from; i < codes.size() && (count == std::string::npos || i < from + count); ++i) {
-        const char32_t c = codes[i];
-        if (c < 0x80) {
-            result += char(c);
-        } else if (c < 0x800) {
-            result += char(0xC0 | (c >> 6));
-            result += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            result += char(0xE0 | (c >> 12));
-            result += char(0x80 | ((c >> 6) & 0x3F));
-            result += char(0x80 | (c & 0x3F));
-        } else {
-            result += char(0xF0 | (c >> 18));
-            result += char(0x80 | ((c >> 12) & 0x3F));
-            result += char(0x80 | ((c >> 6) & 0x3F));
-            result += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (size_t i = from; i < codes.size() && (count == std::string::npos || i < from + count); ++i)
+        AppendUtf8(result, codes[i]);
     return result;
 }
 

@@ -204,19 +204,21 @@ void TQuarexDB::OpenDB(const QString& AConnection, const QString& ASchema)
 
 void TQuarexDB::CheckQuarexCatalogue()
 {
-    // Probed directly: the existence cache of TABLE_Exist would keep a miss
-    // for the next database opened with this object.
-    QStringList missing;
-    for (const QString& table : {QStringLiteral("locprmgr"), QStringLiteral("quarex_sys_loctypes")}) {
-        Details()->SQL().SetText(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(SchemaTable(table)));
-        try {
-            Details()->Open();
-            Details()->Close();
-        } catch (const EGeneralDBError&) {
-            missing << table;
-        }
+    // Asked through the connection's table list: no statement, and not the
+    // existence cache of TABLE_Exist, which would outlive this database. A
+    // schema (a server database) keeps the engine's own error.
+    if (!Schema().isEmpty())
+        return;
+    QStringList tables;
+    try {
+        ADOConnection()->GetTableNames(tables, false);
+    } catch (const EGeneralDBError&) {
+        return;
     }
-    Details()->SQL().Clear();
+    QStringList missing;
+    for (const QString& table : {QStringLiteral("locprmgr"), QStringLiteral("quarex_sys_loctypes")})
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            missing << table;
     if (missing.isEmpty())
         return;
     const TADOConnectionString params = TADOConnectionString::Parse(Connection());

@@ -172,7 +172,7 @@ TEST(CliAccessToolTest, WriteErrorsOnStdoutEndWithAMessage)
     }
 }
 
-TEST(CliAccessToolTest, AnEmptyStatementIsAClearError)
+TEST(CliAccessToolTest, AnEmptyStatementOrSeveralAreClearErrors)
 {
     testsupport::TempDir dir;
     const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb")));
@@ -182,6 +182,17 @@ TEST(CliAccessToolTest, AnEmptyStatementIsAClearError)
         EXPECT_TRUE(run.Out.isEmpty());
         EXPECT_EQ(run.Err, QStringLiteral("Die SQL-Anweisung ist leer.\n"));
     }
+    for (const char* statements : {"SELECT 1; SELECT 2", "UPDATE quarex_sys_loctypes SET GEN_OPT = 9; SELECT 2"}) {
+        const TRun run = RunCli({QStringLiteral("sql"), db, QString::fromUtf8(statements)});
+        EXPECT_EQ(run.Exit, 2) << statements;
+        EXPECT_TRUE(run.Out.isEmpty()) << statements;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("zweite Anweisung"))) << qPrintable(run.Err);
+    }
+    EXPECT_EQ(RunCli({QStringLiteral("sql"), db, QStringLiteral("SELECT count(*) AS n FROM quarex_sys_loctypes WHERE "
+                                                                "GEN_OPT = 9")})
+                  .Lines(),
+              (QStringList{QStringLiteral("n"), QStringLiteral("0")}))
+        << "the refused update did not run";
 }
 
 TEST(CliAccessToolTest, AccessSqlAgreesWithItsSQLiteForm)

@@ -37,6 +37,10 @@ TEST(AccessDialect, FormsBecomeSQLite)
          "SELECT UCase(access_concat(a, b)) FROM t WHERE (access_concat(a, 'x')) LIKE 'q%'"},
         {"SELECT f(a, b) & ? FROM t", "SELECT access_concat(f(a, b), ?) FROM t"},
         {"SELECT a Mod 3 FROM t", "SELECT a % 3 FROM t"},
+        {"SELECT TOP 2 UCase(a) & '!' FROM t", "SELECT access_concat(UCase(a), '!') FROM t LIMIT 2"},
+        {"SELECT DISTINCT TOP 5 PERCENT a & b FROM t WHERE d > #1/2/2003#",
+         "SELECT DISTINCT access_concat(a, b) FROM t WHERE d > '2003-01-02 00:00:00' LIMIT (SELECT (count(*) * 5 + 99) "
+         "/ 100 FROM (SELECT DISTINCT access_concat(a, b) FROM t WHERE d > '2003-01-02 00:00:00'))"},
         {"SELECT Left(a, 2), RIGHT (a, 1) FROM t LEFT JOIN u ON IsNull(u.x)",
          "SELECT access_left(a, 2), access_right (a, 1) FROM t LEFT JOIN u ON access_isnull(u.x)"},
         {"TRANSFORM Sum(n) SELECT k FROM t GROUP BY k PIVOT p IN ('a', 'b')",

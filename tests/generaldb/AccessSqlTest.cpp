@@ -40,10 +40,11 @@ TEST(AccessSql, AnAccessConnectionReadsTheDialectAndItsFunctions)
     db.DBOpen(AccessConnection(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"))));
     EXPECT_EQ(Column(db, QStringLiteral("SELECT TOP 2 UCase(GEN_DESC) & '!' FROM quarex_sys_loctypes ORDER BY GEN_DESC")),
               (QStringList{QStringLiteral("ABDBSEP3!"), QStringLiteral("GWMESS!")}));
-    EXPECT_EQ(db.QUERY_Open(QStringLiteral("SELECT count(*) AS n FROM quarex_loc_S3SNDREG WHERE BOHRDATUM < #1/1/2100#")),
-              true);
-    EXPECT_EQ(db.Query()->Fields(0)->AsInteger(), 180);
-    db.QUERY_Close();
+    // Every date is before 2100, none before 1800: the literals compare as dates.
+    EXPECT_EQ(Column(db, QStringLiteral("SELECT count(*) FROM quarex_loc_S3SNDREG WHERE BOHRDATUM < #1/1/2100#")),
+              Column(db, QStringLiteral("SELECT count(BOHRDATUM) FROM quarex_loc_S3SNDREG")));
+    EXPECT_EQ(Column(db, QStringLiteral("SELECT count(*) FROM quarex_loc_S3SNDREG WHERE BOHRDATUM < #12/31/1799 23:59#")),
+              QStringList{QStringLiteral("0")});
     // The rewritten statement reached the engine through ExecSQL too.
     EXPECT_NO_THROW(db.QUERY_ExecSQL(QStringLiteral("UPDATE quarex_sys_loctypes SET GEN_NAME = GEN_NAME & '' WHERE "
                                                     "Left(GEN_DESC, 1) = 'Z'")));
@@ -79,7 +80,7 @@ TEST(AccessSql, StreamHandsRowsOneByOneAndKeepsThoseBeforeAnError)
 
     // An error on the third row: two rows were handed, then the error.
     rows.clear();
-    query->SQL().SetText(QStringLiteral("SELECT CASE WHEN n > 2 THEN json('{') ELSE n END FROM t ORDER BY n"));
+    query->SQL().SetText(QStringLiteral("SELECT CASE WHEN n > 2 THEN json('{') ELSE n END FROM t"));
     EXPECT_THROW(query->Stream({}, [&rows](const std::vector<Variant>& ARow) { rows.push_back(ARow); }), EGeneralDBError);
     EXPECT_EQ(rows.size(), 2u);
 
