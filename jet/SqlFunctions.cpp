@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,24 @@ int Collate(void*, int aLength, const void* a, int bLength, const void* b) {
 }
 
 // The code points of a UTF-8 text (invalid bytes as InvalidBase + byte).
-std::u32string CodePoints(const char* text, int length) {
-    std::u32string out;
-    out.reserve(size_t(length));
+void DecodeInto(std::u32string& out, const char* text, int length) {
+    out.clear();
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     for (int i = 0; i < length;) out.push_back(char32_t(Decode(s, length, i)));
+}
+
+std::u32string CodePoints(const char* text, int length) {
+    std::u32string out;
+    DecodeInto(out, text, length);
     return out;
+}
+
+// The collation key of a text into a buffer.
+void KeyInto(std::vector<uint8_t>& key, const char* text, int length) {
+    thread_local std::u32string points;
+    DecodeInto(points, text, length);
+    key.clear();
+    AppendTextOrderKey(key, points, false);
 }
 
 // Two characters match in LIKE when they are the same or their key codes in
@@ -171,13 +184,18 @@ std::string FoldCase(const std::string& utf8) {
 }
 
 std::string CollationKey(const char* text, int length) {
-    std::vector<uint8_t> key = TextOrderKey(CodePoints(text, length), false);
+    std::vector<uint8_t> key;
+    KeyInto(key, text, length);
     return std::string(key.begin(), key.end());
 }
 
 int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
-    const std::string x = CollationKey(a, aLength), y = CollationKey(b, bLength);
-    return x.compare(y);
+    thread_local std::vector<uint8_t> x, y;
+    KeyInto(x, a, aLength);
+    KeyInto(y, b, bLength);
+    const size_t common = std::min(x.size(), y.size());
+    if (int order = common ? std::memcmp(x.data(), y.data(), common) : 0) return order;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
 int RegisterAccessCollation(sqlite3* db) {
