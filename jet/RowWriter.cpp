@@ -5,6 +5,7 @@
 
 #include "jet/CivilDate.h"
 
+#include "jet/AccessText.h"
 #include "jet/Bytes.h"
 #include "jet/ColumnCodec.h"
 #include "jet/DataPage.h"
@@ -183,9 +184,9 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
     };
     auto real = [&]() {
         if (value.GetKind() == Value::Kind::Text) {
-            char* end = nullptr;
-            double r = std::strtod(value.AsText().c_str(), &end);
-            if (value.AsText().empty() || *end) Refuse("text '" + value.AsText() + "' is not a number", file, table, name);
+            double r = 0;  // "," or "." before the decimals, as Access reads numbers
+            if (!AccessTextToNumber(value.AsText(), &r))
+                Refuse("text '" + value.AsText() + "' is not a number", file, table, name);
             return r;
         }
         if (value.GetKind() == Value::Kind::Binary) Refuse("value does not convert to a number", file, table, name);
@@ -218,8 +219,9 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
     case ColumnType::DateTime: {
         double days = 0;
         if (value.GetKind() == Value::Kind::Text) {
-            if (!ParseDateTimeText(value.AsText(), &days))
-                Refuse("text '" + value.AsText() + "' is no date (YYYY-MM-DD HH:MM:SS)", file, table, name);
+            if (!ParseDateTimeText(value.AsText(), &days) && !AccessTextToDays(value.AsText(), &days))
+                Refuse("text '" + value.AsText() + "' is no date (YYYY-MM-DD HH:MM:SS or DD.MM.YYYY HH:MM:SS)", file,
+                       table, name);
         } else {
             days = real();
         }

@@ -1,6 +1,7 @@
 // Case folding over UTF-8, the collation in Access's General order and LIKE.
 #include "jet/SqlFunctions.h"
 
+#include "jet/AccessText.h"
 #include "jet/IndexKey.h"
 #include "jet/TextCodec.h"
 #include "jet/TextKeyCodes.h"
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 namespace jet {
 
 const char* const AccessCollation = "ACCESS_NOCASE";
+const char* const AccessDateCollation = "ACCESS_DATE";
 
 namespace {
 
@@ -82,6 +85,35 @@ uint32_t Fold(uint32_t cp) {
 
 int Collate(void*, int aLength, const void* a, int bLength, const void* b) {
     return CompareNoCase(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
+}
+
+// A date text as milliseconds on a line that grows with time (Access keeps
+// days before 1899 negative with a positive time), or false.
+bool DateMillis(const char* text, int length, int64_t& millis) {
+    double days = 0;
+    if (!AccessTextToDays(std::string_view(text, size_t(length)), &days)) return false;
+    if (days < 0) days = std::trunc(days) + (std::trunc(days) - days);
+    millis = std::llround(days * 86400000.0);
+    return true;
+}
+
+bool IsoTimeStamp(const char* text, int length) { return length >= 19 && text[4] == '-' && text[10] == ' '; }
+
+// Date columns: texts that are dates compare as the dates they stand for, in
+// every form Access reads; other texts after them, byte by byte.
+int CollateDates(void*, int aLength, const void* a, int bLength, const void* b) {
+    const char* x = static_cast<const char*>(a);
+    const char* y = static_cast<const char*>(b);
+    auto bytes = [&] {
+        int order = std::memcmp(x, y, size_t(std::min(aLength, bLength)));
+        return order ? order : aLength - bLength;
+    };
+    if (IsoTimeStamp(x, aLength) && IsoTimeStamp(y, bLength)) return bytes();  // the bridge's own form
+    int64_t p = 0, q = 0;
+    const bool dateX = DateMillis(x, aLength, p), dateY = DateMillis(y, bLength, q);
+    if (dateX && dateY) return p < q ? -1 : p > q ? 1 : 0;
+    if (dateX != dateY) return dateX ? -1 : 1;
+    return bytes();
 }
 
 // The code points of a UTF-8 text (invalid bytes as InvalidBase + byte).
@@ -200,6 +232,8 @@ int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
 
 int RegisterAccessCollation(sqlite3* db) {
     int rc = sqlite3_create_collation_v2(db, AccessCollation, SQLITE_UTF8, nullptr, Collate, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, AccessDateCollation, SQLITE_UTF8, nullptr, CollateDates, nullptr);
     for (int argc = 2; argc <= 3 && rc == SQLITE_OK; ++argc)
         rc = sqlite3_create_function_v2(db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr,
                                         nullptr, nullptr);
