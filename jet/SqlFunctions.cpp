@@ -232,11 +232,26 @@ int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
 
 int RegisterAccessCollation(sqlite3* db) {
     int rc = sqlite3_create_collation_v2(db, AccessCollation, SQLITE_UTF8, nullptr, Collate, nullptr);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_BUSY) {
+        // SQLite replaces no collation or function while a statement runs (a
+        // file attached from inside a statement, as the loadable extension
+        // does); those registered before serve as well.
+        sqlite3_stmt* probe = nullptr;
+        const std::string sql = std::string("SELECT '' COLLATE ") + AccessCollation;
+        const bool present = sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        if (!present) return rc;
+        rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) {
         rc = sqlite3_create_collation_v2(db, AccessDateCollation, SQLITE_UTF8, nullptr, CollateDates, nullptr);
-    for (int argc = 2; argc <= 3 && rc == SQLITE_OK; ++argc)
+        if (rc == SQLITE_BUSY) rc = SQLITE_OK;  // registered by an earlier attach
+    }
+    for (int argc = 2; argc <= 3 && rc == SQLITE_OK; ++argc) {
         rc = sqlite3_create_function_v2(db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr,
                                         nullptr, nullptr);
+        if (rc == SQLITE_BUSY) rc = SQLITE_OK;  // registered by an earlier attach
+    }
     return rc;
 }
 
