@@ -15,6 +15,7 @@
 #include "jet/LongValue.h"
 #include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
+#include "jet/RowDecoder.h"
 #include "jet/RowPointer.h"
 #include "jet/WriteTransaction.h"
 
@@ -296,6 +297,22 @@ bool HasLongValues(const TableDef& table) {
 }
 
 }  // namespace
+
+std::vector<Value> ReadRowValues(WriteTransaction& tx, const TableDef& table, const RowLocation& row,
+                                 const std::vector<int>& positions) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
+    if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is deleted", db.Path(), table.Name, {}, row.Page);
+    const RowLocation real = RealLocation(tx, table, row, raw);
+    PageRows rows = ReadRows(tx.Page(real.Page), f);
+    const std::vector<uint8_t>& bytes = rows.Bytes[real.Row];
+    RowDecoder decoder(db.Channel(), f, table, db.CodePage());
+    decoder.Parse(bytes.data(), uint32_t(bytes.size()), real.Page);
+    std::vector<Value> values(table.Columns.size());
+    for (int p : positions) values.at(size_t(p)) = decoder.Decode(p);
+    return values;
+}
 
 void DeleteRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row) {
     Database& db = tx.Db();
