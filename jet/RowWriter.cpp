@@ -298,15 +298,35 @@ bool HasLongValues(const TableDef& table) {
 
 }  // namespace
 
-std::vector<Value> ReadRowValues(WriteTransaction& tx, const TableDef& table, const RowLocation& row,
-                                 const std::vector<int>& positions) {
+namespace {
+
+// A live row's page rows and where its bytes are (behind its overflow pointer).
+struct LiveRow {
+    RowLocation Real;
+    PageRows Rows;
+    const std::vector<uint8_t>& Bytes() const { return Rows.Bytes[Real.Row]; }
+};
+
+LiveRow ReadLiveRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row) {
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
     if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is deleted", db.Path(), table.Name, {}, row.Page);
-    const RowLocation real = RealLocation(tx, table, row, raw);
-    PageRows rows = ReadRows(tx.Page(real.Page), f);
-    const std::vector<uint8_t>& bytes = rows.Bytes[real.Row];
+    LiveRow live;
+    live.Real = RealLocation(tx, table, row, raw);
+    live.Rows = ReadRows(tx.Page(live.Real.Page), f);
+    return live;
+}
+
+}  // namespace
+
+std::vector<Value> ReadRowValues(WriteTransaction& tx, const TableDef& table, const RowLocation& row,
+                                 const std::vector<int>& positions) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const LiveRow live = ReadLiveRow(tx, table, row);
+    const RowLocation& real = live.Real;
+    const std::vector<uint8_t>& bytes = live.Bytes();
     RowDecoder decoder(db.Channel(), f, table, db.CodePage());
     decoder.Parse(bytes.data(), uint32_t(bytes.size()), real.Page);
     std::vector<Value> values(table.Columns.size());
@@ -378,10 +398,9 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
     if (changes.empty()) return;
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
-    uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
-    if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is deleted", db.Path(), table.Name, {}, row.Page);
-    const RowLocation real = RealLocation(tx, table, row, raw);
-    PageRows rows = ReadRows(tx.Page(real.Page), f);
+    const LiveRow live = ReadLiveRow(tx, table, row);
+    const RowLocation real = live.Real;
+    const PageRows& rows = live.Rows;
     RowParts parts = SplitRow(rows.Bytes[real.Row], table, f, db.Path(), real.Page);
     for (const auto& [position, value] : changes)
         if (table.Columns.at(size_t(position)).Number >= parts.ColumnCount) {

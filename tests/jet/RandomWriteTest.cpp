@@ -33,62 +33,51 @@ struct Statement {
     bool Refused = false;  // Access refuses it whatever the rows hold (value rules)
 };
 
-// A connection, either plain SQLite (the model) or with the Access file attached.
-class Connection {
-public:
-    explicit Connection(const fs::path* access) {
-        sqlite3_open(":memory:", &FDb);
-        jet::AttachOptions options;
-        options.readOnly = false;
-        if (access) FSession = jet::SqlSession::Attach(FDb, access->string(), options);
+// Rows of a query as text lines ("|" between fields, NULL as \N), in the query's order.
+std::vector<std::string> Rows(sqlite3* db, const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        rows.push_back(std::string("error: ") + sqlite3_errmsg(db));
+        return rows;
     }
-    ~Connection() {
-        FSession.reset();
-        sqlite3_close(FDb);
-    }
-    std::string Execute(const std::string& sql) {
-        try {
-            long long affected = 0;
-            if (FSession && FSession->TryExecuteNative(sql, &affected)) return {};
-        } catch (const std::exception& e) {
-            return e.what();
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::string line;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            if (i) line += "|";
+            if (sqlite3_column_type(stmt, i) == SQLITE_NULL) {
+                line += "\\N";
+            } else if (sqlite3_column_type(stmt, i) == SQLITE_FLOAT) {
+                char buffer[64];
+                std::snprintf(buffer, sizeof buffer, "%.15g", sqlite3_column_double(stmt, i));
+                line += buffer;
+            } else {
+                line += reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            }
         }
+        rows.push_back(line);
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+// The model's SQLite database.
+class ModelDb {
+public:
+    ModelDb() { sqlite3_open(":memory:", &FDb); }
+    ~ModelDb() { sqlite3_close(FDb); }
+    std::string Execute(const std::string& sql) {
         char* message = nullptr;
         if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
         std::string text = message ? message : "error";
         sqlite3_free(message);
         return text;
     }
-    // Rows as text lines ("|" between fields, NULL as \N), in the query's order.
-    std::vector<std::string> Rows(const std::string& sql) {
-        std::vector<std::string> rows;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            rows.push_back(std::string("error: ") + sqlite3_errmsg(FDb));
-            return rows;
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            std::string line;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                if (i) line += "|";
-                if (sqlite3_column_type(stmt, i) == SQLITE_NULL) line += "\\N";
-                else if (sqlite3_column_type(stmt, i) == SQLITE_FLOAT) {
-                    char buffer[64];
-                    std::snprintf(buffer, sizeof buffer, "%.15g", sqlite3_column_double(stmt, i));
-                    line += buffer;
-                } else
-                    line += reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            }
-            rows.push_back(line);
-        }
-        sqlite3_finalize(stmt);
-        return rows;
-    }
+    std::vector<std::string> Rows(const std::string& sql) { return ::Rows(FDb, sql); }
     sqlite3* Db() { return FDb; }
 
 private:
     sqlite3* FDb = nullptr;
-    std::unique_ptr<jet::SqlSession> FSession;
 };
 
 const std::vector<std::string> Tables = {"quarex_loc_S3SNDDAT", "quarex_mes_GWStxt01", "quarex_mes_GWSdat01",
@@ -103,13 +92,13 @@ std::string Quote(const std::string& text) {
 // The model: the tables' rows copied through the engine, and the file's
 // definitions for the rules.
 struct Model {
-    Connection Sql{nullptr};
+    ModelDb Sql;
     std::map<std::string, std::shared_ptr<const jet::TableDef>> Defs;
 
     void Load(const fs::path& file) {
-        Connection engine(&file);
+        Session engine(file);
         for (const auto& table : Tables) {
-            auto columns = engine.Rows("SELECT name, type FROM pragma_table_info('" + table + "')");
+            auto columns = Rows(engine.Db(), "SELECT name, type FROM pragma_table_info('" + table + "')");
             std::string create = "CREATE TABLE " + table + " (", names;
             for (size_t i = 0; i < columns.size(); ++i) {
                 std::string name = columns[i].substr(0, columns[i].find('|'));
@@ -174,7 +163,7 @@ struct Runner {
         fs::path file = dir.Copy(Source);
         Model model;
         model.Load(file);
-        auto engine = std::make_unique<Connection>(&file);
+        auto engine = std::make_unique<Session>(file);
         size_t total = random ? count : statements.size();
         for (size_t i = 0; i < total; ++i) {
             Statement s = random ? Make(model, *random) : statements[i];
@@ -197,14 +186,14 @@ struct Runner {
             }
             model.Sql.Execute("RELEASE s");
             if (s.Sql.rfind("ALTER", 0) == 0) {
-                engine = std::make_unique<Connection>(&file);
+                engine = std::make_unique<Session>(file);
                 model.ReadDefinitions(file);
             }
             if ((i + 1) % size_t(CheckEvery) == 0 || i + 1 == total) {
                 engine.reset();
                 std::string difference = Compare(file, model);
                 if (!difference.empty()) return "after statement " + std::to_string(i + 1) + ": " + difference;
-                engine = std::make_unique<Connection>(&file);
+                engine = std::make_unique<Session>(file);
             }
         }
         return {};
@@ -213,13 +202,13 @@ struct Runner {
     static std::string Compare(const fs::path& file, Model& model) {
         std::string problems = Problems(file);
         if (!problems.empty()) return "the consistency checker reports:\n" + problems;
-        Connection engine(&file);
+        Session engine(file);
         for (const auto& table : Tables) {
             auto columns = model.Sql.Rows("SELECT name FROM pragma_table_info('" + table + "')");
             std::string list;
             for (const auto& c : columns) list += (list.empty() ? "" : ", ") + c;
             std::string query = "SELECT " + list + " FROM " + table;
-            auto ours = engine.Rows(query);
+            auto ours = Rows(engine.Db(), query);
             auto theirs = model.Sql.Rows(query);
             std::sort(ours.begin(), ours.end());
             std::sort(theirs.begin(), theirs.end());
