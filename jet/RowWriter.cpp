@@ -16,6 +16,7 @@
 #include "jet/LongValue.h"
 #include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
+#include "jet/RowDecoder.h"
 #include "jet/RowPointer.h"
 #include "jet/WriteTransaction.h"
 
@@ -299,6 +300,42 @@ bool HasLongValues(const TableDef& table) {
 
 }  // namespace
 
+namespace {
+
+// A live row's page rows and where its bytes are (behind its overflow pointer).
+struct LiveRow {
+    RowLocation Real;
+    PageRows Rows;
+    const std::vector<uint8_t>& Bytes() const { return Rows.Bytes[Real.Row]; }
+};
+
+LiveRow ReadLiveRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
+    if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is deleted", db.Path(), table.Name, {}, row.Page);
+    LiveRow live;
+    live.Real = RealLocation(tx, table, row, raw);
+    live.Rows = ReadRows(tx.Page(live.Real.Page), f);
+    return live;
+}
+
+}  // namespace
+
+std::vector<Value> ReadRowValues(WriteTransaction& tx, const TableDef& table, const RowLocation& row,
+                                 const std::vector<int>& positions) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const LiveRow live = ReadLiveRow(tx, table, row);
+    const RowLocation& real = live.Real;
+    const std::vector<uint8_t>& bytes = live.Bytes();
+    RowDecoder decoder(db.Channel(), f, table, db.CodePage());
+    decoder.Parse(bytes.data(), uint32_t(bytes.size()), real.Page);
+    std::vector<Value> values(table.Columns.size());
+    for (int p : positions) values.at(size_t(p)) = decoder.Decode(p);
+    return values;
+}
+
 void DeleteRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row) {
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
@@ -363,10 +400,9 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
     if (changes.empty()) return;
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
-    uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
-    if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is deleted", db.Path(), table.Name, {}, row.Page);
-    const RowLocation real = RealLocation(tx, table, row, raw);
-    PageRows rows = ReadRows(tx.Page(real.Page), f);
+    const LiveRow live = ReadLiveRow(tx, table, row);
+    const RowLocation real = live.Real;
+    const PageRows& rows = live.Rows;
     RowParts parts = SplitRow(rows.Bytes[real.Row], table, f, db.Path(), real.Page);
     for (const auto& [position, value] : changes)
         if (table.Columns.at(size_t(position)).Number >= parts.ColumnCount) {

@@ -27,6 +27,11 @@ void DeleteRow(WriteTransaction& transaction, const TableDef& table, const RowLo
 void UpdateRow(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
                const std::map<int, Value>& changes);
 
+// The values of a row as the transaction holds it (overflow pointer followed),
+// by column position; only `positions` are decoded, the others stay NULL.
+std::vector<Value> ReadRowValues(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
+                                 const std::vector<int>& positions);
+
 // The stored bytes of a value for a column (fixed or variable part); throws
 // JetError for a value that does not convert or fit, or an unsupported type.
 std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, const std::string& file,

@@ -836,8 +836,12 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
         return SQLITE_READONLY;
     }
     try {
+        if (!table->Rules)
+            table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
         if (argc == 1) {
-            DeleteRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])));
+            const RowLocation row = RowLocation::FromPacked(sqlite3_value_int64(argv[0]));
+            table->Rules->BeforeDelete(*session.Pending, row);
+            DeleteRow(*session.Pending, *table->Def, row);
             return SQLITE_OK;
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -856,10 +860,9 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
                 changes[i] = row[size_t(i)] = ValueOf(argv[i + 2]);
                 changed[size_t(i)] = true;
             }
-        if (!table->Rules)
-            table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
-        table->Rules->CheckRow(row, changed);
-        UpdateRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])), changes);
+        const RowLocation at = RowLocation::FromPacked(sqlite3_value_int64(argv[0]));
+        table->Rules->BeforeChange(*session.Pending, at, row, changed);
+        UpdateRow(*session.Pending, *table->Def, at, changes);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         SetError(vtab, e.what());
