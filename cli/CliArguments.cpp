@@ -260,7 +260,15 @@ bool IsSQLiteFileName(const QString& AFileName)
 
 bool IsConnectionString(const QString& ADatabase)
 {
-    return ADatabase.contains(QLatin1String("Provider="), Qt::CaseInsensitive);
+    return ADatabase.startsWith(QLatin1String("Provider="), Qt::CaseInsensitive) && !QFileInfo::exists(ADatabase);
+}
+
+bool IsReadingCommand(const QString& ACommand)
+{
+    static const QStringList reading = {QStringLiteral("types"),  QStringLiteral("tables"),    QStringLiteral("fields"),
+                                        QStringLiteral("check"),  QStringLiteral("values"),    QStringLiteral("datatypes"),
+                                        QStringLiteral("mesfields")};
+    return reading.contains(ACommand);
 }
 
 QString CliConnectStr(const QString& ADatabase)
@@ -287,7 +295,12 @@ bool IsPostgreSQLDatabase(const QString& ADatabase)
 QString CliOpenConnectStr(const TCliArguments& AArgs)
 {
     QString connect = CliConnectStr(AArgs.Database);
-    if (!IsPostgreSQLDatabase(connect))
+    // The reader puts the schema before its table names: a plain name only.
+    const QString schema =
+        AArgs.Schema.isEmpty() ? QString() : PostgreSQLFoldedName(AArgs.Schema, QStringLiteral("Das Schema (--schema)"));
+    if (IsReadingCommand(AArgs.Command))
+        connect += QStringLiteral(";Mode=Read");
+    if (!IsPostgreSQLDatabase(AArgs.Database))
         return connect;
     const TADOConnectionString params = TADOConnectionString::Parse(connect);
     const auto quoted = [](QString AValue) {
@@ -296,8 +309,22 @@ QString CliOpenConnectStr(const TCliArguments& AArgs)
     };
     if (!params.Has(QStringLiteral("Password")) && qEnvironmentVariableIsSet("PGPASSWORD"))
         connect += QStringLiteral(";Password=") + quoted(qEnvironmentVariable("PGPASSWORD"));
-    if (!AArgs.Schema.isEmpty() && !params.Has(QStringLiteral("Search Path")))
-        connect += QStringLiteral(";Search Path=") + quoted(AArgs.Schema);
+    if (!schema.isEmpty()) {
+        if (!params.Has(QStringLiteral("Search Path"))) {
+            connect += QStringLiteral(";Search Path=") + quoted(schema);
+        } else {
+            // The correction's statements name no schema: they must find the
+            // tables the reader reads through the prefix.
+            QStringList path;
+            for (const QString& name : params.Value(QStringLiteral("Search Path")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                path << name.trimmed().toLower();
+            if (path.value(0) != schema)
+                throw ECliError(QStringLiteral("--schema %1 passt nicht zum \"Search Path\" der Verbindung (%2): das "
+                                               "Schema muss dort als erstes stehen, sonst änderte die Korrektur andere "
+                                               "Tabellen als die, die gelesen wurden.")
+                                    .arg(AArgs.Schema, params.Value(QStringLiteral("Search Path"))));
+        }
+    }
     return connect;
 }
 

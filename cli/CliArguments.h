@@ -48,8 +48,11 @@ QString CliVersion();
 // each option belongs to it.
 TCliArguments ParseCliArguments(const QStringList& AArgs);
 
-// True when ADatabase is a full connection string (it contains "Provider=").
+// True when ADatabase is a full connection string: it starts with "Provider="
+// and names no existing file (a file name is always a file).
 bool IsConnectionString(const QString& ADatabase);
+// True for the commands that only read the database (opened with Mode=Read).
+bool IsReadingCommand(const QString& ACommand);
 
 // True when a file name ends in ".sqlite", ".sqlite3" or ".db" (any letter case).
 bool IsSQLiteFileName(const QString& AFileName);
@@ -62,11 +65,14 @@ bool IsSQLiteFileName(const QString& AFileName);
 QString CliConnectStr(const QString& ADatabase);
 
 // The connection string the commands open: CliConnectStr of the database
-// argument, and for the provider PostgreSQL also the password from the
-// environment variable PGPASSWORD when the string has none (so it stays out of
-// the shell's history) and, with --schema, the schema as "Search Path" when the
-// string names none (so the correction's unprefixed statements reach the same
-// tables as the reader's prefixed ones).
+// argument, with "Mode=Read" for a reading command, and for a PostgreSQL
+// connection string the user wrote also the password from the environment
+// variable PGPASSWORD when the string has none (so it stays out of the shell's
+// history) and, with --schema, the schema as "Search Path" when the string
+// names none (so the correction's unprefixed statements reach the same tables
+// as the reader's prefixed ones). --schema must be a plain name and, when the
+// string has a "Search Path", its first schema; ECliError or EGeneralDBError
+// otherwise.
 QString CliOpenConnectStr(const TCliArguments& AArgs);
 // True when the database argument is a connection string for PostgreSQL.
 bool IsPostgreSQLDatabase(const QString& ADatabase);

@@ -328,9 +328,9 @@ QStringList TCliCommands::Demo(const TCliArguments& AArgs)
     if (!AArgs.Schema.isEmpty())
         throw ECliError(QStringLiteral("Die Option --schema gilt beim Befehl demo nur für eine PostgreSQL-Datenbank."));
     const QString path = QFileInfo(AArgs.Database).absoluteFilePath();
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         throw ECliError(QStringLiteral("Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(path));
-    TQuarexDemoBuilder::CreateSQLiteFile(path, options);
+    TQuarexDemoBuilder::CreateSQLiteFile(path, options, true);
     return {};
 }
 

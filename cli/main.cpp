@@ -6,6 +6,7 @@
 // ends at once.
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
 #include "quarexdb/Obj_GlobalCancel.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ int main(int argc, char* argv[])
     try {
         args = ParseCliArguments(application.arguments().mid(1));
     } catch (const Exception& e) {
-        WriteTo(stderr, e.Message() + QStringLiteral("\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
+        WriteTo(stderr, EscapeMessage(e.Message()) + QStringLiteral("\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
         return 2;
     }
     if (args.Help || args.Version) {
@@ -81,7 +82,7 @@ int main(int argc, char* argv[])
     QStringList output;
     bool progressShown = false;
     auto fail = [&progressShown](const QString& AMessage) {
-        WriteTo(stderr, (progressShown ? QStringLiteral("\n") : QString()) + AMessage + QLatin1Char('\n'));
+        WriteTo(stderr, (progressShown ? QStringLiteral("\n") : QString()) + EscapeMessage(AMessage) + QLatin1Char('\n'));
         return 2;
     };
     try {

@@ -1043,8 +1043,12 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
     auto state = std::make_shared<State>();
     state->Db = db;
     state->Path = path;
-    // A write left unfinished by a crash is rolled back before anything reads the file.
-    RecoverJournal(path);
+    // A write left unfinished by a crash is rolled back before anything reads
+    // the file; a read-only session never writes, so it refuses such a file.
+    if (options.readOnly)
+        CheckNoPendingJournal(path);
+    else
+        RecoverJournal(path);
     // A file that may not be written (Access's lock file beside it, read-only
     // on disk) is still attached for reading; each write checks again and fails
     // with the reason.

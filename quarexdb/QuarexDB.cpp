@@ -14,6 +14,7 @@
 #include "quarexdb/Obj_QXProjekt.h"
 #include "quarexdb/Obj_QXTabellenFeld.h"
 #include "quarexdb/Obj_QXTabellenStruktur.h"
+#include "quarexdb/QuarexNames.h"
 #include "quarexdb/QuarexStrukturen.h"
 
 #include "common/DateUtils.h"
@@ -381,13 +382,15 @@ void TQuarexDB::LoadLocTables(const QString& ALocType, bool ALoctypeRelated)
         QUERY_Close();
     }
     TADOQuery* query = Query();
+    TQuarexNames names(this, FSchema);
     const int total = FObjectTables->Count();
     for (int i = 0; i < total; ++i) {
         auto* table = static_cast<TQX_TabellenStruktur*>(FObjectTables->At(i));
         // A table of type 33 is stored as "quarex_adc_"; counted per object
         // type it is joined to the register under that same name.
-        const QString tableName = (table->TabTyp() == 33 ? QStringLiteral("quarex_adc_") : QStringLiteral("quarex_loc_")) +
-                                  table->TabDesc();
+        const QString tableName = names.Table(
+            (table->TabTyp() == 33 ? QStringLiteral("quarex_adc_") : QStringLiteral("quarex_loc_")) + table->TabDesc(),
+            QStringLiteral("quarex_sys_loctabs"));
         query->SQL().Clear();
         query->SQL().Add(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(FSchema, tableName));
         if (ALoctypeRelated) {
@@ -446,6 +449,7 @@ void TQuarexDB::LoadLocFelder(const QString& ATabName, int ATabTyp, const QStrin
 {
     const QString direction = ASortDesc ? QStringLiteral("DESC") : QStringLiteral("ASC");
     const QString table = QStringLiteral("quarex_sys_locstrs");
+    TQuarexNames::Plain(ASortField, QStringLiteral("der Sortierung"));
     LoadRows<TQX_TabellenFeld>(this, FStrukturen, table, SchemaTable(table), Condition(QStringLiteral("tab_desc"), ATabName),
                                ASortField + QLatin1Char(' ') + direction, FObjectFields);
     if (ATabTyp == 33 && FObjectFields->Count() > 0)
@@ -467,10 +471,14 @@ void TQuarexDB::CountLocFelder(const QString& ATabName, int ATabTyp, bool ALocty
 {
     const QString projectCondition = ProjectCondition();
     TADOQuery* details = Details();
+    TQuarexNames names(this, FSchema);
+    const QString source = QStringLiteral("quarex_sys_locstrs");
     const int total = FObjectFields->Count();
     for (int i = 0; i < total; ++i) {
         auto* field = static_cast<TQX_TabellenFeld*>(FObjectFields->At(i));
-        const QString name = field->FeldName();
+        const QString name = names.Column(
+            (ATabTyp == 33 ? QStringLiteral("quarex_adc_") : QStringLiteral("quarex_loc_")) + ATabName, field->FeldName(),
+            source);
         details->SQL().Clear();
         if (ALoctypeRelated) {
             // The table as stored: "QUAREX_ADC_" for type 33, the same in every line.
@@ -518,6 +526,7 @@ void TQuarexDB::LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoc
                                    int& DblCount, int& KlarCount, const QString& AFieldName)
 {
     const QString projectCondition = ProjectCondition();
+    TQuarexNames(this, FSchema).Column(QStringLiteral("quarex_loc_") + ATabName, AFieldName, QStringLiteral("quarex_sys_locstrs"));
     const QString column = QStringLiteral("quarex_loc_%1.%2").arg(ATabName, AFieldName);
     TADOQuery* query = Query();
     query->SQL().Clear();
@@ -581,6 +590,7 @@ void TQuarexDB::LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoc
 void TQuarexDB::FieldUpdate(const QString& ATabName, const QString& AFieldName, const QString& AOldValue,
                             const QString& ANewValue)
 {
+    TQuarexNames(this, FSchema).Column(QStringLiteral("quarex_loc_") + ATabName, AFieldName, QStringLiteral("quarex_sys_locstrs"));
     // Date and number fields of the current field list take the values in the
     // forms GetLocFieldInhalt lists them; each database gets them in its own.
     QString oldValue = AOldValue;
@@ -610,6 +620,7 @@ QString TQuarexDB::MesProjectFilter() const
 
 void TQuarexDB::MesTablesExist(const QString& ADatTyp, bool& ATab01Exists, bool& AVal01Exists)
 {
+    TQuarexNames::Plain(ADatTyp, QStringLiteral("quarex_sys_dattypes"));
     ATab01Exists = TABLE_Exist(SchemaTable(QStringLiteral("quarex_mes_%1tab01").arg(ADatTyp)));
     AVal01Exists = TABLE_Exist(SchemaTable(QStringLiteral("quarex_mes_%1val01").arg(ADatTyp)));
 }
@@ -687,9 +698,13 @@ void TQuarexDB::GetMesswertBelegung(const QString& ADatTyp)
         return text;
     };
     TCollection_BasicObjects* fields = type->Struktur();
+    TQuarexNames names(this, FSchema);
     const int total = fields->Count();
     for (int i = 0; i < total; ++i) {
         auto* field = static_cast<TQX_TabellenFeld*>(fields->At(i));
+        if (tab01Exists)
+            names.Column(QStringLiteral("quarex_mes_%1tab01").arg(ADatTyp), field->FeldName(),
+                         QStringLiteral("quarex_sys_messtrs"));
         QString line = field->FeldLong() + QLatin1Char('|') + field->FeldName() + QLatin1Char('|') +
                        field->GetPropertyByName(QStringLiteral("field_unit"));
         if (tab01Exists)
@@ -716,9 +731,11 @@ QString TQuarexDB::GetMesFieldInhalt(int ASort, const QString& ADatTypDesc, cons
     param.replace(QLatin1Char('\''), QStringLiteral("''"));
     QString statement;
     QString grouping;
+    TQuarexNames names(this, FSchema);
     if (AIsLDM) {
         grouping = MesValueField(typeCode);
-        const QString table = QStringLiteral("quarex_mes_%1%2").arg(ADatTypDesc, MesValSuffix(typeCode));
+        const QString table =
+            names.Table(QStringLiteral("quarex_mes_%1%2").arg(ADatTypDesc, MesValSuffix(typeCode)), QStringLiteral("quarex_sys_dattypes"));
         statement = QStringLiteral("SELECT %1,COUNT(%1) FROM %2%3").arg(grouping, FSchema, table) +
                     QStringLiteral(" WHERE PARAM_DESC='%1'").arg(param);
         if (!filter.isEmpty())
@@ -726,6 +743,7 @@ QString TQuarexDB::GetMesFieldInhalt(int ASort, const QString& ADatTypDesc, cons
     } else {
         grouping = column;
         const QString table = QStringLiteral("quarex_mes_%1tab01").arg(ADatTypDesc);
+        names.Column(table, column, QStringLiteral("quarex_sys_messtrs"));
         statement = QStringLiteral("SELECT %1,COUNT(%1) FROM %2%3").arg(grouping, FSchema, table);
         if (!filter.isEmpty())
             statement += QStringLiteral(" Where ") + filter;
@@ -807,6 +825,7 @@ int TQuarexDB::GetEmptyGuids(const QString& ATabName, int ATyp, TStrings* AList)
         // No key columns are known for this type: nothing to list or to ask.
         return 0;
     }
+    TQuarexNames(this, FSchema).Table(QStringLiteral("quarex_loc_") + ATabName, QStringLiteral("quarex_sys_loctabs"));
     TOnExit closeQuery([this] { QUERY_Close(); });
     if (!QUERY_Open(QStringLiteral("%1quarex_loc_%2").arg(FSchema, ATabName), select, QString(), QString()))
         return 0;
@@ -835,6 +854,8 @@ void TQuarexDB::FillEmptyGuids(const QString& ATabName, int ATyp, TStrings* ALis
                                              "Tabelle %2quarex_loc_%3 wurden keine GUIDs vergeben.")
                                   .arg(ATyp)
                                   .arg(FSchema, ATabName));
+    if (total > 0)
+        TQuarexNames(this, FSchema).Table(QStringLiteral("quarex_loc_") + ATabName, QStringLiteral("quarex_sys_loctabs"));
     const QString table = QStringLiteral("%1quarex_loc_%2").arg(FSchema, ATabName);
     for (int i = 0; i < total; ++i) {
         const QString line = AList->Strings(i);
