@@ -159,29 +159,15 @@ long long RunAll(sqlite3* db, const std::vector<std::string>& statements) {
 // again in the same session; SQLite on a fresh and on a kept connection.
 // Attaching and opening are not timed. "filled" is the sum of the counts, equal
 // on both sides.
-void CountPassAccess(benchmark::State& state, bool perType, bool sameSession) {
+template <typename Connection>
+void CountPass(benchmark::State& state, bool perType, bool fresh) {
     const auto statements = CountStatements(perType);
-    std::unique_ptr<Attached> attached = std::make_unique<Attached>();
+    auto connection = std::make_unique<Connection>();
     long long filled = 0;
     for (auto _ : state) {
-        if (!sameSession) {
+        if (fresh) {
             state.PauseTiming();
-            attached = std::make_unique<Attached>();
-            state.ResumeTiming();
-        }
-        filled = RunAll(attached->Db, statements);
-    }
-    state.counters["filled"] = double(filled);
-}
-
-void CountPassSqlite(benchmark::State& state, bool perType, bool sameConnection) {
-    const auto statements = CountStatements(perType);
-    std::unique_ptr<SqliteConnection> connection = std::make_unique<SqliteConnection>();
-    long long filled = 0;
-    for (auto _ : state) {
-        if (!sameConnection) {
-            state.PauseTiming();
-            connection = std::make_unique<SqliteConnection>();
+            connection = std::make_unique<Connection>();
             state.ResumeTiming();
         }
         filled = RunAll(connection->Db, statements);
@@ -189,12 +175,12 @@ void CountPassSqlite(benchmark::State& state, bool perType, bool sameConnection)
     state.counters["filled"] = double(filled);
 }
 
-void BM_CountPass_Access_NewSession(benchmark::State& state) { CountPassAccess(state, false, false); }
-void BM_CountPass_Access_SameSession(benchmark::State& state) { CountPassAccess(state, false, true); }
-void BM_CountPass_SQLite_NewConnection(benchmark::State& state) { CountPassSqlite(state, false, false); }
-void BM_CountPass_SQLite_SameConnection(benchmark::State& state) { CountPassSqlite(state, false, true); }
-void BM_CountPassPerType_Access(benchmark::State& state) { CountPassAccess(state, true, true); }
-void BM_CountPassPerType_SQLite(benchmark::State& state) { CountPassSqlite(state, true, true); }
+void BM_CountPass_Access_NewSession(benchmark::State& state) { CountPass<Attached>(state, false, true); }
+void BM_CountPass_Access_SameSession(benchmark::State& state) { CountPass<Attached>(state, false, false); }
+void BM_CountPass_SQLite_NewConnection(benchmark::State& state) { CountPass<SqliteConnection>(state, false, true); }
+void BM_CountPass_SQLite_SameConnection(benchmark::State& state) { CountPass<SqliteConnection>(state, false, false); }
+void BM_CountPassPerType_Access(benchmark::State& state) { CountPass<Attached>(state, true, false); }
+void BM_CountPassPerType_SQLite(benchmark::State& state) { CountPass<SqliteConnection>(state, true, false); }
 
 // One full COUNT(col) scan, session kept open between iterations.
 void CountOneColumn(benchmark::State& state, const std::string& column) {
