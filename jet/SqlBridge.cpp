@@ -11,6 +11,7 @@
 #include "jet/FieldCount.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
+#include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
 #include "jet/TableDefWriter.h"
 #include "jet/WriteTransaction.h"
@@ -37,7 +38,7 @@ namespace jet {
 // numbered in storage order, so a lookup yields them in the order a scan would.
 struct ColumnIndex {
     std::vector<RowLocation> Locations;                             // by row number
-    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // FoldCase(text) -> row numbers
+    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // CollationKey(text) -> row numbers
     std::unordered_map<double, std::vector<uint32_t>> Numbers;      // numeric value -> row numbers
     std::vector<uint32_t> Others;  // rows whose value has neither form: candidates for every lookup
 };
@@ -81,8 +82,8 @@ std::string Fold(const std::string& text) {
     return folded;
 }
 
-// Values compare under the text collation's folding (see SqlFunctions).
-std::string FoldValue(const std::string& text) { return FoldCase(text); }
+// Values compare under the text collation (see SqlFunctions).
+std::string FoldValue(const std::string& text) { return CollationKey(text); }
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && Fold(a) == Fold(b);
@@ -195,6 +196,7 @@ struct JetTable {
     std::shared_ptr<State> Session;
     std::shared_ptr<const TableDef> Def;
     std::string Name;
+    std::shared_ptr<const RowConstraints> Rules;  // read at the first change of a row
 };
 
 // One equality constraint's value, as the pre-filter compares it.
@@ -762,8 +764,16 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
             return SQLITE_ERROR;
         }
         std::map<int, Value> changes;
+        std::vector<Value> row(table->Def->Columns.size());
+        std::vector<bool> changed(row.size(), false);
         for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i)
-            if (!sqlite3_value_nochange(argv[i + 2])) changes[i] = ValueOf(argv[i + 2]);
+            if (!sqlite3_value_nochange(argv[i + 2])) {
+                changes[i] = row[size_t(i)] = ValueOf(argv[i + 2]);
+                changed[size_t(i)] = true;
+            }
+        if (!table->Rules)
+            table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
+        table->Rules->CheckRow(row, changed);
         UpdateRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])), changes);
         return SQLITE_OK;
     } catch (const std::exception& e) {
