@@ -640,7 +640,9 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
 
         cursor->CountedRows = -1;
         const size_t counted = size_t(idxNum) >> CountColumnShift;
-        if ((idxNum & CountPlan) && cursor->Filters.empty() && cursor->NumberFilters.empty() && counted < columnCount) {
+        // Not while a write is pending: the counts are of the file as committed.
+        if ((idxNum & CountPlan) && cursor->Filters.empty() && cursor->NumberFilters.empty() && counted < columnCount &&
+            !table.Session->Pending) {
             State& session = *table.Session;
             if (OnlyFieldCountRunning(session.Db, table.Name, table.Def->Columns[counted].Name)) {
                 cursor->CountedRows = FilledCounts(session, table)[counted];
