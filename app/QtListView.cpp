@@ -10,6 +10,7 @@ namespace {
 constexpr int DataRole = Qt::UserRole;          // row: the TObject shown (not owned)
 constexpr int SubCountRole = Qt::UserRole + 1;  // row: number of sub-items
 constexpr int TagRole = Qt::UserRole + 2;       // header: the column's Tag
+constexpr int BaseWidthRole = Qt::UserRole + 3; // header: the column's width from the form
 
 }  // namespace
 
@@ -50,9 +51,35 @@ void TQtListView::ApplyColumnWidths(const QString& AWidths)
     for (int c = 0; c < parts.size() && c < columnCount(); ++c) {
         bool ok = false;
         const int width = parts[c].trimmed().toInt(&ok);
-        if (ok)
+        if (ok) {
+            setColumnWidth(c, width);
+            headerItem()->setData(c, BaseWidthRole, width);
+        }
+    }
+}
+
+void TQtListView::FitColumns()
+{
+    if (topLevelItemCount() == 0)
+        return;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int base = headerItem()->data(c, BaseWidthRole).toInt();
+        const int needed = ContentWidth(c);
+        const int width = std::max(base > 0 ? base : columnWidth(c), needed);
+        if (width != columnWidth(c))
             setColumnWidth(c, width);
     }
+}
+
+int TQtListView::ContentWidth(int AColumn) const
+{
+    return std::max(sizeHintForColumn(AColumn), header()->sectionSizeHint(AColumn));
+}
+
+void TQtListView::SetSortIndicator(int AColumn, bool ADescending)
+{
+    header()->setSortIndicatorShown(AColumn >= 0);
+    header()->setSortIndicator(AColumn, ADescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TQtListView::SelectionChanged(const QItemSelection& ASelected, const QItemSelection& ADeselected)
@@ -107,6 +134,7 @@ int TQtListView::AddColumn(const QString& ACaption, int AWidth)
     setColumnCount(column + 1);
     headerItem()->setText(column, ACaption);
     headerItem()->setData(column, TagRole, 0);
+    headerItem()->setData(column, BaseWidthRole, AWidth);
     setColumnWidth(column, AWidth);
     return column;
 }
@@ -132,6 +160,7 @@ int TQtListView::ColumnWidth(int AColumn) const
 void TQtListView::SetColumnWidth(int AColumn, int AWidth)
 {
     CheckColumn(AColumn);
+    headerItem()->setData(AColumn, BaseWidthRole, AWidth);
     setColumnWidth(AColumn, AWidth);
 }
 
@@ -170,7 +199,12 @@ void TQtListView::DeleteItem(int AItem)
 
 QString TQtListView::ItemCaption(int AItem) const { return CheckedItem(AItem)->text(0); }
 
-void TQtListView::SetItemCaption(int AItem, const QString& ACaption) { CheckedItem(AItem)->setText(0, ACaption); }
+void TQtListView::SetItemCaption(int AItem, const QString& ACaption)
+{
+    CheckedItem(AItem)->setText(0, ACaption);
+    if (updatesEnabled())
+        FitColumns();
+}
 
 int TQtListView::SubItemCount(int AItem) const { return CheckedItem(AItem)->data(0, SubCountRole).toInt(); }
 
@@ -196,6 +230,8 @@ void TQtListView::SetSubItem(int AItem, int ASubItem, const QString& AText)
     if (ASubItem < 0 || ASubItem >= item->data(0, SubCountRole).toInt())
         throw EListViewError(QStringLiteral("List view sub-item index out of bounds (%1)").arg(ASubItem));
     item->setText(ASubItem + 1, AText);
+    if (updatesEnabled())
+        FitColumns();
 }
 
 TObject* TQtListView::ItemData(int AItem) const
@@ -225,4 +261,9 @@ void TQtListView::SetSelectedIndex(int AItem)
     setCurrentItem(CheckedItem(AItem));
 }
 
-void TQtListView::SetUpdateState(bool Updating) { setUpdatesEnabled(!Updating); }
+void TQtListView::SetUpdateState(bool Updating)
+{
+    setUpdatesEnabled(!Updating);
+    if (!Updating)
+        FitColumns();
+}

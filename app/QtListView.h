@@ -27,6 +27,14 @@ public:
     // Column widths from a comma-separated text ("200,90,40"), as the form file
     // carries them in the property "ColumnWidths".
     void ApplyColumnWidths(const QString& AWidths);
+    // Widens every column whose content (or caption) does not fit; a column
+    // never becomes narrower than its width from the form. Runs after each fill
+    // and each change of a cell text.
+    void FitColumns();
+    // The width a column needs to show its caption and every cell uncut.
+    int ContentWidth(int AColumn) const;
+    // Shows the sort arrow on a column (descending or ascending); -1 hides it.
+    void SetSortIndicator(int AColumn, bool ADescending);
 
     // ---- TListViewIntf ----
     int ColumnCount() const override;

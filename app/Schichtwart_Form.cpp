@@ -7,11 +7,13 @@
 #include "app/Obj_QXTabellenFeldLV.h"
 #include "app/Obj_QXTabellenStrukturLV.h"
 #include "app/QtListView.h"
+#include "app/SEP3ConfirmDialog.h"
 #include "quarexdb/Obj_GlobalCancel.h"
 #include "ui_Schichtwart_Form.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,6 +42,15 @@ QString ChooseWithOpenDialog(QWidget* AParent, const QString& AFilter)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+bool ConfirmWithDialog(const TSEP3Plan& APlan, const QString& ABackupPath, TSEP3Choice& AChoice)
+{
+    TSEP3ConfirmDialog dialog(APlan, ABackupPath, MessageDialogMainForm());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    AChoice = dialog.Choice();
+    return true;
 }
 
 // Restores the cursor and re-enables a control when a handler ends, also on error.
@@ -79,6 +90,9 @@ private:
 
 // Tables with more rows than this are counted only after the user agrees.
 constexpr quint32 LargeTableRows = 100000;
+// Distance of the progress bar from the left edge of the field list: clear of
+// the field count label.
+constexpr int ProgressIndent = 168;
 
 }  // namespace
 
@@ -113,7 +127,8 @@ QString ConnectStrForFile(const QString& AFileName)
 }
 
 TFrm_QuarexSchichtwart::TFrm_QuarexSchichtwart(QWidget* AParent)
-    : QMainWindow(AParent), FileChooser(ChooseWithOpenDialog), FUi(new Ui::TFrm_QuarexSchichtwart)
+    : QMainWindow(AParent), FileChooser(ChooseWithOpenDialog), CorrectionConfirmer(ConfirmWithDialog),
+      FUi(new Ui::TFrm_QuarexSchichtwart)
 {
     FUi->setupUi(this);
     SetupFont();
@@ -251,6 +266,9 @@ bool TFrm_QuarexSchichtwart::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TFrm_QuarexSchichtwart::Btn_DBOpenClick()
 {
+    // A file chosen now could not be opened until the read ends: no dialog at all.
+    if (FReading)
+        return;
     const QString fileName = FileChooser ? FileChooser(this, QtFileFilter(DBOpenFilter)) : QString();
     if (fileName.isEmpty())
         return;
@@ -265,7 +283,55 @@ void TFrm_QuarexSchichtwart::OpenConnection(const QString& AConnectStr, const QS
     FUi->edt_Connection->setText(AShownPath);
     // The check belongs to the database it ran on: a new database starts without one.
     ResetCheck();
-    OpenDatabase();
+    // The lists go first: the reader closes the old database before it opens
+    // the new one, so whatever happens next, no row of the old one may stay.
+    ClearLists();
+    try {
+        TReadingGuard reading(FReading);
+        OpenDatabase();
+    } catch (...) {
+        // Nothing is open now; the window must not pretend otherwise.
+        FUi->edt_Connection->clear();
+        ClearLists();
+        throw;
+    }
+}
+
+void TFrm_QuarexSchichtwart::ClearLists()
+{
+    FUi->LVw_ObjTypes->Clear();
+    FUi->LVw_ObjTables->Clear();
+    SetLabelCaption(FUi->Lab_Loctables, QString());
+    ClearFieldList();
+    LocType.clear();
+    FTypeRow = -1;
+    FTableRow = -1;
+}
+
+void TFrm_QuarexSchichtwart::ClearFieldList()
+{
+    FUi->LVw_ObjFields->Clear();
+    SetLabelCaption(FUi->Lab_LocFields, QString());
+}
+
+void TFrm_QuarexSchichtwart::RestoreSelection(TQtListView* AView, int ARow)
+{
+    FIgnoreSelect = true;
+    try {
+        AView->SetSelectedIndex(ARow >= 0 && ARow < AView->ItemCount() ? ARow : -1);
+    } catch (...) {
+        FIgnoreSelect = false;
+        throw;
+    }
+    FIgnoreSelect = false;
+}
+
+bool TFrm_QuarexSchichtwart::SelectionMoved(TQtListView* AView, int AItem, bool ASelected) const
+{
+    // A selection moving from one row to another reports the old row as
+    // deselected after the new one is already selected; the report of the new
+    // row does the work, so this one is skipped.
+    return !ASelected && AView->HasSelection() && AView->SelectedIndex() != AItem;
 }
 
 void TFrm_QuarexSchichtwart::ResetCheck()
@@ -285,9 +351,7 @@ void TFrm_QuarexSchichtwart::OpenDatabase()
 
 void TFrm_QuarexSchichtwart::LoadObjTypes()
 {
-    FUi->LVw_ObjTypes->Clear();
-    FUi->LVw_ObjTables->Clear();
-    FUi->LVw_ObjFields->Clear();
+    ClearLists();
     QuarexDB()->GetLocTypes();
     FillObjekttypListView(FUi->LVw_ObjTypes, QuarexDB()->Objekttypen());
 }
@@ -323,17 +387,24 @@ void TFrm_QuarexSchichtwart::LoadObjFields()
                            mbCancel) == 2)
             return;
     }
-    FUi->LVw_ObjFields->Clear();
+    ClearFieldList();
+    FUi->LVw_ObjFields->SetSortIndicator(-1, false);
     FFeldCounts.clear();
     FFeldCountsTable.clear();
 
+    // The progress bar and its cancel button go on the line of the field
+    // count label, above the field list: below it they would hide behind the
+    // check report.
     QProgressBar* bar = FUi->PgB_DBProgress;
     const QRect list = FUi->LVw_ObjFields->geometry();
-    bar->move(list.left(), list.top() + list.height() + 4);
+    bar->move(list.left() + ProgressIndent, list.top() - bar->height() - 2);
     FUi->Btn_Cancel->move(bar->x() + bar->width() + 5, bar->y());
     bar->setMaximum(100);
+    bar->setValue(0);
     bar->show();
     FUi->Btn_Cancel->show();
+    bar->raise();
+    FUi->Btn_Cancel->raise();
 
     QuarexDB()->GetLocFelder(descriptor, QStringLiteral("field_cnt"), false);
     QuarexDB()->GetLocFelderCount(descriptor, LocType, PerLoctype);
@@ -360,14 +431,59 @@ void TFrm_QuarexSchichtwart::CheckSEP3(const QString& ALocType)
 
 void TFrm_QuarexSchichtwart::Btn_SchichtwartClick()
 {
-    if (FReading)
+    if (FReading || Korrektur <= 0)
         return;
-    SEP3Correct(QuarexDB(), Korrektur, [this](const QString& ANewName) {
-        if (FUi->LVw_ObjTypes->HasSelection())
-            FUi->LVw_ObjTypes->SetItemCaption(FUi->LVw_ObjTypes->SelectedIndex(), ANewName);
-    });
-    CheckSEP3(LocType);
+    const QString typeDesc = LocType;
+    const QString tableDesc =
+        FUi->LVw_ObjTables->HasSelection() ? FUi->LVw_ObjTables->SelectedText(QStringLiteral("Deskriptor")) : QString();
+    QStringList done;
+    {
+        // The plan, the question, the backup and the statements: no other read meanwhile.
+        TReadingGuard reading(FReading);
+        const TSEP3Plan plan = SEP3PlanCorrection(QuarexDB(), Korrektur);
+        const QString file = QFileInfo(FUi->edt_Connection->text()).isFile() ? FUi->edt_Connection->text() : QString();
+        TSEP3Choice choice;
+        if (!CorrectionConfirmer || !CorrectionConfirmer(plan, file.isEmpty() ? QString() : SEP3BackupPath(file), choice))
+            return;
+        if (!plan.Runnable() && !choice.DropIndexes)
+            return;
+        TBusyGuard busy(nullptr);
+        if (choice.Backup && !file.isEmpty())
+            done << QStringLiteral("Sicherung angelegt: %1").arg(SEP3MakeBackup(file));
+        TSEP3Outcome outcome;
+        SEP3Correct(QuarexDB(), Korrektur, {}, &outcome, choice.DropIndexes);
+        for (const QString& statement : outcome.Done)
+            done << QStringLiteral("Ausgeführt: %1").arg(statement);
+        for (const QString& statement : outcome.Skipped)
+            done << QStringLiteral("Übersprungen (bereits erledigt): %1").arg(statement);
+    }
+    // All three lists show the database as it is now: read again, same rows selected.
+    ShowDatabaseAgain(typeDesc, tableDesc);
+    QStringList report = done;
+    report << FUi->Mem_CheckReport->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    FUi->Mem_CheckReport->setPlainText(report.join(QLatin1Char('\n')));
     ShowMessageOK(SEP3DoneMessage, SEP3DoneTitle, mtInformation);
+}
+
+void TFrm_QuarexSchichtwart::ShowDatabaseAgain(const QString& ATypeDesc, const QString& ATableDesc)
+{
+    {
+        TReadingGuard reading(FReading);
+        OpenDatabase();
+    }
+    SelectRowByDescriptor(FUi->LVw_ObjTypes, ATypeDesc);
+    if (!ATableDesc.isEmpty())
+        SelectRowByDescriptor(FUi->LVw_ObjTables, ATableDesc);
+}
+
+void TFrm_QuarexSchichtwart::SelectRowByDescriptor(TQtListView* AView, const QString& ADesc)
+{
+    const int column = AView->ColumnIndexOf(QStringLiteral("Deskriptor"));
+    for (int i = 0; i < AView->ItemCount(); ++i)
+        if (AView->CellText(i, column) == ADesc) {
+            AView->SetSelectedIndex(i);
+            return;
+        }
 }
 
 void TFrm_QuarexSchichtwart::Btn_CancelClick()
@@ -377,23 +493,38 @@ void TFrm_QuarexSchichtwart::Btn_CancelClick()
 
 void TFrm_QuarexSchichtwart::LVw_ObjTypesSelectItem(TObject* Sender, int AItem, bool ASelected)
 {
-    // One read at a time: the reader's current lists serve only one.
-    if (FReading)
+    TQtListView* types = FUi->LVw_ObjTypes;
+    if (FIgnoreSelect || SelectionMoved(types, AItem, ASelected))
         return;
+    // One read at a time: the reader's current lists serve only one. A refused
+    // click must not leave another row highlighted than the one shown.
+    if (FReading) {
+        RestoreSelection(types, FTypeRow);
+        return;
+    }
     TReadingGuard reading(FReading);
     TBusyGuard busy(FUi->LVw_ObjTables);
-    FUi->LVw_ObjFields->Clear();
+    FTypeRow = types->SelectedIndex();
+    ClearFieldList();
+    if (FTypeRow >= 0)
+        FTableRow = -1;
     LoadObjTables();
 }
 
 void TFrm_QuarexSchichtwart::LVw_ObjTablesSelectItem(TObject* Sender, int AItem, bool ASelected)
 {
-    if (FReading)
+    TQtListView* tables = FUi->LVw_ObjTables;
+    if (FIgnoreSelect || SelectionMoved(tables, AItem, ASelected))
         return;
+    if (FReading) {
+        RestoreSelection(tables, FTableRow);
+        return;
+    }
     TReadingGuard reading(FReading);
     TBusyGuard busy(FUi->LVw_ObjFields);
-    if (AItem >= 0 && AItem < FUi->LVw_ObjTables->ItemCount())
-        FUi->LVw_ObjTables->topLevelItem(AItem)->setSelected(ASelected);
+    FTableRow = tables->SelectedIndex();
+    if (AItem >= 0 && AItem < tables->ItemCount())
+        tables->topLevelItem(AItem)->setSelected(ASelected);
     QApplication::processEvents();
     LoadObjFields();
 }
@@ -418,10 +549,13 @@ void TFrm_QuarexSchichtwart::LVw_ObjFieldsColumnClick(TObject* Sender, int AColu
         return;
     const bool descending = fields->ColumnTag(AColumn) == 1;
     fields->SetColumnTag(AColumn, descending ? 0 : 1);
+    fields->SetSortIndicator(AColumn, descending);
 
     TQtListView* tables = FUi->LVw_ObjTables;
-    if (!tables->HasSelection())
+    if (!tables->HasSelection()) {
+        SetLabelCaption(FUi->Lab_LocFields, QString());
         return;
+    }
     const QString descriptor = tables->SelectedText(QStringLiteral("Deskriptor"));
     QuarexDB()->GetLocFelder(descriptor, sortColumn, descending);
     // The re-read fields come without counts; they keep those of the last count pass.

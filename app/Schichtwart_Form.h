@@ -5,6 +5,7 @@
 // copy of the data beyond what it shows. User-interface thread only.
 #pragma once
 
+#include "app/SEP3ConfirmDialog.h"
 #include "quarexdb/QuarexDB.h"
 
 #include <QHash>
@@ -46,6 +47,13 @@ public:
     // tests put their own here.
     using TFileChooser = std::function<QString(QWidget* AParent, const QString& AFilter)>;
     TFileChooser FileChooser;
+
+    // Asks before the correction: the plan and the backup path (empty when the
+    // database is no file) in, true and the user's choice out when the user
+    // agrees. The correction dialog by default; tests put their own here.
+    using TCorrectionConfirmer =
+        std::function<bool(const TSEP3Plan& APlan, const QString& ABackupPath, TSEP3Choice& AChoice)>;
+    TCorrectionConfirmer CorrectionConfirmer;
 
     // The list views (the other controls are found by their names).
     TQtListView& LVw_ObjTypes() const;
@@ -97,10 +105,16 @@ private:
     void FormDestroy();
     void OpenDatabase();
     void ResetCheck();
+    void ClearLists();
+    void ClearFieldList();
+    void RestoreSelection(TQtListView* AView, int ARow);
+    bool SelectionMoved(TQtListView* AView, int AItem, bool ASelected) const;
     void LoadObjTypes();
     void LoadObjTables();
     void LoadObjFields();
     void CheckSEP3(const QString& ALocType);
+    void ShowDatabaseAgain(const QString& ATypeDesc, const QString& ATableDesc);
+    void SelectRowByDescriptor(TQtListView* AView, const QString& ADesc);
     void SetLabelCaption(QLabel* ALabel, const QString& ACaption);
     void SetupStatusBar();
     void SetupFont();
@@ -114,6 +128,9 @@ private:
     bool PerLoctype = false;             // count per object type; nothing changes it
     int Korrektur = 0;                   // correction level of the last check: 0, 1 or 2
     bool FReading = false;               // a handler's read is running
+    bool FIgnoreSelect = false;          // selection set back by the window itself: no handler runs
+    int FTypeRow = -1;                   // object type row whose tables are shown
+    int FTableRow = -1;                  // table row whose fields are shown (or being counted)
     QHash<QString, int> FFeldCounts;     // field name -> count of the last count pass
     QString FFeldCountsTable;            // descriptor of the table those counts belong to
 };
