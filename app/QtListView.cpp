@@ -1,6 +1,14 @@
 #include "app/QtListView.h"
 
+#include "common/SystemTypes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -35,6 +43,23 @@ TQtListView::TQtListView(QWidget* AParent) : QTreeWidget(AParent)
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
     setPalette(pal);
+
+    // Context menu: copy the selected rows, export the list.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction(QStringLiteral("Kopieren"), this);
+    copy->setObjectName(QStringLiteral("CopyAction"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, [this] { CopySelection(); });
+    addAction(copy);
+    auto* exportList = new QAction(QStringLiteral("Liste exportieren…"), this);
+    exportList->setObjectName(QStringLiteral("ExportAction"));
+    connect(exportList, &QAction::triggered, this, [this] { ExportAsked(); });
+    addAction(exportList);
+    ExportFileChooser = [](QWidget* AParent) {
+        return QFileDialog::getSaveFileName(AParent, QStringLiteral("Liste exportieren"), QString(),
+                                            QStringLiteral("CSV-Datei (*.csv);;Tabulator-getrennt (*.tsv)"));
+    };
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TQtListView::SelectionChanged);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int AColumn) {
@@ -110,6 +135,74 @@ void TQtListView::mousePressEvent(QMouseEvent* AEvent)
         return;
     }
     QTreeWidget::mousePressEvent(AEvent);
+}
+
+void TQtListView::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (AEvent == QKeySequence::Copy) {
+        CopySelection();
+        AEvent->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(AEvent);
+}
+
+QString TQtListView::RowsText(bool ASelectedOnly, QChar ASeparator) const
+{
+    const bool csv = ASeparator != QLatin1Char('\t');
+    auto cell = [&](QString AText) {
+        if (!csv) {
+            AText.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            return AText;
+        }
+        if (AText.contains(ASeparator) || AText.contains(QLatin1Char('"')) || AText.contains(QLatin1Char('\n')) ||
+            AText.contains(QLatin1Char('\r')))
+            return QLatin1Char('"') + AText.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return AText;
+    };
+    QString out;
+    QStringList line;
+    for (int c = 0; c < columnCount(); ++c)
+        line << cell(headerItem()->text(c));
+    out += line.join(ASeparator) + QLatin1Char('\n');
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = topLevelItem(r);
+        if (ASelectedOnly && !item->isSelected())
+            continue;
+        line.clear();
+        for (int c = 0; c < columnCount(); ++c)
+            line << cell(item->text(c));
+        out += line.join(ASeparator) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+void TQtListView::CopySelection() const
+{
+    if (selectedItems().isEmpty())
+        return;
+    QApplication::clipboard()->setText(RowsText(true, QLatin1Char('\t')));
+}
+
+void TQtListView::ExportToFile(const QString& AFileName) const
+{
+    const QString lower = AFileName.toLower();
+    const bool tabs = lower.endsWith(QStringLiteral(".tsv")) || lower.endsWith(QStringLiteral(".txt"));
+    QFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("Die Liste konnte nicht nach %1 exportiert werden: %2")
+                            .arg(AFileName, file.errorString()));
+    const QByteArray bytes = RowsText(false, tabs ? QLatin1Char('\t') : QLatin1Char(';')).toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw Exception(QStringLiteral("Die Liste konnte nicht nach %1 exportiert werden: %2")
+                            .arg(AFileName, file.errorString()));
+}
+
+void TQtListView::ExportAsked()
+{
+    const QString fileName = ExportFileChooser ? ExportFileChooser(this) : QString();
+    if (!fileName.isEmpty())
+        ExportToFile(fileName);
 }
 
 void TQtListView::CheckColumn(int AColumn) const

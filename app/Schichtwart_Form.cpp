@@ -12,6 +12,16 @@
 #include "ui_Schichtwart_Form.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QShortcut>
+#include <QToolButton>
+#include <QUrl>
+
+#include <sqlite3.h>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -93,6 +103,9 @@ constexpr quint32 LargeTableRows = 100000;
 // Distance of the progress bar from the left edge of the field list: clear of
 // the field count label.
 constexpr int ProgressIndent = 168;
+// The client area as the form file lays it out, and the smallest window.
+constexpr QSize DesignClientSize(457, 645);
+constexpr QSize MinimumWindowSize(380, 540);
 
 }  // namespace
 
@@ -154,6 +167,7 @@ TFrm_QuarexSchichtwart::TFrm_QuarexSchichtwart(QWidget* AParent)
         LVw_ObjFieldsColumnClick(ASender, AColumn);
     };
 
+    SetupComfort();
     FormCreate();
 }
 
@@ -170,6 +184,159 @@ void TFrm_QuarexSchichtwart::SetupFont()
     QFont f = QFontDatabase::hasFamily(tahoma) ? QFont(tahoma) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     f.setPixelSize(11);
     setFont(f);
+}
+
+void TFrm_QuarexSchichtwart::SetupComfort()
+{
+    // The window grows and shrinks: at the form's size every control keeps its
+    // place; larger, the lists take the room; smaller, down to a minimum.
+    for (QWidget* w : FUi->ClientArea->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        FDesignGeometry.insert(w, w->geometry());
+    FUi->ClientArea->installEventFilter(this);
+    setMinimumSize(MinimumWindowSize);
+
+    // Several fields can be selected and copied; types and tables drive the
+    // lists below them and keep one selected row.
+    FUi->LVw_ObjFields->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] { Btn_DBOpenClick(); });
+    auto* about = new QShortcut(QKeySequence::HelpContents, this);
+    connect(about, &QShortcut::activated, this, [this] { ShowAbout(); });
+    setAcceptDrops(true);
+
+    // Recent files: the open button's context menu.
+    FUi->Btn_DBOpen->setContextMenuPolicy(Qt::CustomContextMenu);
+    FUi->Btn_DBOpen->setToolTip(QStringLiteral("Öffnen (Strg+O); rechte Maustaste: zuletzt geöffnete Dateien"));
+    connect(FUi->Btn_DBOpen, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APos) { ShowRecentFilesMenu(FUi->Btn_DBOpen->mapToGlobal(APos)); });
+
+    auto* aboutButton = new QToolButton(FUi->SB_Status);
+    aboutButton->setObjectName(QStringLiteral("Btn_About"));
+    aboutButton->setText(QStringLiteral("?"));
+    aboutButton->setToolTip(QStringLiteral("Über Schichtwart (F1)"));
+    aboutButton->setAutoRaise(true);
+    connect(aboutButton, &QToolButton::clicked, this, [this] { ShowAbout(); });
+    FUi->SB_Status->addPermanentWidget(aboutButton);
+}
+
+void TFrm_QuarexSchichtwart::LayoutClientArea()
+{
+    // Extra room (or less) against the form's client area, shared by the three
+    // lists: a fifth to the object types, two fifths each to tables and fields.
+    const int dx = FUi->ClientArea->width() - DesignClientSize.width();
+    const int dy = FUi->ClientArea->height() - DesignClientSize.height();
+    const int types = dy / 5;
+    const int tables = (dy - types) / 2;
+    const int fields = dy - types - tables;
+    struct TPlace {
+        QWidget* Widget;
+        int Shift;   // moved down by
+        int Grow;    // grows in height by
+        bool Wide;   // grows with the width
+    };
+    const TPlace places[] = {
+        {FUi->Btn_DBOpen, 0, 0, true},
+        {FUi->edt_Connection, 0, 0, true},
+        {FUi->LVw_ObjTypes, 0, types, true},
+        {FUi->Lab_Loctables, types, 0, false},
+        {FUi->LVw_ObjTables, types, tables, true},
+        {FUi->Lab_LocFields, types + tables, 0, false},
+        {FUi->LVw_ObjFields, types + tables, fields, true},
+        {FUi->Mem_CheckReport, dy, 0, true},
+        {FUi->Btn_Schichtwart, dy, 0, true},
+    };
+    for (const TPlace& p : places) {
+        const QRect design = FDesignGeometry.value(p.Widget);
+        if (p.Wide || p.Grow)
+            p.Widget->setGeometry(design.x(), design.y() + p.Shift, design.width() + (p.Wide ? dx : 0),
+                                  design.height() + p.Grow);
+        else
+            p.Widget->move(design.x(), design.y() + p.Shift);
+    }
+    // A count in progress keeps its bar beside the field label.
+    if (FUi->PgB_DBProgress->isVisible()) {
+        const QRect list = FUi->LVw_ObjFields->geometry();
+        FUi->PgB_DBProgress->move(list.left() + ProgressIndent, list.top() - FUi->PgB_DBProgress->height() - 2);
+        FUi->Btn_Cancel->move(FUi->PgB_DBProgress->x() + FUi->PgB_DBProgress->width() + 5, FUi->PgB_DBProgress->y());
+    }
+}
+
+void TFrm_QuarexSchichtwart::dragEnterEvent(QDragEnterEvent* AEvent)
+{
+    const QList<QUrl> urls = AEvent->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile() && !FReading)
+        AEvent->acceptProposedAction();
+}
+
+void TFrm_QuarexSchichtwart::dropEvent(QDropEvent* AEvent)
+{
+    const QList<QUrl> urls = AEvent->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile() || FReading)
+        return;
+    AEvent->acceptProposedAction();
+    OpenFile(urls.first().toLocalFile());
+}
+
+void TFrm_QuarexSchichtwart::OpenFile(const QString& AFileName)
+{
+    if (FReading)
+        return;
+    const QString path = QFileInfo(AFileName).absoluteFilePath();
+    OpenConnection(ConnectStrForFile(path), path);
+    RememberRecentFile(path);
+}
+
+QStringList TFrm_QuarexSchichtwart::RecentFiles() const
+{
+    QSettings settings;
+    QStringList files;
+    for (const QString& file : settings.value(QStringLiteral("RecentFiles")).toStringList())
+        if (QFileInfo::exists(file) && !files.contains(file) && files.size() < RecentFileCount)
+            files << file;
+    return files;
+}
+
+void TFrm_QuarexSchichtwart::RememberRecentFile(const QString& AFileName)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(AFileName);
+    files.prepend(AFileName);
+    QSettings settings;
+    settings.setValue(QStringLiteral("RecentFiles"), files.mid(0, RecentFileCount));
+}
+
+void TFrm_QuarexSchichtwart::ShowRecentFilesMenu(const QPoint& APos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("RecentFilesMenu"));
+    const QStringList files = RecentFiles();
+    if (files.isEmpty())
+        menu.addAction(QStringLiteral("Keine zuletzt geöffneten Dateien"))->setEnabled(false);
+    for (const QString& file : files)
+        menu.addAction(file, this, [this, file] { OpenFile(file); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Über Schichtwart"), this, [this] { ShowAbout(); });
+    menu.exec(APos);
+}
+
+QString TFrm_QuarexSchichtwart::AboutText()
+{
+    return QStringLiteral("Schichtwart, Version 1.0\n"
+                          "Zeigt den Katalog einer Quarex-Geodatenbank und prüft und korrigiert die Objektart "
+                          "ABDBSEP3.\n\n"
+                          "Access-Dateien (.mdb, .accdb) liest und schreibt die eigene Access-Engine des "
+                          "Programms, ohne Microsoft Access.\n\n"
+                          "Bibliotheken:\n"
+                          "Qt %1 (LGPL 3)\n"
+                          "SQLite %2 (gemeinfrei)\n"
+                          "PostgreSQL-Anbindung über Qts Treiber und libpq (PostgreSQL-Lizenz)")
+        .arg(QString::fromLatin1(qVersion()), QString::fromLatin1(sqlite3_libversion()));
+}
+
+void TFrm_QuarexSchichtwart::ShowAbout()
+{
+    ShowMessageOK(AboutText(), QStringLiteral("Über Schichtwart"), mtInformation);
 }
 
 void TFrm_QuarexSchichtwart::SetupStatusBar()
@@ -255,6 +422,8 @@ TQuarexDB* TFrm_QuarexSchichtwart::QuarexDB() const { return DBAnalyser->QuarexD
 
 bool TFrm_QuarexSchichtwart::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == FUi->ClientArea && AEvent->type() == QEvent::Resize)
+        LayoutClientArea();
     // A click on the frame of the export group box opens a database, like the open button.
     if (AWatched == FUi->gbExportSeperator && AEvent->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
@@ -272,7 +441,7 @@ void TFrm_QuarexSchichtwart::Btn_DBOpenClick()
     const QString fileName = FileChooser ? FileChooser(this, QtFileFilter(DBOpenFilter)) : QString();
     if (fileName.isEmpty())
         return;
-    OpenConnection(ConnectStrForFile(fileName), fileName);
+    OpenFile(fileName);
 }
 
 void TFrm_QuarexSchichtwart::OpenConnection(const QString& AConnectStr, const QString& AShownPath)
@@ -289,9 +458,11 @@ void TFrm_QuarexSchichtwart::OpenConnection(const QString& AConnectStr, const QS
     try {
         TReadingGuard reading(FReading);
         OpenDatabase();
+        setWindowTitle(QStringLiteral("Schichtwart – %1").arg(QFileInfo(AShownPath).fileName()));
     } catch (...) {
         // Nothing is open now; the window must not pretend otherwise.
         FUi->edt_Connection->clear();
+        setWindowTitle(QStringLiteral("Schichtwart"));
         ClearLists();
         throw;
     }

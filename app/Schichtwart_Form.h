@@ -76,6 +76,17 @@ public:
     // connection string built for the chosen file; tests open other kinds of
     // database (SQLite) through it directly.
     void OpenConnection(const QString& AConnectStr, const QString& AShownPath);
+    // Opens a database file (from the command line, a drop, the recent files
+    // or the open button): its connection string by its ending, the path shown.
+    // On success the file heads the recent files and the title names it.
+    void OpenFile(const QString& AFileName);
+    // The recent files, newest first (at most RecentFileCount), as kept in
+    // the settings; files that no longer exist are left out.
+    QStringList RecentFiles() const;
+    static constexpr int RecentFileCount = 8;
+    // The "Über Schichtwart" box: version, the engine, the libraries and their licences.
+    void ShowAbout();
+    static QString AboutText();
     // The geo database reader of the window's analyser.
     TQuarexDB* QuarexDB() const;
     // Whether a read started by a handler is still running (pending events run
@@ -99,6 +110,8 @@ public:
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dropEvent(QDropEvent* AEvent) override;
 
 private:
     void FormCreate();
@@ -118,6 +131,10 @@ private:
     void SetLabelCaption(QLabel* ALabel, const QString& ACaption);
     void SetupStatusBar();
     void SetupFont();
+    void SetupComfort();
+    void LayoutClientArea();
+    void RememberRecentFile(const QString& AFileName);
+    void ShowRecentFilesMenu(const QPoint& APos);
 
     Ui::TFrm_QuarexSchichtwart* FUi = nullptr;  // the controls of the form file, owned
     QList<QLabel*> FPanels;                     // the status bar's three panels
@@ -133,4 +150,5 @@ private:
     int FTableRow = -1;                  // table row whose fields are shown (or being counted)
     QHash<QString, int> FFeldCounts;     // field name -> count of the last count pass
     QString FFeldCountsTable;            // descriptor of the table those counts belong to
+    QHash<QWidget*, QRect> FDesignGeometry;  // each control's place in the form file (default size)
 };

@@ -179,7 +179,10 @@ TEST_F(SchichtwartForm, ListColumnsWidthsAndBehaviour)
             EXPECT_EQ(c.View->ColumnWidth(i), c.Widths[i]) << name << " column " << i;
             EXPECT_EQ(c.View->ColumnTag(i), 0) << name << " column " << i;
         }
-        EXPECT_EQ(c.View->selectionMode(), QAbstractItemView::SingleSelection) << name;
+        // Types and tables drive the lists below them: one row; fields may be several (to copy).
+        EXPECT_EQ(c.View->selectionMode(), c.View == &Form->LVw_ObjFields() ? QAbstractItemView::ExtendedSelection
+                                                                             : QAbstractItemView::SingleSelection)
+            << name;
         EXPECT_EQ(c.View->selectionBehavior(), QAbstractItemView::SelectRows) << name;
         EXPECT_EQ(c.View->editTriggers(), QAbstractItemView::NoEditTriggers) << name;
         EXPECT_FALSE(c.View->rootIsDecorated()) << name;

@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QLabel>
+#include <QSettings>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
