@@ -48,7 +48,7 @@ public:
             const QString engine = QString::fromUtf8(error.what());
             throw EGeneralDBError(QStringLiteral("Die SQL-Anweisung konnte in der Access-Datei \"%1\" nicht ausgeführt "
                                                  "werden: %2\nAnweisung: %3")
-                                      .arg(FPath, engine, ASQL),
+                                      .arg(FPath, ShortStatementText(engine), ShortStatementText(ASQL)),
                                   engine, ASQL);
         }
         ARowsAffected = rows;

@@ -71,6 +71,9 @@ public:
     static std::unique_ptr<SqlSession> Attach(sqlite3* db, const std::string& path, AttachOptions options = {});
     // Drops the virtual tables and modules of this session; db stays open.
     ~SqlSession();
+    // The connection is being closed and may run no more statements: the
+    // session lets go of it untouched (the destructor then frees only itself).
+    void ConnectionClosing();
     SqlSession(const SqlSession&) = delete;
     SqlSession& operator=(const SqlSession&) = delete;
 

@@ -1,7 +1,9 @@
 // Changes to a table definition (Jet 4 / ACE): dropping columns. The column's
 // descriptor and name leave the definition; the other columns keep their
-// numbers and offsets, so rows already stored read as before (their bytes of
-// the dropped column stay until the file is compacted, as with Access).
+// numbers, offsets and variable indexes, and the definition keeps its count of
+// variable slots and its highest column count, so rows already stored read as
+// before (their bytes of the dropped column stay until the file is compacted).
+// The definition then has the shape Access leaves after dropping a column.
 #pragma once
 
 #include <string>

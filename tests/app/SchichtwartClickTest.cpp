@@ -353,3 +353,34 @@ TEST_F(SchichtwartClicks, BlockingIndexIsNamedAndRemovedOnlyOnRequest)
 }
 
 }  // namespace
+
+namespace {
+
+// Files as Windows shares name them: an upper-case ending in a folder whose
+// name holds ';' opens through the open button; an Access file without the
+// Quarex catalogue is named as such, in German.
+TEST_F(SchichtwartClicks, OpenButtonTakesAnyCaseAndSemicolonsAndNamesNonQuarexFiles)
+{
+    const auto folder = Temp.path() / "Geo;Daten 2024";
+    std::filesystem::create_directories(folder);
+    const auto copy = Temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    const auto upper = folder / "BOHRUNGEN.MDB";
+    std::filesystem::rename(copy, upper);
+    std::filesystem::permissions(upper, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    Chosen = Q(upper);
+    QTest::mouseClick(Form->findChild<QPushButton*>("Btn_DBOpen"), Qt::LeftButton);
+    EXPECT_TRUE(Shown.isEmpty()) << S(Shown.value(0).Text);
+    EXPECT_EQ(Form->LVw_ObjTypes().ItemCount(), 4);
+    EXPECT_EQ(S(Form->findChild<QLineEdit*>("edt_Connection")->text()), S(Chosen));
+    ClickType("ABDBSEP3");
+    EXPECT_EQ(Form->GetKorrektur(), 2);
+
+    Chosen = Q(Temp.Copy(testsupport::SharedFile("jet-samples/delColTestV2000.mdb")));
+    QTest::mouseClick(Form->findChild<QPushButton*>("Btn_DBOpen"), Qt::LeftButton);
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_EQ(Shown[0].DlgType, mtError);
+    EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("ist keine Quarex-Datenbank"))) << S(Shown[0].Text);
+    EXPECT_EQ(Form->LVw_ObjTypes().ItemCount(), 0);
+}
+
+}  // namespace
