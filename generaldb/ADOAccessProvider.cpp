@@ -88,7 +88,35 @@ public:
                      [&] { return ToQStringList(FBridge->ColumnNames(ATable.toStdString())); });
     }
 
+    QList<TADOIndexInfo> Indexes(const QString& ATable) override
+    {
+        QList<TADOIndexInfo> result;
+        try {
+            for (const jet::SqlSession::IndexSummary& index : FBridge->Indexes(ATable.toStdString())) {
+                TADOIndexInfo info;
+                info.Name = QString::fromStdString(index.Name);
+                info.Columns = ToQStringList(index.Columns);
+                info.DropStatement = QStringLiteral("DROP INDEX %1 ON %2").arg(AccessName(info.Name), AccessName(ATable));
+                result.append(info);
+            }
+        } catch (const std::exception& error) {
+            const QString engine = QString::fromUtf8(error.what());
+            throw EGeneralDBError(QStringLiteral("Die Indizes von \"%1\" der Access-Datei \"%2\" konnten nicht gelesen "
+                                                 "werden: %3")
+                                      .arg(ATable, FPath, engine),
+                                  engine);
+        }
+        return result;
+    }
+
 private:
+    // A name as Access SQL writes it: in brackets unless it is a plain word.
+    static QString AccessName(const QString& AName)
+    {
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        return plain.match(AName).hasMatch() ? AName : QLatin1Char('[') + AName + QLatin1Char(']');
+    }
+
     template <typename F>
     QStringList Guard(const QString& AWhat, F AFunction)
     {

@@ -209,6 +209,8 @@ QSqlDatabase TADOProviderSession::Database() const { return QSqlDatabase::databa
 
 bool TADOProviderSession::TryExecuteNative(TADOConnection&, const QString&, qint64&) { return false; }
 
+QList<TADOIndexInfo> TADOProviderSession::Indexes(const QString&) { return {}; }
+
 TRowsAffected::TRowsAffected(const QSqlDatabase& ADatabase)
 {
     const QVariant handle = ADatabase.driver() ? ADatabase.driver()->handle() : QVariant();
@@ -331,6 +333,7 @@ void TADOConnection::Close()
         return;
     for (TADOQuery* query : FQueries)
         query->ConnectionClosing();
+    FInTransaction = false;
     FSession.reset();
     FProviderName.clear();
     if (QSqlDatabase::contains(FQtConnectionName)) {
@@ -358,6 +361,32 @@ void TADOConnection::GetFieldNames(const QString& ATableName, QStringList& AList
 {
     CheckConnected(QStringLiteral("Das Lesen der Spaltennamen von \"%1\"").arg(ATableName));
     AList = FSession->ColumnNames(ATableName);
+}
+
+QList<TADOIndexInfo> TADOConnection::GetIndexes(const QString& ATableName)
+{
+    CheckConnected(QStringLiteral("Das Lesen der Indizes von \"%1\"").arg(ATableName));
+    return FSession->Indexes(ATableName);
+}
+
+void TADOConnection::BeginTrans()
+{
+    Execute(QStringLiteral("BEGIN"));
+    FInTransaction = true;
+}
+
+void TADOConnection::CommitTrans()
+{
+    Execute(QStringLiteral("COMMIT"));
+    FInTransaction = false;
+}
+
+void TADOConnection::RollbackTrans()
+{
+    if (!FInTransaction || !Connected())
+        return;
+    FInTransaction = false;
+    Execute(QStringLiteral("ROLLBACK"));
 }
 
 qint64 TADOConnection::Execute(const QString& ACommandText)

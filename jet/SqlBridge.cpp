@@ -1226,6 +1226,19 @@ std::vector<std::string> SqlSession::ColumnNames(const std::string& table) const
     return names;
 }
 
+std::vector<SqlSession::IndexSummary> SqlSession::Indexes(const std::string& table) const {
+    std::vector<IndexSummary> indexes;
+    auto def = FState->File->FindTable(table);
+    if (!def) return indexes;
+    for (const auto& index : def->Indexes) {
+        IndexSummary summary;
+        summary.Name = index.Name;
+        for (const auto& column : index.Columns) summary.Columns.push_back(column.ColumnName);
+        indexes.push_back(std::move(summary));
+    }
+    return indexes;
+}
+
 const std::string& SqlSession::Path() const { return FState->Path; }
 
 ScanStatistics SqlSession::Statistics() const { return FState->Stats; }
