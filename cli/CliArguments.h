@@ -16,7 +16,9 @@ public:
 };
 
 struct TCliArguments {
-    bool Help = false;        // --help / -h: print the usage and nothing else
+    bool Help = false;        // --help / -h / help: print the usage and nothing else
+    QString HelpCommand;      // help COMMAND / COMMAND --help: that command's help
+    bool Version = false;     // --version: print the version and nothing else
     QString Project;          // --project: the reader's project filter; empty for none
     QString Schema;           // --schema: schema passed to the reader's open
     bool PerLoctype = false;  // --per-loctype: count only rows registered for the type
@@ -27,12 +29,19 @@ struct TCliArguments {
     bool SortDesc = false;    // fields --desc
     int ValueSort = 0;        // values --sort N: 0 value, 1 value desc, 2 count, 3 count desc, other unordered
     bool Backup = false;      // fix --backup
+    bool Status = false;      // check --status: exit status 1 when a correction is due
     int Level = 2;            // demo --level 0|1|2
     int Size = 180;           // demo --size N
 };
 
-// The usage text printed by --help and after a usage error.
+// The usage text printed by --help: every command with a line on what it does,
+// the global options, output and exit status.
 QString CliUsage();
+// The help of one command (help COMMAND): synopsis, description, options.
+// Raises ECliError for an unknown command.
+QString CliCommandHelp(const QString& ACommand);
+// The version line printed by --version.
+QString CliVersion();
 
 // Parses the arguments (program name excluded). Options may stand anywhere;
 // "--" ends them. Checks the command, the number of its arguments and that
@@ -45,10 +54,14 @@ bool IsConnectionString(const QString& ADatabase);
 // True for the commands that only read the database (opened with Mode=Read).
 bool IsReadingCommand(const QString& ACommand);
 
+// True when a file name ends in ".sqlite", ".sqlite3" or ".db" (any letter case).
+bool IsSQLiteFileName(const QString& AFileName);
+
 // The connection string for a database argument: a connection string stays as
-// it is; a path ending in ".mdb" or ".accdb" gets the window's Access string,
-// one ending in ".sqlite", ".sqlite3" or ".db" the SQLite one, always with the
-// absolute path. Any other ending raises ECliError.
+// it is; a path ending in ".mdb" or ".accdb" (any letter case) gets the
+// window's Access string, one ending in ".sqlite", ".sqlite3" or ".db" the
+// SQLite one, always with the absolute path (quoted where the connection
+// string needs it). Any other ending raises ECliError.
 QString CliConnectStr(const QString& ADatabase);
 
 // The connection string the commands open: CliConnectStr of the database

@@ -11,6 +11,7 @@
 #include "generaldb/ADOConnection.h"
 #include "generaldb/ADOQuery.h"
 #include "jet/JetError.h"
+#include "jet/Journal.h"
 #include "jet/Verify.h"
 #include "objects/Collection_BasicObjects.h"
 #include "quarexdb/Obj_GlobalCancel.h"
@@ -62,13 +63,36 @@ QString BackupDatabaseFile(const QString& AFileName)
                             .arg(AFileName));
     const QString path = info.absoluteFilePath();
     const QString ext = ExtractFileExt(path);
-    const QString backup = path.left(path.size() - ext.size()) + QStringLiteral(".bak") + ext;
-    if (QFileInfo::exists(backup))
-        throw ECliError(QStringLiteral("Die Sicherung %1 gibt es schon; sie wird nicht überschrieben.").arg(backup));
+    const QString stem = path.left(path.size() - ext.size()) + QStringLiteral(".bak");
+    QString backup = stem + ext;
+    for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
+        backup = stem + QString::number(n) + ext;
     QFile source(path);
     if (!source.copy(backup))
         throw ECliError(QStringLiteral("Die Sicherung %1 konnte nicht angelegt werden: %2").arg(backup, source.errorString()));
     return backup;
+}
+
+void CheckCorrectable(const QString& AFileName)
+{
+    const QFileInfo info(AFileName);
+    const QString path = info.absoluteFilePath();
+    const bool access = ExtractFileExt(path).compare(QLatin1String(".mdb"), Qt::CaseInsensitive) == 0 ||
+                        ExtractFileExt(path).compare(QLatin1String(".accdb"), Qt::CaseInsensitive) == 0;
+    if (access) {
+        try {
+            jet::CheckWritable(QFile::encodeName(path).toStdString());
+        } catch (const jet::JetError& e) {
+            throw ECliError(QStringLiteral("Die Datei %1 kann nicht korrigiert werden; es wurde keine Sicherung "
+                                           "angelegt: %2")
+                                .arg(path, QString::fromUtf8(e.what())));
+        }
+        return;
+    }
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+        throw ECliError(QStringLiteral("Die Datei %1 oder ihr Ordner ist schreibgeschützt; sie kann nicht korrigiert "
+                                       "werden, es wurde keine Sicherung angelegt.")
+                            .arg(path));
 }
 
 TCliCommands::TCliCommands(std::function<void(const QString& ALabel, int APercent)> AProgress)
@@ -99,12 +123,13 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
         return Demo(AArgs);
     if (AArgs.Command == QLatin1String("verify"))
         return Verify(AArgs);
-    QString backup;
-    if (AArgs.Command == QLatin1String("fix") && AArgs.Backup) {
-        if (IsPostgreSQLDatabase(AArgs.Database))
-            throw ECliError(QStringLiteral("--backup sichert nur Datenbankdateien; eine PostgreSQL-Datenbank sichern "
-                                           "Sie mit den Werkzeugen des Servers (pg_dump)."));
-        backup = BackupDatabaseFile(CliDatabaseFile(AArgs.Database));
+    if (AArgs.Command == QLatin1String("fix") && AArgs.Backup && IsPostgreSQLDatabase(AArgs.Database))
+        throw ECliError(QStringLiteral("--backup sichert nur Datenbankdateien; eine PostgreSQL-Datenbank sichern "
+                                       "Sie mit den Werkzeugen des Servers (pg_dump)."));
+    if (AArgs.Command == QLatin1String("sql")) {
+        QStringList lines;
+        Sql(AArgs, [&lines](const QString& ALine) { lines << ALine; });
+        return lines;
     }
     Open(AArgs);
     if (AArgs.Command == QLatin1String("types"))
@@ -114,11 +139,9 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
     if (AArgs.Command == QLatin1String("fields"))
         return Fields(AArgs);
     if (AArgs.Command == QLatin1String("check"))
-        return Check();
+        return Check(AArgs);
     if (AArgs.Command == QLatin1String("fix"))
         return Fix(AArgs);
-    if (AArgs.Command == QLatin1String("sql"))
-        return Sql(AArgs);
     if (AArgs.Command == QLatin1String("values"))
         return Values(AArgs);
     if (AArgs.Command == QLatin1String("datatypes"))
@@ -217,10 +240,12 @@ int TCliCommands::CheckSEP3(bool APerLoctype, QStringList& AReport)
     return SEP3Check(FQuarexDB, SEP3LocType, AReport);
 }
 
-QStringList TCliCommands::Check()
+QStringList TCliCommands::Check(const TCliArguments& AArgs)
 {
     QStringList report;
-    CheckSEP3(FPerLoctype, report);
+    const int level = CheckSEP3(FPerLoctype, report);
+    if (AArgs.Status && level > 0)
+        FExitStatus = 1;
     QStringList lines;
     for (const QString& line : report)
         lines << EscapeField(line);
@@ -236,6 +261,12 @@ QStringList TCliCommands::Fix(const TCliArguments& AArgs)
         lines << EscapeField(line);
     if (level == 0)
         return lines;
+    if (AArgs.Backup) {
+        // Only a correction that can run gets a copy made first.
+        const QString file = CliDatabaseFile(AArgs.Database);
+        CheckCorrectable(file);
+        lines.prepend(EscapeField(QStringLiteral("Sicherung angelegt: %1").arg(BackupDatabaseFile(file))));
+    }
     SEP3Correct(FQuarexDB, level);
     QStringList after;
     SEP3Check(FQuarexDB, SEP3LocType, after);
@@ -245,31 +276,32 @@ QStringList TCliCommands::Fix(const TCliArguments& AArgs)
     return lines;
 }
 
-QStringList TCliCommands::Sql(const TCliArguments& AArgs)
+void TCliCommands::Sql(const TCliArguments& AArgs, const std::function<void(const QString&)>& AWriteLine)
 {
     const QString statement = AArgs.Args.value(0);
-    QStringList lines;
+    if (statement.trimmed().isEmpty())
+        throw ECliError(QStringLiteral("Die SQL-Anweisung ist leer."));
+    // Any database will do: the statement needs no Quarex catalogue.
+    FQuarexDB->DBOpen(CliOpenConnectStr(AArgs));
     if (!ReturnsRows(statement)) {
         FQuarexDB->QUERY_ExecSQL(statement);
-        return lines;
+        return;
     }
-    FQuarexDB->QUERY_Open(statement);
     TADOQuery* query = FQuarexDB->Query();
-    const int columns = query->FieldCount();
-    if (columns > 0) {
-        QStringList header;
-        for (int c = 0; c < columns; ++c)
-            header << query->Fields(c)->FieldName();
-        lines << RowLine(header);
-        for (query->First(); !query->Eof(); query->Next()) {
-            QStringList row;
-            for (int c = 0; c < columns; ++c)
-                row << ValueText(query->Fields(c)->Value());
-            lines << RowLine(row);
-        }
-    }
+    query->SQL().SetText(statement);
+    QStringList row;
+    query->Stream(
+        [&AWriteLine](const QStringList& ANames) {
+            if (!ANames.isEmpty())
+                AWriteLine(RowLine(ANames));
+        },
+                  [&AWriteLine, &row](const std::vector<Variant>& AValues) {
+                      row.clear();
+                      for (const Variant& value : AValues)
+                          row << ValueText(value);
+                      AWriteLine(RowLine(row));
+                  });
     FQuarexDB->QUERY_Close();
-    return lines;
 }
 
 QStringList TCliCommands::Demo(const TCliArguments& AArgs)
@@ -409,13 +441,11 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
         throw ECliError(QStringLiteral("Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb), keine "
                                        "PostgreSQL-Datenbank."));
     const QString file = CliDatabaseFile(AArgs.Database);
-    const QString ext = ExtractFileExt(file);
     const bool sqliteProvider =
         IsConnectionString(AArgs.Database) &&
         TADOConnectionString::Parse(AArgs.Database).Value(QStringLiteral("Provider")).startsWith(
             QLatin1String("SQLite"), Qt::CaseInsensitive);
-    if (sqliteProvider || ext == QLatin1String(".sqlite") || ext == QLatin1String(".sqlite3") ||
-        ext == QLatin1String(".db"))
+    if (sqliteProvider || IsSQLiteFileName(file))
         throw ECliError(QStringLiteral("Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb); %1 ist eine "
                                        "SQLite-Datenbank.")
                             .arg(file));

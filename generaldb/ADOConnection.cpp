@@ -32,6 +32,16 @@ bool IsPasswordKey(const QString& AKey)
 
 }  // namespace
 
+QString TADOConnectionString::QuoteValue(const QString& AValue)
+{
+    if (!AValue.contains(QLatin1Char(';')) && !AValue.startsWith(QLatin1Char('"')) &&
+        !AValue.startsWith(QLatin1Char('\'')) && AValue.trimmed() == AValue)
+        return AValue;
+    QString quoted = AValue;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 TADOConnectionString TADOConnectionString::Parse(const QString& AText)
 {
     TADOConnectionString result;
@@ -199,6 +209,8 @@ QSqlDatabase TADOProviderSession::Database() const { return QSqlDatabase::databa
 
 bool TADOProviderSession::TryExecuteNative(TADOConnection&, const QString&, qint64&) { return false; }
 
+QList<TADOIndexInfo> TADOProviderSession::Indexes(const QString&) { return {}; }
+
 TRowsAffected::TRowsAffected(const QSqlDatabase& ADatabase)
 {
     const QVariant handle = ADatabase.driver() ? ADatabase.driver()->handle() : QVariant();
@@ -321,6 +333,7 @@ void TADOConnection::Close()
         return;
     for (TADOQuery* query : FQueries)
         query->ConnectionClosing();
+    FInTransaction = false;
     FSession.reset();
     FProviderName.clear();
     if (QSqlDatabase::contains(FQtConnectionName)) {
@@ -350,6 +363,32 @@ void TADOConnection::GetFieldNames(const QString& ATableName, QStringList& AList
     AList = FSession->ColumnNames(ATableName);
 }
 
+QList<TADOIndexInfo> TADOConnection::GetIndexes(const QString& ATableName)
+{
+    CheckConnected(QStringLiteral("Das Lesen der Indizes von \"%1\"").arg(ATableName));
+    return FSession->Indexes(ATableName);
+}
+
+void TADOConnection::BeginTrans()
+{
+    Execute(QStringLiteral("BEGIN"));
+    FInTransaction = true;
+}
+
+void TADOConnection::CommitTrans()
+{
+    Execute(QStringLiteral("COMMIT"));
+    FInTransaction = false;
+}
+
+void TADOConnection::RollbackTrans()
+{
+    if (!FInTransaction || !Connected())
+        return;
+    FInTransaction = false;
+    Execute(QStringLiteral("ROLLBACK"));
+}
+
 qint64 TADOConnection::Execute(const QString& ACommandText)
 {
     CheckConnected(QStringLiteral("Das Ausführen einer SQL-Anweisung"));
@@ -359,10 +398,11 @@ qint64 TADOConnection::Execute(const QString& ACommandText)
     trace.EngineText = ACommandText;
     Trace(trace);
     qint64 rows = 0;
-    if (FSession->TryExecuteNative(*this, ACommandText, rows))
+    const QString text = FSession->EngineStatement(ACommandText);
+    if (FSession->TryExecuteNative(*this, text, rows))
         return rows;
     QSqlDatabase db = Database();
-    return ExecuteOnDatabase(db, ACommandText);
+    return ExecuteOnDatabase(db, text);
 }
 
 QSqlDatabase TADOConnection::Database() const

@@ -34,6 +34,10 @@ class TADOConnectionString {
 public:
     // Raises EGeneralDBError for a pair without "=" or an unterminated quote.
     static TADOConnectionString Parse(const QString& AText);
+    // AValue as written after "Key=" so that Parse gives it back unchanged:
+    // enclosed in double quotes (inner ones doubled) when it holds ";" or
+    // starts with a quote or with or before a blank; otherwise as it is.
+    static QString QuoteValue(const QString& AValue);
 
     bool Has(const QString& AKey) const;
     QString Value(const QString& AKey) const;  // empty text for an unknown key
@@ -68,6 +72,15 @@ struct TADOStatementTrace {
 
 class TADOConnection;
 
+// An index of a table as the engine keeps it: its name, its columns in key
+// order, and the statement that removes it (empty when the engine cannot
+// remove it on its own, as an index made by a UNIQUE or PRIMARY KEY clause).
+struct TADOIndexInfo {
+    QString Name;
+    QStringList Columns;
+    QString DropStatement;
+};
+
 // The engine side of one open connection. The connection creates it through
 // the registry on Open and frees it on Close, before the Qt connection goes.
 class TADOProviderSession : public TObject {
@@ -83,10 +96,16 @@ public:
     // when the session carried it out itself (rows affected in ARowsAffected).
     // Raises EGeneralDBError when it took the statement and it failed.
     virtual bool TryExecuteNative(TADOConnection& AConnection, const QString& ASQL, qint64& ARowsAffected);
+    // The statement text the engine gets for ASQL (after the layer's own
+    // parameter marks became "?"): a provider whose engine reads another SQL
+    // dialect rewrites it here; unchanged by default.
+    virtual QString EngineStatement(const QString& ASQL) const { return ASQL; }
     // Table names in the database; system tables only when asked for.
     virtual QStringList TableNames(bool AIncludeSystem) = 0;
     // Column names of a table in table order; empty when the table is missing.
     virtual QStringList ColumnNames(const QString& ATable) = 0;
+    // Indexes of a table; empty when the table is missing or has none.
+    virtual QList<TADOIndexInfo> Indexes(const QString& ATable);
     // How the engine reads quotes and comments (for the one-statement check).
     virtual TSQLDialect Dialect() const { return TSQLDialect::Standard; }
 
@@ -140,6 +159,18 @@ public:
     void GetTableNames(QStringList& AList, bool ASystemTables = false);
     void GetFieldNames(const QString& ATableName, QStringList& AList);
 
+    // The indexes of a table. Raises EGeneralDBError when the connection is closed.
+    QList<TADOIndexInfo> GetIndexes(const QString& ATableName);
+
+    // Transactions: the SQL statements BEGIN, COMMIT and ROLLBACK, run through
+    // Execute on every provider, so several statements count as one. Raise
+    // EGeneralDBError when the engine refuses one; RollbackTrans on a
+    // connection without a transaction raises nothing and does nothing.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const { return FInTransaction; }
+
     // Runs a command that returns no rows directly on the connection; returns
     // the rows affected. Offered to the session first. Raises EGeneralDBError.
     qint64 Execute(const QString& ACommandText);
@@ -167,6 +198,7 @@ private:
     QString FProviderName;      // provider of the open connection
     std::unique_ptr<TADOProviderSession> FSession;  // set while open
     QList<TADOQuery*> FQueries;  // queries bound to this connection (not owned)
+    bool FInTransaction = false;  // BeginTrans ran, CommitTrans or RollbackTrans not yet
 };
 
 // ---------------------------------------------------------------------------

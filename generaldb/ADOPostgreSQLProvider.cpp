@@ -248,6 +248,32 @@ public:
                           {ATable});
     }
 
+    // Every index on the table, one row per indexed column; an index behind a
+    // PRIMARY KEY or UNIQUE constraint goes with its constraint.
+    QList<TADOIndexInfo> Indexes(const QString& ATable) override
+    {
+        const QVariantList table = {ATable};
+        const QString from = QStringLiteral(
+            " FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_namespace n ON n.oid = i.relnamespace "
+            "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = ANY (x.indkey) "
+            "LEFT JOIN pg_constraint c ON c.conindid = x.indexrelid AND c.conrelid = x.indrelid "
+            "WHERE x.indrelid = to_regclass(?) ORDER BY i.relname, array_position(x.indkey::int2[], a.attnum)");
+        const QStringList names = ReadColumn(QStringLiteral("SELECT i.relname") + from, table);
+        const QStringList columns = ReadColumn(QStringLiteral("SELECT a.attname") + from, table);
+        const QStringList drops = ReadColumn(
+            QStringLiteral("SELECT CASE WHEN c.oid IS NULL THEN 'DROP INDEX ' || quote_ident(n.nspname) || '.' || "
+                           "quote_ident(i.relname) ELSE 'ALTER TABLE ' || x.indrelid::regclass::text || "
+                           "' DROP CONSTRAINT ' || quote_ident(c.conname) END") + from,
+            table);
+        QList<TADOIndexInfo> result;
+        for (int r = 0; r < names.size() && r < columns.size() && r < drops.size(); ++r) {
+            if (result.isEmpty() || result.last().Name != names[r])
+                result.append(TADOIndexInfo{names[r], {}, drops[r]});
+            result.last().Columns.append(columns[r]);
+        }
+        return result;
+    }
+
     QStringList ReadColumn(const QString& ASQL, const QVariantList& AValues)
     {
         QSqlDatabase db = Database();

@@ -6,13 +6,17 @@
 // pre-filter only ever drops rows SQLite would drop as well.
 #include "jet/SqlBridge.h"
 
+#include "jet/AccessText.h"
 #include "jet/CivilDate.h"
 #include "jet/Database.h"
+#include "jet/FieldCount.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
+#include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
 #include "jet/TableDefWriter.h"
 #include "jet/WriteTransaction.h"
+#include "jet/AccessFunctions.h"
 #include "jet/SqlFunctions.h"
 #include "jet/TableReader.h"
 
@@ -36,7 +40,7 @@ namespace jet {
 // numbered in storage order, so a lookup yields them in the order a scan would.
 struct ColumnIndex {
     std::vector<RowLocation> Locations;                             // by row number
-    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // FoldCase(text) -> row numbers
+    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // CollationKey(text) -> row numbers
     std::unordered_map<double, std::vector<uint32_t>> Numbers;      // numeric value -> row numbers
     std::vector<uint32_t> Others;  // rows whose value has neither form: candidates for every lookup
 };
@@ -57,6 +61,10 @@ struct SqlSession::State {
     // The file is read-only, so an index stays valid for the session's life.
     std::map<std::pair<std::string, int>, int> FilterUses;
     std::map<std::pair<std::string, int>, std::shared_ptr<const ColumnIndex>> Indexes;
+    // Filled-row counts per column of a table (FieldCount.h), by folded table
+    // name, for File as it was when they were counted; emptied by every write.
+    std::map<std::string, std::vector<int64_t>> FilledCounts;
+    const Database* FilledCountsOf = nullptr;
     // Writing (AttachOptions::readOnly = false): the pages the current
     // statement changes, written all at once when SQLite commits it.
     bool Writable = false;
@@ -76,8 +84,8 @@ std::string Fold(const std::string& text) {
     return folded;
 }
 
-// Values compare under the text collation's folding (see SqlFunctions).
-std::string FoldValue(const std::string& text) { return FoldCase(text); }
+// Values compare under the text collation (see SqlFunctions).
+std::string FoldValue(const std::string& text) { return CollationKey(text); }
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && Fold(a) == Fold(b);
@@ -145,7 +153,7 @@ std::string DeclaredType(const ColumnDef& column, bool jet3) {
         return "DECIMAL(" + std::to_string(column.Precision) + "," + std::to_string(column.Scale) + ")";
     case ColumnType::DateTime:
     case ColumnType::ExtDateTime:
-        return "DATETIME";
+        return "DATETIME COLLATE " + std::string(AccessDateCollation);
     case ColumnType::Text:  // Length counts bytes: two per character after Jet 3
         return "VARCHAR(" + std::to_string(jet3 ? column.Length : column.Length / 2) + ") COLLATE " + std::string(AccessCollation);
     case ColumnType::Memo:
@@ -190,6 +198,7 @@ struct JetTable {
     std::shared_ptr<State> Session;
     std::shared_ptr<const TableDef> Def;
     std::string Name;
+    std::shared_ptr<const RowConstraints> Rules;  // read at the first change of a row
 };
 
 // One equality constraint's value, as the pre-filter compares it.
@@ -198,6 +207,16 @@ struct EqualityFilter {
     ValueClass Class = ValueClass::None;
     double Number = 0;
     std::string FoldedText;
+};
+
+// A comparison of a number column with a text, which the bridge makes itself:
+// the text converts as Access reads numbers ("," or "." before the decimals);
+// a text that does not convert is unequal to every number.
+struct NumberTextFilter {
+    int Column = 0;
+    unsigned char Op = SQLITE_INDEX_CONSTRAINT_EQ;
+    bool Converts = false;
+    double Number = 0;
 };
 
 struct JetCursor {
@@ -211,7 +230,10 @@ struct JetCursor {
     std::vector<Value> Cache;       // per column: value decoded on demand for the current row
     std::vector<char> Cached;       // per column: Cache holds the current row's value
     std::vector<EqualityFilter> Filters;
+    std::vector<NumberTextFilter> NumberFilters;
     size_t Decoded = 0;             // values the reader decodes per row (its projection)
+    int64_t CountedRows = -1;       // >= 0: a count statement is served; this many rows, each column 1
+    int64_t CountedRow = 0;         // rows of them stepped onto so far
     bool Eof = true;
 };
 
@@ -281,6 +303,10 @@ int Destroy(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
+// idxNum bit of a plan that Filter may serve from the filled-row counts.
+constexpr int CountPlan = 1 << 20;
+constexpr int CountColumnShift = 21;  // the counted column's position, above that bit
+
 bool ColumnUsed(sqlite3_uint64 mask, int column) {
     return column < 63 ? (mask & (sqlite3_uint64(1) << column)) != 0 : (mask & (sqlite3_uint64(1) << 63)) != 0;
 }
@@ -308,6 +334,43 @@ std::vector<int> SplitNumbers(const std::string& text) {
     return numbers;
 }
 
+// A comparison (=, <>, <, <=, >, >=) of a number column with a text literal:
+// SQLite would call every such text unequal to every number unless it is a
+// number in SQLite's own form; Access converts it first.
+bool IsNumberTextComparison(sqlite3_index_info* info, int i, const std::vector<ColumnDef>& columns) {
+    const auto& constraint = info->aConstraint[i];
+    switch (constraint.op) {
+    case SQLITE_INDEX_CONSTRAINT_EQ:
+    case SQLITE_INDEX_CONSTRAINT_NE:
+    case SQLITE_INDEX_CONSTRAINT_LT:
+    case SQLITE_INDEX_CONSTRAINT_LE:
+    case SQLITE_INDEX_CONSTRAINT_GT:
+    case SQLITE_INDEX_CONSTRAINT_GE: break;
+    default: return false;
+    }
+    if (constraint.iColumn < 0 || constraint.iColumn >= int(columns.size()) ||
+        ClassOf(columns[size_t(constraint.iColumn)]) != ValueClass::Number)
+        return false;
+    sqlite3_value* right = nullptr;
+    return sqlite3_vtab_rhs_value(info, i, &right) == SQLITE_OK && right && sqlite3_value_type(right) == SQLITE_TEXT;
+}
+
+bool PassesNumberText(const NumberTextFilter& filter, const Value& value) {
+    if (value.IsNull()) return false;
+    if (value.GetKind() == Value::Kind::Binary || value.GetKind() == Value::Kind::Text) return false;
+    if (!filter.Converts) return filter.Op == SQLITE_INDEX_CONSTRAINT_NE;
+    const double v = value.AsDouble();
+    switch (filter.Op) {
+    case SQLITE_INDEX_CONSTRAINT_EQ: return v == filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_NE: return v != filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_LT: return v < filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_LE: return v <= filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_GT: return v > filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_GE: return v >= filter.Number;
+    default: return false;
+    }
+}
+
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     const auto& columns = table->Def->Columns;
@@ -316,8 +379,13 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         if (ColumnUsed(info->colUsed, c)) used.push_back(c);
 
     std::vector<int> equal;
+    std::vector<int> numberText;  // constraint numbers: a number column against a text
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
+        if (constraint.usable && IsNumberTextComparison(info, i, columns)) {
+            numberText.push_back(i);
+            continue;
+        }
         if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
         if (constraint.iColumn < 0 || constraint.iColumn >= int(columns.size())) continue;
         if (ClassOf(columns[size_t(constraint.iColumn)]) == ValueClass::None) continue;
@@ -332,13 +400,31 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         info->aConstraintUsage[i].omit = 0;  // SQLite checks again with its own rules
     }
 
+    // One column, tested for IS NOT NULL: perhaps a count the null masks answer
+    // (Filter decides). SQLite marks every column from the 64th on with one bit.
+    int countable = -1;
+    for (int i = 0; i < info->nConstraint && equal.empty() && numberText.empty(); ++i) {
+        const int c = info->aConstraint[i].iColumn;
+        if (info->aConstraint[i].usable && info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL && c >= 0 &&
+            (c < 63 ? info->colUsed == (sqlite3_uint64(1) << c) : info->colUsed == (sqlite3_uint64(1) << 63)))
+            countable = c;
+    }
+
     const double rows = std::max<double>(table->Def->RowCount, 1.0);
     // An equality filter visits only matching rows once its column is indexed.
     info->estimatedRows = sqlite3_int64(equal.empty() ? rows : std::max(rows / 100.0, 1.0));
     info->estimatedCost = equal.empty() ? rows * (1.0 + 0.1 * double(used.size()))
                                         : 10.0 + rows / 100.0 * (1.0 + 0.1 * double(used.size()));
-    info->idxNum = int(equal.size());
-    info->idxStr = sqlite3_mprintf("%s|%s", JoinNumbers(used).c_str(), JoinNumbers(equal).c_str());
+    // The bridge compares these itself, after the equality filters' arguments.
+    std::string compared;
+    for (size_t k = 0; k < numberText.size(); ++k) {
+        const auto& constraint = info->aConstraint[numberText[k]];
+        info->aConstraintUsage[numberText[k]].argvIndex = int(equal.size() + k + 1);
+        info->aConstraintUsage[numberText[k]].omit = 1;
+        compared += (k ? "," : "") + std::to_string(constraint.iColumn) + "," + std::to_string(constraint.op);
+    }
+    info->idxNum = int(equal.size()) | (countable >= 0 ? CountPlan | (countable << CountColumnShift) : 0);
+    info->idxStr = sqlite3_mprintf("%s|%s|%s", JoinNumbers(used).c_str(), JoinNumbers(equal).c_str(), compared.c_str());
     info->needToFreeIdxStr = 1;
     return SQLITE_OK;
 }
@@ -417,6 +503,21 @@ std::shared_ptr<const ColumnIndex> BuildIndex(State& session, const JetTable& ta
     return index;
 }
 
+// The filled-row counts of a table, counted once per session and file state.
+const std::vector<int64_t>& FilledCounts(State& session, const JetTable& table) {
+    if (session.FilledCountsOf != session.File.get()) {
+        session.FilledCounts.clear();
+        session.FilledCountsOf = session.File.get();
+    }
+    auto& counts = session.FilledCounts[Fold(table.Name)];
+    if (counts.size() != table.Def->Columns.size()) {
+        counts = CountFilledRows(*session.File, table.Def);
+        ++session.Stats.Scans;
+        session.Stats.RowsRead += uint64_t(table.Def->RowCount);
+    }
+    return counts;
+}
+
 bool NextRow(JetCursor& cursor) {
     if (!cursor.Index) return cursor.Reader->Next();
     while (cursor.NextCandidate < cursor.Candidates.size()) {
@@ -428,6 +529,10 @@ bool NextRow(JetCursor& cursor) {
 
 // Steps to the next row that passes the pre-filter.
 void Step(JetCursor& cursor) {
+    if (cursor.CountedRows >= 0) {
+        cursor.Eof = cursor.CountedRow++ >= cursor.CountedRows;
+        return;
+    }
     ScanStatistics& stats = cursor.Table->Session->Stats;
     for (;;) {
         if (!NextRow(cursor)) {
@@ -444,6 +549,9 @@ void Step(JetCursor& cursor) {
                 break;
             }
         }
+        for (const auto& filter : cursor.NumberFilters)
+            if (pass && !PassesNumberText(filter, cursor.Reader->Get(size_t(cursor.Slot[size_t(filter.Column)]))))
+                pass = false;
         if (pass) return;
     }
 }
@@ -455,7 +563,24 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         std::string plan = idxStr ? idxStr : "";
         size_t bar = plan.find('|');
         std::vector<int> used = SplitNumbers(plan.substr(0, bar));
-        std::vector<int> equal = bar == std::string::npos ? std::vector<int>{} : SplitNumbers(plan.substr(bar + 1));
+        size_t bar2 = bar == std::string::npos ? bar : plan.find('|', bar + 1);
+        std::vector<int> equal =
+            bar == std::string::npos ? std::vector<int>{} : SplitNumbers(plan.substr(bar + 1, bar2 - bar - 1));
+        cursor->NumberFilters.clear();
+        if (bar2 != std::string::npos) {
+            std::vector<int> pairs = SplitNumbers(plan.substr(bar2 + 1));  // column, operator, column, ...
+            for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
+                NumberTextFilter filter;
+                filter.Column = pairs[k];
+                filter.Op = (unsigned char)pairs[k + 1];
+                const int arg = int(equal.size() + k / 2);
+                if (arg < argc) {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[arg]));
+                    filter.Converts = text && AccessTextToNumber(text, &filter.Number);
+                }
+                cursor->NumberFilters.push_back(filter);
+            }
+        }
 
         cursor->Filters.clear();
         cursor->Eof = false;
@@ -490,12 +615,15 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         // With filters, decode the filtered columns up front and the rest only
         // for rows that pass; without, decode the used columns up front.
         std::vector<int> projection;
-        if (cursor->Filters.empty()) {
+        if (cursor->Filters.empty() && cursor->NumberFilters.empty()) {
             projection = used;
         } else {
-            for (const auto& filter : cursor->Filters)
-                if (std::find(projection.begin(), projection.end(), filter.Column) == projection.end())
-                    projection.push_back(filter.Column);
+            auto add = [&](int column) {
+                if (std::find(projection.begin(), projection.end(), column) == projection.end())
+                    projection.push_back(column);
+            };
+            for (const auto& filter : cursor->Filters) add(filter.Column);
+            for (const auto& filter : cursor->NumberFilters) add(filter.Column);
         }
         const size_t columnCount = table.Def->Columns.size();
         cursor->Slot.assign(columnCount, -1);
@@ -510,6 +638,19 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         stats.LastColumns.clear();
         for (int c : projection) stats.LastColumns.push_back(table.Def->Columns[size_t(c)].Name);
 
+        cursor->CountedRows = -1;
+        const size_t counted = size_t(idxNum) >> CountColumnShift;
+        // Not while a write is pending: the counts are of the file as committed.
+        if ((idxNum & CountPlan) && cursor->Filters.empty() && cursor->NumberFilters.empty() && counted < columnCount &&
+            !table.Session->Pending) {
+            State& session = *table.Session;
+            if (OnlyFieldCountRunning(session.Db, table.Name, table.Def->Columns[counted].Name)) {
+                cursor->CountedRows = FilledCounts(session, table)[counted];
+                cursor->CountedRow = 0;
+                Step(*cursor);
+                return SQLITE_OK;
+            }
+        }
         cursor->Reader = std::make_unique<TableReader>(*table.Session->File, table.Def, projection);
 
         // A column filtered for the second time gets an index; from then on
@@ -602,6 +743,10 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     auto* cursor = reinterpret_cast<JetCursor*>(base);
     // An UPDATE asks for the columns it does not set only to pass them back unchanged.
     if (cursor->Table->Session->Writable && sqlite3_vtab_nochange(context)) return SQLITE_OK;
+    if (cursor->CountedRows >= 0) {  // the value only gets counted
+        sqlite3_result_int(context, 1);
+        return SQLITE_OK;
+    }
     try {
         if (column < 0 || size_t(column) >= cursor->Slot.size()) {
             sqlite3_result_null(context);
@@ -626,7 +771,8 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
 }
 
 int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
-    *rowid = reinterpret_cast<JetCursor*>(base)->Reader->Location().Packed();
+    auto* cursor = reinterpret_cast<JetCursor*>(base);
+    *rowid = cursor->CountedRows >= 0 ? cursor->CountedRow : cursor->Reader->Location().Packed();
     return SQLITE_OK;
 }
 
@@ -682,13 +828,22 @@ Value ValueOf(sqlite3_value* value) {
 int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     State& session = *table->Session;
+    // A table declared inside an open transaction joins it without xBegin.
+    if (session.Writable && !session.Pending && !session.Internal) {
+        const int rc = Begin(vtab);
+        if (rc != SQLITE_OK) return rc;
+    }
     if (!session.Writable || !session.Pending) {
         SetError(vtab, ReadOnlyMessage(session));
         return SQLITE_READONLY;
     }
     try {
+        if (!table->Rules)
+            table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
         if (argc == 1) {
-            DeleteRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])));
+            const RowLocation row = RowLocation::FromPacked(sqlite3_value_int64(argv[0]));
+            table->Rules->BeforeDelete(*session.Pending, row);
+            DeleteRow(*session.Pending, *table->Def, row);
             return SQLITE_OK;
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -700,9 +855,16 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
             return SQLITE_ERROR;
         }
         std::map<int, Value> changes;
+        std::vector<Value> row(table->Def->Columns.size());
+        std::vector<bool> changed(row.size(), false);
         for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i)
-            if (!sqlite3_value_nochange(argv[i + 2])) changes[i] = ValueOf(argv[i + 2]);
-        UpdateRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])), changes);
+            if (!sqlite3_value_nochange(argv[i + 2])) {
+                changes[i] = row[size_t(i)] = ValueOf(argv[i + 2]);
+                changed[size_t(i)] = true;
+            }
+        const RowLocation at = RowLocation::FromPacked(sqlite3_value_int64(argv[0]));
+        table->Rules->BeforeChange(*session.Pending, at, row, changed);
+        UpdateRow(*session.Pending, *table->Def, at, changes);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         SetError(vtab, e.what());
@@ -721,6 +883,7 @@ int Sync(sqlite3_vtab* vtab) {
         if (changed) {
             session.FilterUses.clear();
             session.Indexes.clear();
+            session.FilledCounts.clear();
         }
         return SQLITE_OK;
     } catch (const std::exception& e) {
@@ -874,6 +1037,8 @@ SqlSession::SqlSession(std::shared_ptr<State> state) : FState(std::move(state)) 
 
 SqlSession::~SqlSession() { Detach(*FState); }
 
+void SqlSession::ConnectionClosing() { FState->ConnectionGone = true; }
+
 std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& path, AttachOptions options) {
     static std::atomic<unsigned> sessionCounter{0};
     if (!db) throw JetError("No SQLite connection given to attach the Access file to", ErrorContext{path, {}, {}, -1});
@@ -914,6 +1079,8 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
     if (RegisterAccessCollation(db) != SQLITE_OK)
         fail(std::string("Cannot register the Access text collation on the SQLite connection: ") + sqlite3_errmsg(db),
              {});
+    if (RegisterAccessFunctions(db) != SQLITE_OK)
+        fail(std::string("Cannot register the Access functions on the SQLite connection: ") + sqlite3_errmsg(db), {});
     auto* ref = new ModuleRef{state, {}, true};
     if (sqlite3_create_module_v2(db, state->ModuleName.c_str(), &TableModule, ref, DeleteModuleRef) != SQLITE_OK)
         fail(std::string("Cannot register the Access table module on the SQLite connection: ") + sqlite3_errmsg(db), {});
@@ -1025,6 +1192,7 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
         FState->File = Database::Open(FState->Path, false);
         FState->FilterUses.clear();
         FState->Indexes.clear();
+        FState->FilledCounts.clear();
         for (size_t i = 0; i < FState->UserTables.size(); ++i) {
             if (!SameName(FState->UserTables[i], table)) continue;
             FState->Internal = true;
@@ -1056,6 +1224,19 @@ std::vector<std::string> SqlSession::ColumnNames(const std::string& table) const
     if (def)
         for (const auto& column : def->Columns) names.push_back(column.Name);
     return names;
+}
+
+std::vector<SqlSession::IndexSummary> SqlSession::Indexes(const std::string& table) const {
+    std::vector<IndexSummary> indexes;
+    auto def = FState->File->FindTable(table);
+    if (!def) return indexes;
+    for (const auto& index : def->Indexes) {
+        IndexSummary summary;
+        summary.Name = index.Name;
+        for (const auto& column : index.Columns) summary.Columns.push_back(column.ColumnName);
+        indexes.push_back(std::move(summary));
+    }
+    return indexes;
 }
 
 const std::string& SqlSession::Path() const { return FState->Path; }

@@ -71,6 +71,9 @@ public:
     static std::unique_ptr<SqlSession> Attach(sqlite3* db, const std::string& path, AttachOptions options = {});
     // Drops the virtual tables and modules of this session; db stays open.
     ~SqlSession();
+    // The connection is being closed and may run no more statements: the
+    // session lets go of it untouched (the destructor then frees only itself).
+    void ConnectionClosing();
     SqlSession(const SqlSession&) = delete;
     SqlSession& operator=(const SqlSession&) = delete;
 
@@ -86,6 +89,13 @@ public:
     std::vector<std::string> TableNames(bool includeSystem = false) const;
     // Columns of a table in definition order; empty for an unknown table.
     std::vector<std::string> ColumnNames(const std::string& table) const;
+    // The logical indexes of a table (primary key and relationship indexes
+    // included): name and columns in key order; empty for an unknown table.
+    struct IndexSummary {
+        std::string Name;
+        std::vector<std::string> Columns;
+    };
+    std::vector<IndexSummary> Indexes(const std::string& table) const;
 
     const std::string& Path() const;
 

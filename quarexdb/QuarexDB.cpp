@@ -17,6 +17,12 @@
 #include "quarexdb/QuarexNames.h"
 #include "quarexdb/QuarexStrukturen.h"
 
+#include "common/DateUtils.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <charconv>
 #include <memory>
 
 namespace {
@@ -134,6 +140,64 @@ TKeyGroup KeyGroup(int ATyp)
     }
 }
 
+// A listed field value in the system's own text forms, whatever the locale:
+// dates DD.MM.YYYY, dates with a time of day DD.MM.YYYY hh:mm:ss:zzz, reals
+// with "." and no grouping (the shortest text that reads back as the same
+// number), everything else as the access layer gives it.
+QString ListedText(const TField& AField)
+{
+    const Variant v = AField.Value();
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const TDateTime value = AField.AsDateTime();
+        int y = 0, m = 0, d = 0, h = 0, n = 0, sec = 0, ms = 0;
+        if (DecodeDateTime(value, y, m, d, h, n, sec, ms) && h == 0 && n == 0 && sec == 0 && ms == 0)
+            return DateToText(value);
+        return DateTimeToText(value);
+    }
+    case QMetaType::Double: {
+        char buffer[64];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v.toDouble());
+        if (error == std::errc())
+            return QString::fromLatin1(buffer, int(end - buffer));
+        return AField.AsString();
+    }
+    default:
+        return AField.AsString();
+    }
+}
+
+// A value text for a field of the catalogue type AType ("D", "S", "N") in
+// the form every database of ours compares and stores: dates in the listed
+// forms (and DD.MM.YYYY hh:mm[:ss]) become YYYY-MM-DD hh:mm:ss[.zzz], numbers
+// get "." before the decimals. Texts of another form stay as they are.
+QString StatementValue(const QString& AType, const QString& AValue)
+{
+    if (AType == QLatin1String("D") || AType == QLatin1String("S")) {
+        static const QRegularExpression listed(QStringLiteral(
+            "^(\\d{2})\\.(\\d{2})\\.(\\d{4})(?: (\\d{2}):(\\d{2})(?::(\\d{2})(?::(\\d{3}))?)?)?$"));
+        const QRegularExpressionMatch m = listed.match(AValue.trimmed());
+        if (!m.hasMatch())
+            return AValue;
+        const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
+        if (!date.isValid() || !time.isValid())
+            return AValue;
+        return QDateTime(date, time).toString(time.msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (AType == QLatin1String("N")) {
+        QString number = AValue.trimmed();
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        number.toDouble(&ok);  // QString::toDouble reads "." whatever the locale
+        return ok ? number : AValue;
+    }
+    return AValue;
+}
+
 }  // namespace
 
 TQuarexDB::TQuarexDB()
@@ -195,7 +259,42 @@ void TQuarexDB::OpenDB(const QString& AConnection, const QString& ASchema)
     Reset();
     DBOpen(AConnection);
     SetSchema(ASchema);
-    LoadProjects();
+    try {
+        LoadProjects();
+    } catch (const EGeneralDBError&) {
+        CheckQuarexCatalogue();
+        throw;
+    }
+}
+
+void TQuarexDB::CheckQuarexCatalogue()
+{
+    // Asked through the connection's table list: no statement, and not the
+    // existence cache of TABLE_Exist, which would outlive this database. A
+    // schema (a server database) keeps the engine's own error.
+    if (!Schema().isEmpty())
+        return;
+    QStringList tables;
+    try {
+        ADOConnection()->GetTableNames(tables, false);
+    } catch (const EGeneralDBError&) {
+        return;
+    }
+    QStringList missing;
+    for (const QString& table : {QStringLiteral("locprmgr"), QStringLiteral("quarex_sys_loctypes")})
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    if (missing.isEmpty())
+        return;
+    const TADOConnectionString params = TADOConnectionString::Parse(Connection());
+    QString name = params.Value(QStringLiteral("Data Source"));
+    if (name.isEmpty())
+        name = params.Value(QStringLiteral("Database"));
+    throw EGeneralDBError(missing.size() == 1
+                              ? QStringLiteral("Die Datenbank \"%1\" ist keine Quarex-Datenbank: ihr fehlt die "
+                                               "Systemtabelle %2.").arg(name, missing[0])
+                              : QStringLiteral("Die Datenbank \"%1\" ist keine Quarex-Datenbank: ihr fehlen die "
+                                               "Systemtabellen %2.").arg(name, missing.join(QStringLiteral(" und "))));
 }
 
 void TQuarexDB::Reset()
@@ -459,7 +558,7 @@ void TQuarexDB::LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoc
     int processed = 0;
     query->First();
     while (!query->Eof()) {
-        const QString value = query->Fields(0)->AsString();
+        const QString value = ListedText(*query->Fields(0));
         const int count = query->Fields(1)->AsInteger();
         if (value.contains(QLatin1Char('\'')))
             ++KlarCount;
@@ -492,8 +591,19 @@ void TQuarexDB::FieldUpdate(const QString& ATabName, const QString& AFieldName, 
                             const QString& ANewValue)
 {
     TQuarexNames(this, FSchema).Column(QStringLiteral("quarex_loc_") + ATabName, AFieldName, QStringLiteral("quarex_sys_locstrs"));
+    // Date and number fields of the current field list take the values in the
+    // forms GetLocFieldInhalt lists them; each database gets them in its own.
+    QString oldValue = AOldValue;
+    QString newValue = ANewValue;
+    if (FObjectFields) {
+        if (auto* field = static_cast<TQX_TabellenFeld*>(
+                FObjectFields->FindByPropertyValue(QStringLiteral("field_name"), AFieldName))) {
+            oldValue = StatementValue(field->FeldTyp(), AOldValue);
+            newValue = StatementValue(field->FeldTyp(), ANewValue);
+        }
+    }
     FIELD_Update(QStringLiteral("%1quarex_loc_%2").arg(FSchema, ATabName), AFieldName,
-                 AFieldName + QLatin1Char('=') + QuoteText(AOldValue), ANewValue);
+                 AFieldName + QLatin1Char('=') + QuoteText(oldValue), newValue);
 }
 
 // ---------------------------------------------------------------------------

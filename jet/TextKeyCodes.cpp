@@ -1,0 +1,53 @@
+// Character key code tables and their lookup. The tables themselves are in
+// TextKeyCodeTables.inc, generated from the stored keys of the shared
+// index-codes files by IndexKeyTest (run it with SW_WRITE_KEY_CODES=1).
+#include "jet/TextKeyCodes.h"
+
+#include <algorithm>
+
+namespace jet {
+
+namespace {
+
+constexpr CharKeyKind W = CharKeyKind::Weighted;
+constexpr CharKeyKind P = CharKeyKind::Positioned;
+constexpr CharKeyKind M = CharKeyKind::Mark;
+constexpr CharKeyKind S = CharKeyKind::Silent;
+constexpr CharKeyKind T = CharKeyKind::Tailed;
+
+#include "jet/TextKeyCodeTables.inc"
+
+}  // namespace
+
+std::span<const CharKeyCode> CharKeyCodes(bool newer) {
+    if (newer) return NewerKeyCodes;
+    return OlderKeyCodes;
+}
+
+namespace {
+
+// Direct lookup for the first code points, where most text lies.
+constexpr char32_t DirectLimit = 0x250;
+
+struct DirectTable {
+    const CharKeyCode* Codes[DirectLimit] = {};
+    explicit DirectTable(std::span<const CharKeyCode> table) {
+        for (const auto& code : table)
+            if (code.Char < DirectLimit) Codes[code.Char] = &code;
+    }
+};
+
+}  // namespace
+
+const CharKeyCode* FindCharKeyCode(bool newer, char32_t c) {
+    if (c < DirectLimit) {
+        static const DirectTable older(OlderKeyCodes), newerTable(NewerKeyCodes);
+        return (newer ? newerTable : older).Codes[c];
+    }
+    auto table = CharKeyCodes(newer);
+    auto it = std::lower_bound(table.begin(), table.end(), c,
+                               [](const CharKeyCode& code, char32_t wanted) { return code.Char < wanted; });
+    return it != table.end() && it->Char == c ? &*it : nullptr;
+}
+
+}  // namespace jet
