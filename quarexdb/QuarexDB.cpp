@@ -526,7 +526,8 @@ void TQuarexDB::LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoc
                                    int& DblCount, int& KlarCount, const QString& AFieldName)
 {
     const QString projectCondition = ProjectCondition();
-    TQuarexNames(this, FSchema).Column(QStringLiteral("quarex_loc_") + ATabName, AFieldName, QStringLiteral("quarex_sys_locstrs"));
+    TQuarexNames(this, FSchema)
+        .Column(QStringLiteral("quarex_loc_") + ATabName, AFieldName, QStringLiteral("quarex_sys_locstrs"));
     const QString column = QStringLiteral("quarex_loc_%1.%2").arg(ATabName, AFieldName);
     TADOQuery* query = Query();
     query->SQL().Clear();
@@ -590,7 +591,8 @@ void TQuarexDB::LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoc
 void TQuarexDB::FieldUpdate(const QString& ATabName, const QString& AFieldName, const QString& AOldValue,
                             const QString& ANewValue)
 {
-    TQuarexNames(this, FSchema).Column(QStringLiteral("quarex_loc_") + ATabName, AFieldName, QStringLiteral("quarex_sys_locstrs"));
+    TQuarexNames(this, FSchema)
+        .Column(QStringLiteral("quarex_loc_") + ATabName, AFieldName, QStringLiteral("quarex_sys_locstrs"));
     // Date and number fields of the current field list take the values in the
     // forms GetLocFieldInhalt lists them; each database gets them in its own.
     QString oldValue = AOldValue;
@@ -735,7 +737,8 @@ QString TQuarexDB::GetMesFieldInhalt(int ASort, const QString& ADatTypDesc, cons
     if (AIsLDM) {
         grouping = MesValueField(typeCode);
         const QString table =
-            names.Table(QStringLiteral("quarex_mes_%1%2").arg(ADatTypDesc, MesValSuffix(typeCode)), QStringLiteral("quarex_sys_dattypes"));
+            names.Table(QStringLiteral("quarex_mes_%1%2").arg(ADatTypDesc, MesValSuffix(typeCode)),
+                        QStringLiteral("quarex_sys_dattypes"));
         statement = QStringLiteral("SELECT %1,COUNT(%1) FROM %2%3").arg(grouping, FSchema, table) +
                     QStringLiteral(" WHERE PARAM_DESC='%1'").arg(param);
         if (!filter.isEmpty())
