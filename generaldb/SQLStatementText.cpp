@@ -95,6 +95,11 @@ int SecondStatementStart(const QString& AText, TSQLDialect ADialect)
     const bool pg = ADialect == TSQLDialect::PostgreSQL;
     const int n = static_cast<int>(AText.size());
     bool separated = false;  // a ";" stood outside quotes and comments
+    // SQLite's CREATE TRIGGER holds statements between BEGIN and END: there a
+    // ";" ends the whole only right after END.
+    QStringList firstWords;
+    QString lastWord;
+    bool trigger = false;
     int i = 0;
     while (i < n) {
         const QChar c = AText[i];
@@ -108,7 +113,8 @@ int SecondStatementStart(const QString& AText, TSQLDialect ADialect)
             continue;
         }
         if (c == QLatin1Char(';')) {
-            separated = true;
+            separated = separated || !trigger || lastWord == QLatin1String("END");
+            lastWord.clear();
             ++i;
             continue;
         }
@@ -129,8 +135,19 @@ int SecondStatementStart(const QString& AText, TSQLDialect ADialect)
                 ++j;
             // E'...': PostgreSQL's string with backslash escapes.
             if (pg && j == i + 1 && (c == QLatin1Char('E') || c == QLatin1Char('e')) && j < n &&
-                AText[j] == QLatin1Char('\''))
+                AText[j] == QLatin1Char('\'')) {
                 j = SkipQuoted(AText, j, QLatin1Char('\''), true, true);
+            } else {
+                lastWord = AText.mid(i, j - i).toUpper();
+                if (!pg && firstWords.size() < 3) {
+                    firstWords << lastWord;
+                    trigger = firstWords.value(0) == QLatin1String("CREATE") &&
+                              (firstWords.value(1) == QLatin1String("TRIGGER") ||
+                               ((firstWords.value(1) == QLatin1String("TEMP") ||
+                                 firstWords.value(1) == QLatin1String("TEMPORARY")) &&
+                                firstWords.value(2) == QLatin1String("TRIGGER")));
+                }
+            }
             i = j;
         } else {
             ++i;
