@@ -10,9 +10,11 @@
 
 #include "jet/IndexPage.h"
 #include "jet/RowLocation.h"
+#include "jet/SqlStatement.h"
 #include "jet/TableDef.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace jet {
@@ -37,6 +39,29 @@ void RemoveIndexEntries(WriteTransaction& transaction, const TableDef& table, co
 // discards the transaction and nothing reaches the file.
 void ChangeIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
                         const std::vector<uint8_t>& oldRow, const std::vector<uint8_t>& newRow);
+
+// The index keys of a row about to be inserted (rowBytes: its stored bytes),
+// one per physical index that takes an entry for it. Refuses with a JetError,
+// before anything is written, a key already in a unique index and a NULL in a
+// column of an index that does not allow NULL (primary keys included).
+struct NewRowKeys {
+    std::vector<std::pair<const IndexDef*, std::vector<uint8_t>>> Keys;  // index, key without row pointer
+};
+NewRowKeys KeysForNewRow(WriteTransaction& transaction, const TableDef& table, const std::vector<uint8_t>& rowBytes);
+
+// Inserts the entries of a new row (placed at `row`) in key order and counts
+// them in the definition.
+void AddIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
+                     const NewRowKeys& keys);
+
+// Adds an index to a table and fills it from the rows stored. Throws
+// JetError, before anything is written, for a name the table uses already, an
+// unknown column, a second primary key, or rows whose keys break the index's
+// rules (duplicates in a unique index, NULL where NULL is disallowed).
+void CreateIndex(WriteTransaction& transaction, const std::string& table, const IndexSpec& index);
+
+// Removes an index; its pages go back to the database's free pages.
+void DropIndex(WriteTransaction& transaction, const std::string& table, const std::string& index);
 
 // The physical indexes of a table: one logical index per physical index number.
 std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table);

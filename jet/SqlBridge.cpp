@@ -14,6 +14,8 @@
 #include "jet/TableDefWriter.h"
 #include "jet/WriteTransaction.h"
 #include "jet/SqlFunctions.h"
+#include "jet/SqlStatement.h"
+#include "jet/IndexWriter.h"
 #include "jet/TableReader.h"
 
 #include <sqlite3.h>
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -61,6 +64,9 @@ struct SqlSession::State {
     // statement changes, written all at once when SQLite commits it.
     bool Writable = false;
     std::unique_ptr<WriteTransaction> Pending;
+    bool UserTransaction = false;   // BEGIN ran: statements stay pending until COMMIT or ROLLBACK
+    bool StatementOpen = false;     // a write statement is running; its changes can be undone alone
+    bool StructureChanged = false;  // the open transaction changed tables or indexes
     std::vector<std::unique_ptr<Database>> Retired;  // replaced after a definition change; still referenced
 };
 
@@ -223,7 +229,7 @@ void SetError(sqlite3_vtab* vtab, const std::string& message) {
 char* NewError(const std::string& message) { return sqlite3_mprintf("%s", message.c_str()); }
 
 std::string ReadOnlyMessage(const State& session) {
-    if (session.Writable) return "Access file: this change is not supported (only UPDATE and DELETE): " + session.Path;
+    if (session.Writable) return "Access file: this change is not supported (only INSERT, UPDATE and DELETE on its tables): " + session.Path;
     return "Access file is opened read-only: " + session.Path;
 }
 
@@ -639,18 +645,54 @@ void OpenForWriting(State& session) {
     session.File = Database::Open(session.Path, false);
 }
 
-// Write paths: the session opens the file read-only, so every statement that
-// would change a table (INSERT, UPDATE, DELETE, DROP TABLE) fails before the
-// first row with one clear message.
+// The transaction the next write goes into: the open one, or a new one
+// (shared with the readers, so later statements see its rows).
+WriteTransaction& PendingTransaction(State& session) {
+    if (!session.Pending) {
+        OpenForWriting(session);
+        session.Pending = std::make_unique<WriteTransaction>(*session.File);
+        session.Pending->ShareWithReaders();
+    }
+    return *session.Pending;
+}
+
+void StartStatement(State& session) {
+    WriteTransaction& transaction = PendingTransaction(session);
+    if (session.StatementOpen) return;
+    transaction.BeginStatement();
+    session.StatementOpen = true;
+}
+
+// A write statement failed: inside a transaction only its own changes go,
+// otherwise everything pending.
+void FailStatement(State& session) {
+    if (session.Pending && session.StatementOpen && session.UserTransaction) session.Pending->RollbackStatement();
+    else if (!session.UserTransaction) session.Pending.reset();
+    session.StatementOpen = false;
+    session.FilterUses.clear();
+    session.Indexes.clear();
+}
+
+// A write statement succeeded: outside a transaction its pages go to the file now.
+void FinishStatement(State& session) {
+    if (!session.Pending) return;
+    if (session.StatementOpen) session.Pending->EndStatement();
+    session.StatementOpen = false;
+    session.FilterUses.clear();
+    session.Indexes.clear();
+    if (!session.UserTransaction) session.Pending->Commit();
+}
+
+// Write paths: a session attached read-only refuses every statement that
+// would change a table (INSERT, UPDATE, DELETE) before the first row with one
+// clear message; a writable one puts the statement's changes into the
+// pending transaction.
 int Begin(sqlite3_vtab* vtab) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     if (table->Session->Internal) return SQLITE_OK;
     if (table->Session->Writable) {
         try {
-            if (!table->Session->Pending) {
-                OpenForWriting(*table->Session);
-                table->Session->Pending = std::make_unique<WriteTransaction>(*table->Session->File);
-            }
+            StartStatement(*table->Session);
             return SQLITE_OK;
         } catch (const std::exception& e) {
             SetError(vtab, e.what());
@@ -676,10 +718,10 @@ Value ValueOf(sqlite3_value* value) {
     }
 }
 
-// DELETE (one argument: the row id) and UPDATE (old id, new id, every column;
-// columns SQLite left unchanged arrive as "no change") go into the pending
-// pages; INSERT is refused.
-int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
+// DELETE (one argument: the row id), UPDATE (old id, new id, every column;
+// columns SQLite left unchanged arrive as "no change") and INSERT (no old id,
+// every column) go into the pending pages.
+int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     State& session = *table->Session;
     if (!session.Writable || !session.Pending) {
@@ -692,8 +734,17 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
             return SQLITE_OK;
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-            SetError(vtab, "Inserting rows into Access table '" + table->Name + "' is not supported yet; nothing was changed: " + session.Path);
-            return SQLITE_ERROR;
+            if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+                SetError(vtab, "Access table '" + table->Name + "': a row id cannot be chosen for a new row; nothing "
+                               "was changed: " + session.Path);
+                return SQLITE_ERROR;
+            }
+            std::map<int, Value> values;
+            for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i)
+                values[i] = ValueOf(argv[i + 2]);
+            const RowLocation row = InsertRow(*session.Pending, *table->Def, values);
+            if (rowid) *rowid = row.Packed();
+            return SQLITE_OK;
         }
         if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1])) {
             SetError(vtab, "The row id of Access table '" + table->Name + "' cannot be changed: " + session.Path);
@@ -710,18 +761,14 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
     }
 }
 
-// The statement succeeded: its pages go to the file through the journal.
+// The statement succeeded: outside a transaction its pages go to the file
+// through the journal.
 int Sync(sqlite3_vtab* vtab) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     State& session = *table->Session;
     if (!session.Pending) return SQLITE_OK;
     try {
-        const bool changed = !session.Pending->Empty();
-        session.Pending->Commit();
-        if (changed) {
-            session.FilterUses.clear();
-            session.Indexes.clear();
-        }
+        FinishStatement(session);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         SetError(vtab, e.what());
@@ -729,8 +776,14 @@ int Sync(sqlite3_vtab* vtab) {
     }
 }
 
-int EndTransaction(sqlite3_vtab* vtab) {
-    reinterpret_cast<JetTable*>(vtab)->Session->Pending.reset();
+int Commit(sqlite3_vtab* vtab) {
+    State& session = *reinterpret_cast<JetTable*>(vtab)->Session;
+    if (!session.UserTransaction) session.Pending.reset();
+    return SQLITE_OK;
+}
+
+int Rollback(sqlite3_vtab* vtab) {
+    FailStatement(*reinterpret_cast<JetTable*>(vtab)->Session);
     return SQLITE_OK;
 }
 
@@ -758,8 +811,8 @@ sqlite3_module MakeModule(bool eponymous) {
     module.xUpdate = Update;
     module.xBegin = Begin;
     module.xSync = Sync;
-    module.xCommit = EndTransaction;
-    module.xRollback = EndTransaction;
+    module.xCommit = Commit;
+    module.xRollback = Rollback;
     module.xRename = Rename;
     return module;
 }
@@ -777,9 +830,53 @@ std::string Exec(sqlite3* db, const std::string& sql) {
     return text.empty() ? "unknown SQLite error" : text;
 }
 
+// The connection's guard: statements that would create, change or drop
+// anything in SQLite's own catalogue (tables, views, triggers, indexes,
+// attached databases) are refused, so nothing is ever created only in memory
+// beside the Access file. The session's own declarations pass.
+int Authorize(void* data, int action, const char* first, const char* second, const char*, const char*) {
+    const State& session = *static_cast<const State*>(data);
+    if (session.Internal) return SQLITE_OK;
+    // Renaming or dropping one of the file's tables reaches the table itself,
+    // which refuses with a message naming the file.
+    const char* table = action == SQLITE_ALTER_TABLE ? second : action == SQLITE_DROP_VTABLE ? first : nullptr;
+    if (table && std::any_of(session.UserTables.begin(), session.UserTables.end(),
+                             [&](const std::string& name) { return SameName(name, table); }))
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_TRANSACTION:
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
 // Removes the modules and declarations of a session from its connection.
 void Detach(State& session) {
     if (session.ConnectionGone || !session.Db) return;
+    sqlite3_set_authorizer(session.Db, nullptr, nullptr);
     session.Internal = true;
     if (!session.UserTables.empty() && Exec(session.Db, "SAVEPOINT jet_detach").empty()) {
         for (const auto& name : session.UserTables) Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(name));
@@ -791,60 +888,6 @@ void Detach(State& session) {
     for (const auto& module : session.Modules) sqlite3_create_module_v2(session.Db, module.c_str(), nullptr, nullptr, nullptr);
     session.Modules.clear();
     session.Internal = false;
-}
-
-// ---------------------------------------------------------------------------
-// Statement text: just enough of a tokenizer to recognise ALTER TABLE <name>.
-
-struct Token {
-    std::string Text;  // identifier without quotes, or the punctuation character
-    bool Word = false; // identifier or keyword (quoted or bare)
-};
-
-std::vector<Token> Tokenize(const std::string& sql, size_t limit) {
-    std::vector<Token> tokens;
-    size_t i = 0;
-    const size_t n = sql.size();
-    while (i < n && tokens.size() < limit) {
-        const unsigned char c = static_cast<unsigned char>(sql[i]);
-        if (std::isspace(c)) {
-            ++i;
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n') ++i;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            size_t end = sql.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;
-        } else if (c == '"' || c == '`' || c == '[') {
-            const char close = c == '[' ? ']' : char(c);
-            Token token{{}, true};
-            ++i;
-            while (i < n) {
-                if (sql[i] == close) {
-                    if (close != ']' && i + 1 < n && sql[i + 1] == close) {
-                        token.Text += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                token.Text += sql[i++];
-            }
-            tokens.push_back(token);
-        } else if (std::isalnum(c) || c == '_' || c == '$' || c >= 0x80) {
-            Token token{{}, true};
-            while (i < n) {
-                const unsigned char d = static_cast<unsigned char>(sql[i]);
-                if (!(std::isalnum(d) || d == '_' || d == '$' || d >= 0x80)) break;
-                token.Text += sql[i++];
-            }
-            tokens.push_back(token);
-        } else {
-            tokens.push_back(Token{std::string(1, sql[i]), false});
-            ++i;
-        }
-    }
-    return tokens;
 }
 
 }  // namespace
@@ -960,84 +1003,159 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
                  name);
         state->Modules.push_back(name);
     }
+    sqlite3_set_authorizer(db, Authorize, state.get());
     return std::unique_ptr<SqlSession>(new SqlSession(state));
 }
 
-bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffected) {
-    std::vector<Token> tokens = Tokenize(sql, 10);
-    if (tokens.size() < 3 || !tokens[0].Word || !tokens[1].Word || !SameName(tokens[1].Text, "TABLE")) return false;
-    const bool alter = SameName(tokens[0].Text, "ALTER");
-    if (!alter && !SameName(tokens[0].Text, "DROP")) return false;
-    size_t at = 2;
-    if (!alter && at + 2 < tokens.size() && tokens[at].Word && SameName(tokens[at].Text, "IF") &&
-        SameName(tokens[at + 1].Text, "EXISTS"))
-        at += 2;
-    if (at >= tokens.size() || !tokens[at].Word) return false;
-    std::string name = tokens[at].Text;
-    if (at + 2 < tokens.size() && !tokens[at + 1].Word && tokens[at + 1].Text == ".") {
-        if (!SameName(name, "main")) return false;  // a table of another schema is not ours
-        name = tokens[at + 2].Text;
-        at += 2;
+namespace {
+
+// Declares the file's user tables anew after its tables or their columns
+// changed (or a transaction that changed them was rolled back).
+void Redeclare(State& session) {
+    session.File->Reload();
+    session.FilterUses.clear();
+    session.Indexes.clear();
+    session.Internal = true;
+    std::string error;
+    for (const auto& name : session.UserTables)
+        if (error.empty()) error = Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(name));
+    if (error.empty()) {
+        session.UserTables = session.File->TableNames(false);
+        for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i)
+            error = Exec(session.Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(session.UserTables[i]) + " USING " +
+                                         session.ModuleName + "(" + std::to_string(i) + ")");
     }
-    std::string table;
-    for (const auto* list : {&FState->UserTables, &FState->SystemTables})
-        for (const auto& candidate : *list)
-            if (SameName(candidate, name)) table = candidate;
-    if (table.empty()) return false;
-    (void)rowsAffected;
-    // SQLite itself refuses DROP TABLE on these tables too, but only with its
-    // generic "readonly database" text.
-    if (!alter) throw JetError(ReadOnlyMessage(*FState), ErrorContext{FState->Path, table, {}, -1});
-    const bool drop = at + 1 < tokens.size() && tokens[at + 1].Word && SameName(tokens[at + 1].Text, "DROP");
-    if (drop && !FState->Writable)
-        throw JetError("Dropping columns needs the Access file opened for writing; the file was not changed",
-                       ErrorContext{FState->Path, table, {}, -1});
-    if (drop) {
-        // ALTER TABLE t DROP [COLUMN] c[, [COLUMN] c ...]
-        std::vector<Token> all = Tokenize(sql, 100000);
-        std::vector<std::string> columns;
-        size_t k = at + 2;
-        auto syntax = [&]() {
-            throw JetError("ALTER TABLE ... DROP: expected column names separated by commas; the file was not changed",
-                           ErrorContext{FState->Path, table, {}, -1});
-        };
-        while (true) {
-            if (k + 1 < all.size() && all[k].Word && SameName(all[k].Text, "COLUMN") && all[k + 1].Word) ++k;
-            if (k >= all.size() || !all[k].Word) syntax();
-            columns.push_back(all[k++].Text);
-            if (k < all.size() && !all[k].Word && all[k].Text == ",") {
-                ++k;
-                continue;
-            }
-            if (k < all.size() && !(all[k].Text == ";" && k + 1 == all.size())) syntax();
-            break;
-        }
-        OpenForWriting(*FState);
-        WriteTransaction transaction(*FState->File);
-        DropColumns(transaction, table, columns);
-        transaction.Commit();
-        // The definition changed: read the file anew and declare the table again.
-        FState->Retired.push_back(std::move(FState->File));
-        FState->File = Database::Open(FState->Path, false);
-        FState->FilterUses.clear();
-        FState->Indexes.clear();
-        for (size_t i = 0; i < FState->UserTables.size(); ++i) {
-            if (!SameName(FState->UserTables[i], table)) continue;
-            FState->Internal = true;
-            std::string error = Exec(FState->Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(table));
-            if (error.empty())
-                error = Exec(FState->Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(table) + " USING " +
-                                             FState->ModuleName + "(" + std::to_string(i) + ")");
-            FState->Internal = false;
-            if (!error.empty())
-                throw JetError("The columns were dropped, but the table could not be declared again: " + error,
-                               ErrorContext{FState->Path, table, {}, -1});
-        }
+    session.Internal = false;
+    if (!error.empty())
+        throw JetError("The Access file was changed, but its tables could not be declared again: " + error,
+                       ErrorContext{session.Path, {}, {}, -1});
+}
+
+// Runs one change of tables or indexes as a statement of the pending
+// transaction: undone alone when it fails, written at once outside a transaction.
+void RunStructureStatement(State& session, const std::function<void(WriteTransaction&)>& work) {
+    StartStatement(session);
+    try {
+        work(*session.Pending);
+        FinishStatement(session);
+    } catch (...) {
+        FailStatement(session);
+        session.Pending.reset();  // a failed commit leaves nothing pending either
+        Redeclare(session);
+        throw;
+    }
+    if (session.UserTransaction) session.StructureChanged = true;
+    else session.Pending.reset();
+    Redeclare(session);
+}
+
+}  // namespace
+
+bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffected) {
+    State& session = *FState;
+    const SqlStatement statement = ParseSqlStatement(sql);
+    const ErrorContext where{session.Path, statement.Table, {}, -1};
+    auto fileTable = [&](const std::string& name) {
+        for (const auto* list : {&session.UserTables, &session.SystemTables})
+            for (const auto& candidate : *list)
+                if (SameName(candidate, name)) return candidate;
+        return std::string();
+    };
+    switch (statement.Kind) {
+    case StatementKind::Other:
+        return false;
+    case StatementKind::Invalid:
+        // A statement on a table the file does not have is SQLite's to judge.
+        if (!statement.Table.empty() && fileTable(statement.Table).empty()) return false;
+        throw JetError(statement.Error, where);
+    case StatementKind::Refused:
+        throw JetError("an Access file has no " + statement.Refusal +
+                           "; the statement was not carried out and nothing was created beside the file",
+                       where);
+    case StatementKind::Begin:
         if (rowsAffected) *rowsAffected = 0;
+        if (session.UserTransaction) throw JetError("a transaction is open already; nothing was changed", where);
+        session.UserTransaction = true;
+        session.StructureChanged = false;
+        return true;
+    case StatementKind::Commit: {
+        if (rowsAffected) *rowsAffected = 0;
+        if (!session.UserTransaction) throw JetError("COMMIT without an open transaction; nothing was changed", where);
+        session.UserTransaction = false;
+        const bool structure = session.StructureChanged;
+        session.StructureChanged = false;
+        try {
+            if (session.Pending) session.Pending->Commit();
+        } catch (...) {
+            session.Pending.reset();
+            Redeclare(session);
+            throw;
+        }
+        session.Pending.reset();
+        if (structure) Redeclare(session);
         return true;
     }
-    throw JetError("Changing the columns or name of an Access table is not supported yet; the file was not changed",
-                   ErrorContext{FState->Path, table, {}, -1});
+    case StatementKind::Rollback: {
+        if (rowsAffected) *rowsAffected = 0;
+        if (!session.UserTransaction) throw JetError("ROLLBACK without an open transaction; nothing was changed", where);
+        session.UserTransaction = false;
+        session.Pending.reset();
+        session.StatementOpen = false;
+        const bool structure = session.StructureChanged;
+        session.StructureChanged = false;
+        if (structure) Redeclare(session);
+        else session.File->Reload();
+        session.FilterUses.clear();
+        session.Indexes.clear();
+        return true;
+    }
+    default:
+        break;
+    }
+
+    const std::string table = fileTable(statement.Table);
+    const bool system = !table.empty() && std::any_of(session.SystemTables.begin(), session.SystemTables.end(),
+                                                      [&](const std::string& name) { return SameName(name, table); });
+    if (statement.Kind == StatementKind::CreateTable) {
+        if (!table.empty())
+            throw JetError("table '" + table + "' exists already; nothing was changed", where);
+    } else if (table.empty()) {
+        return false;  // not the file's: SQLite names the unknown table (and refuses to change its own)
+    } else if (system) {
+        throw JetError("the system table '" + table + "' cannot be changed; nothing was changed", where);
+    }
+    if (!session.Writable && statement.Kind == StatementKind::DropColumns)
+        throw JetError("Dropping columns needs the Access file opened for writing; the file was not changed", where);
+    if (!session.Writable)
+        throw JetError("Access file is opened read-only: tables and indexes cannot be changed; the file was not changed",
+                       where);
+
+    if (rowsAffected) *rowsAffected = 0;
+    RunStructureStatement(session, [&](WriteTransaction& transaction) {
+        switch (statement.Kind) {
+        case StatementKind::CreateTable:
+            CreateTable(transaction, statement.Table, statement.Columns, statement.Indexes);
+            break;
+        case StatementKind::AddColumns:
+            AddColumns(transaction, table, statement.Columns);
+            break;
+        case StatementKind::DropColumns:
+            DropColumns(transaction, table, statement.Names);
+            break;
+        case StatementKind::DropTable:
+            DropTable(transaction, table);
+            break;
+        case StatementKind::CreateIndex:
+            CreateIndex(transaction, table, statement.Indexes.front());
+            break;
+        case StatementKind::DropIndex:
+            DropIndex(transaction, table, statement.Names.front());
+            break;
+        default:
+            break;
+        }
+    });
+    return true;
 }
 
 std::vector<std::string> SqlSession::TableNames(bool includeSystem) const {

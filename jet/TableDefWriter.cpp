@@ -108,4 +108,17 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
     }
 }
 
+void CreateTable(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>&,
+                 const std::vector<IndexSpec>&) {
+    Refuse("CREATE TABLE is not supported yet", tx.Db().Path(), table);
+}
+
+void AddColumns(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>&) {
+    Refuse("ALTER TABLE ... ADD is not supported yet", tx.Db().Path(), table);
+}
+
+void DropTable(WriteTransaction& tx, const std::string& table) {
+    Refuse("DROP TABLE is not supported yet", tx.Db().Path(), table);
+}
+
 }  // namespace jet

@@ -4,12 +4,30 @@
 // the dropped column stay until the file is compacted, as with Access).
 #pragma once
 
+#include "jet/SqlStatement.h"
+
 #include <string>
 #include <vector>
 
 namespace jet {
 
 class WriteTransaction;
+
+// Creates a table as Access does: its definition page, the usage maps of its
+// data pages, an index tree per index (constraints and PRIMARY KEY / UNIQUE
+// columns) and its row in the catalogue. Throws JetError, before anything is
+// written, for an unknown column type, a name used twice, a size out of range
+// or an index naming an unknown column.
+void CreateTable(WriteTransaction& transaction, const std::string& table, const std::vector<ColumnSpec>& columns,
+                 const std::vector<IndexSpec>& indexes);
+
+// Adds columns to an existing table (rows already stored read them as NULL).
+// Throws JetError for a name the table has already or an unknown type.
+void AddColumns(WriteTransaction& transaction, const std::string& table, const std::vector<ColumnSpec>& columns);
+
+// Removes a table: its catalogue row goes, its definition, data, index and
+// long-value pages are given back to the database's free pages.
+void DropTable(WriteTransaction& transaction, const std::string& table);
 
 // Drops the named columns (case-insensitive) of a table. Throws JetError,
 // before anything is written, for an unknown table or column, a column named
