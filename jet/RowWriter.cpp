@@ -16,6 +16,7 @@
 #include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
 #include "jet/RowPointer.h"
+#include "jet/TextCodec.h"
 #include "jet/WriteTransaction.h"
 
 #include <algorithm>
@@ -115,26 +116,7 @@ std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table) {
 std::vector<uint8_t> Utf8ToUcs2(const std::string& text, const std::string& file, const std::string& table,
                                 const std::string& column) {
     std::vector<uint8_t> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        uint32_t c = uint8_t(text[i]);
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        if (c >= 0x80) c &= (0x3Fu >> extra);
-        if (extra && i + size_t(extra) >= text.size()) Refuse("text is not valid UTF-8", file, table, column);
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
-        i += size_t(extra) + 1;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            uint16_t hi = uint16_t(0xD800 + (c >> 10)), lo = uint16_t(0xDC00 + (c & 0x3FF));
-            out.push_back(uint8_t(hi));
-            out.push_back(uint8_t(hi >> 8));
-            out.push_back(uint8_t(lo));
-            out.push_back(uint8_t(lo >> 8));
-        } else {
-            out.push_back(uint8_t(c));
-            out.push_back(uint8_t(c >> 8));
-        }
-    }
+    if (!Utf8ToUtf16(text, out)) Refuse("text is not valid UTF-8", file, table, column);
     return out;
 }
 
@@ -258,6 +240,15 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
         if (out.size() > size_t(column.Length))
             Refuse("text of " + std::to_string(out.size() / 2) + " characters is longer than the column's " +
                        std::to_string(column.Length / 2),
+                   file, table, name);
+        break;
+    }
+    case ColumnType::Binary: {
+        if (value.GetKind() != Value::Kind::Binary) Refuse("value is no binary data", file, table, name);
+        out = value.AsBytes();
+        if (out.size() > size_t(column.Length))
+            Refuse("binary value of " + std::to_string(out.size()) + " bytes is longer than the column's " +
+                       std::to_string(column.Length),
                    file, table, name);
         break;
     }

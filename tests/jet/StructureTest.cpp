@@ -1,0 +1,133 @@
+// Tables and indexes made and removed through the SQL bridge on copies of the
+// shared Access files: definitions compared field by field with a table
+// Access made, rows written into new tables read back by the next statement,
+// after reopening and by mdbtools, and the consistency checkers clean after
+// every statement.
+#include "jet/Database.h"
+#include "jet/SqlBridge.h"
+#include "support/TestSupport.h"
+#include "WriteSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace writetest;
+
+namespace {
+
+const char* const Files[] = {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"};
+
+std::string Scalar(Session& session, const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(session.Handle(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        return std::string("error: ") + sqlite3_errmsg(session.Handle());
+    std::string out;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        if (!out.empty()) out += "|";
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        out += text ? reinterpret_cast<const char*>(text) : "NULL";
+    }
+    sqlite3_finalize(statement);
+    return out;
+}
+
+// What a column definition says, as the engine reads it back.
+std::string Describe(const jet::ColumnDef& c) {
+    return c.Name + " type " + std::to_string(int(c.TypeCode)) + " number " + std::to_string(c.Number) + " var " +
+           std::to_string(c.IsFixed() ? -1 : c.VarIndex) + " offset " +
+           std::to_string(c.IsFixed() ? c.FixedOffset : -1) + " length " + std::to_string(c.Length) + " flags " +
+           std::to_string(int(c.Flags)) + " sort " + std::to_string(c.SortOrder) + "/" +
+           std::to_string(int(c.SortOrderVersion));
+}
+
+std::string Describe(const jet::IndexDef& index) {
+    std::string text = index.Name + " flags " + std::to_string(int(index.Flags)) + (index.Primary ? " primary" : "") +
+                       (index.Unique ? " unique" : "") + " on";
+    for (const auto& c : index.Columns) text += " " + c.ColumnName + (c.Ascending ? "" : " desc");
+    return text;
+}
+
+}  // namespace
+
+// The first table of the Access-made sample (nine columns of the common types,
+// a primary key on its first column) made again by CREATE TABLE: every column
+// and index reads back the same, in both file versions.
+TEST(StructureTest, CreatedDefinitionsMatchWhatAccessWrites) {
+    const struct {
+        const char* Sample;
+        const char* Target;
+    } cases[] = {{"jet-samples/testV2000.mdb", "fixtures/quarex_demo_v2000.mdb"},
+                 {"jet-samples/testV2007.accdb", "fixtures/quarex_demo_v2007.accdb"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sample);
+        auto sample = jet::Database::Open(testsupport::SharedFile(c.Sample).string(), true);
+        auto made = sample->Table("Table1");
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(c.Target));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("CREATE TABLE Table1 (A TEXT(50), B TEXT(100), C BYTE, D SHORT, E LONG, "
+                                          "F DOUBLE, G DATETIME, H CURRENCY, I BIT, CONSTRAINT PrimaryKey PRIMARY KEY (A))"));
+        }
+        EXPECT_EQ("", Problems(file));
+        auto db = jet::Database::Open(file.string(), true);
+        auto ours = db->Table("Table1");
+        ASSERT_EQ(made->Columns.size(), ours->Columns.size());
+        for (size_t i = 0; i < made->Columns.size(); ++i)
+            EXPECT_EQ(Describe(made->Columns[i]), Describe(ours->Columns[i]));
+        EXPECT_EQ(made->VarColumnCount, ours->VarColumnCount);
+        EXPECT_EQ(made->MaxColumns, ours->MaxColumns);
+        EXPECT_EQ(made->TableType, ours->TableType);
+        const jet::IndexDef* primary = made->PrimaryKey();
+        ASSERT_NE(nullptr, primary);
+        ASSERT_NE(nullptr, ours->PrimaryKey());
+        EXPECT_EQ(Describe(*primary), Describe(*ours->PrimaryKey()));
+        EXPECT_NE(std::string::npos, SchemaOf(file, "Table1").find("[a]\t\t\ttext (50)")) << SchemaOf(file, "Table1");
+    }
+}
+
+TEST(StructureTest, NewTablesKeepTheirRowsThroughReopening) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("CREATE TABLE Ergebnis (IDENT INTEGER NOT NULL PRIMARY KEY, Ergebnis VARCHAR(255), "
+                                          "Anzahl INTEGER, Zeit DATETIME, Notiz MEMO, Nr COUNTER, Bild IMAGE)"));
+            EXPECT_EQ("", Problems(file));
+            EXPECT_EQ("0", Scalar(session, "select count(*) from Ergebnis"));
+            std::string longText;
+            while (longText.size() < 5000) longText += "Grundwasser, Meßstelle grün; ";
+            EXPECT_EQ("", session.Execute("insert into Ergebnis (IDENT, Ergebnis, Anzahl, Zeit, Notiz) values "
+                                          "(1, 'eins', 10, '2024-02-29 13:05:09', '" + longText + "'), "
+                                          "(2, 'zwei', NULL, NULL, 'kurz')"));
+            EXPECT_NE("", session.Execute("insert into Ergebnis (IDENT) values (2)"));
+            EXPECT_NE("", session.Execute("insert into Ergebnis (Ergebnis) values ('ohne Schlüssel')"));
+            EXPECT_EQ("1|2", Scalar(session, "select Nr from Ergebnis order by IDENT"));
+            EXPECT_EQ("1", Scalar(session, "select Notiz = '" + longText + "' from Ergebnis where IDENT = 1"));
+            EXPECT_NE("", session.Execute("CREATE TABLE ergebnis (x INTEGER)"));
+            EXPECT_NE("", session.Execute("CREATE TABLE Neu (x UNKNOWN FIELDTYPE)"));
+            EXPECT_NE("", session.Execute("CREATE TABLE Neu (x INTEGER, X TEXT(5))"));
+            EXPECT_NE("", session.Execute("CREATE TABLE Neu (x TEXT(300))"));
+            EXPECT_NE("", session.Execute("CREATE TABLE Neu (x INTEGER, PRIMARY KEY (y))"));
+            EXPECT_EQ("", Scalar(session, "select name from sqlite_master where name = 'Neu'"));
+        }
+        EXPECT_EQ("", Problems(file));
+        {
+            Session session(file);
+            EXPECT_EQ("eins|zwei", Scalar(session, "select Ergebnis from Ergebnis order by IDENT"));
+            EXPECT_EQ("2024-02-29 13:05:09", Scalar(session, "select Zeit from Ergebnis where IDENT = 1"));
+        }
+        const std::string exported = Export(file, "Ergebnis");
+        EXPECT_NE(std::string::npos, exported.find("2,\"zwei\",,,\"kurz\",2")) << exported;
+        EXPECT_EQ("2\n", Shell("mdb-count '" + file.string() + "' Ergebnis"));
+        const std::string schema = SchemaOf(file, "Ergebnis");
+        EXPECT_NE(std::string::npos, schema.find("[ergebnis]\t\t\ttext (255)")) << schema;
+        EXPECT_NE(std::string::npos, schema.find("[notiz]\t\t\tmemo/hyperlink")) << schema;
+    }
+}
