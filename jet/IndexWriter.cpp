@@ -15,6 +15,7 @@
 #include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
 #include "jet/RowDecoder.h"
+#include "jet/TableReader.h"
 #include "jet/WriteTransaction.h"
 
 #include <algorithm>
@@ -593,12 +594,33 @@ void ChangeIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLo
     }
 }
 
-void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec&) {
-    throw JetError("CREATE INDEX is not supported yet; nothing was changed", ErrorContext{tx.Db().Path(), table, {}, -1});
-}
-
-void DropIndex(WriteTransaction& tx, const std::string& table, const std::string&) {
-    throw JetError("DROP INDEX is not supported yet; nothing was changed", ErrorContext{tx.Db().Path(), table, {}, -1});
+void FillIndex(WriteTransaction& tx, const std::shared_ptr<const TableDef>& table, const IndexDef& index) {
+    Database& db = tx.Db();
+    std::vector<int> positions;
+    for (const auto& c : index.Columns)
+        if (c.ColumnPosition >= 0) positions.push_back(c.ColumnPosition);
+    TableReader reader(db, table, positions);
+    std::vector<Value> values(table->Columns.size());
+    const KeyContext context{db.Path(), table->Name, index.Name};
+    while (reader.Next()) {
+        for (size_t i = 0; i < positions.size(); ++i) values[size_t(positions[i])] = reader.Get(i);
+        if (index.Required)
+            for (const auto& c : index.Columns)
+                if (c.ColumnPosition < 0 || values[size_t(c.ColumnPosition)].IsNull())
+                    throw JetError("a row has no value in column '" + c.ColumnName + "', which the index '" +
+                                       index.Name + "' requires; nothing was changed",
+                                   ErrorContext{db.Path(), table->Name, c.ColumnName, -1});
+        if (!HasEntry(index, values)) continue;
+        Entry key = EncodeIndexKey(*table, index, values, context);
+        if (index.Unique && !AnyKeyColumnNull(index, values) && KeyTaken(tx, *table, index, key, RowLocation{}))
+            throw JetError("the value " + KeyText(index, values) + " is in more than one row, so the unique index '" +
+                               index.Name + "' cannot be made; nothing was changed",
+                           ErrorContext{db.Path(), table->Name, {}, -1});
+        Entry pointer = RowPointer(reader.Location());
+        key.insert(key.end(), pointer.begin(), pointer.end());
+        InsertEntry(tx, *table, index, key);
+        AddToIndexCount(tx, *table, index, +1);
+    }
 }
 
 }  // namespace jet

@@ -10,10 +10,10 @@
 
 #include "jet/IndexPage.h"
 #include "jet/RowLocation.h"
-#include "jet/SqlStatement.h"
 #include "jet/TableDef.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -54,14 +54,10 @@ NewRowKeys KeysForNewRow(WriteTransaction& transaction, const TableDef& table, c
 void AddIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
                      const NewRowKeys& keys);
 
-// Adds an index to a table and fills it from the rows stored. Throws
-// JetError, before anything is written, for a name the table uses already, an
-// unknown column, a second primary key, or rows whose keys break the index's
-// rules (duplicates in a unique index, NULL where NULL is disallowed).
-void CreateIndex(WriteTransaction& transaction, const std::string& table, const IndexSpec& index);
-
-// Removes an index; its pages go back to the database's free pages.
-void DropIndex(WriteTransaction& transaction, const std::string& table, const std::string& index);
+// A new, empty index gets an entry for every row stored (table: the
+// definition that has the index). Refuses with a JetError a key twice in a
+// unique index and NULL where the index disallows it.
+void FillIndex(WriteTransaction& transaction, const std::shared_ptr<const TableDef>& table, const IndexDef& index);
 
 // The physical indexes of a table: one logical index per physical index number.
 std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table);

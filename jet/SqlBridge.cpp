@@ -15,7 +15,6 @@
 #include "jet/WriteTransaction.h"
 #include "jet/SqlFunctions.h"
 #include "jet/SqlStatement.h"
-#include "jet/IndexWriter.h"
 #include "jet/TableReader.h"
 
 #include <sqlite3.h>

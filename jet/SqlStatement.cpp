@@ -353,7 +353,10 @@ SqlStatement Parse(Reader& in) {
             if (in.IsKeyword("CONSTRAINT") || in.IsKeyword("PRIMARY") || in.IsKeyword("UNIQUE"))
                 in.Fail("adding constraints is not supported (use CREATE INDEX); expected a column");
             statement.Kind = StatementKind::AddColumns;
+            bool first = true;
             do {
+                if (!first) in.TakeKeyword("ADD");
+                first = false;
                 in.TakeKeyword("COLUMN");
                 statement.Columns.push_back(Column(in));
             } while (in.TakePunct(","));

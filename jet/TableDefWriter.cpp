@@ -13,6 +13,7 @@
 #include "jet/JetError.h"
 #include "jet/PageAllocator.h"
 #include "jet/RowWriter.h"
+#include "jet/TableDefReader.h"
 #include "jet/TableReader.h"
 #include "jet/TextCodec.h"
 #include "jet/UsageMap.h"
@@ -610,12 +611,250 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
     AddCatalogRow(tx, table, definitionPage);
 }
 
-void AddColumns(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>&) {
-    Refuse("ALTER TABLE ... ADD is not supported yet", tx.Db().Path(), table);
+namespace {
+
+// The pages a usage map row names, plus its own map pages when it is a
+// reference map; the row itself is taken off its page, and a page of maps
+// left without rows is freed as well.
+void ReleaseMap(WriteTransaction& tx, uint32_t pointer, const std::string& table, std::set<uint32_t>& freed) {
+    if (!pointer) return;
+    const Format& f = tx.Db().GetFormat();
+    const UsageMap map = UsageMap::Read(tx, pointer, table);
+    freed.insert(map.Pages().begin(), map.Pages().end());
+    const uint32_t page = pointer >> 8;
+    PageRows rows = ReadRows(tx.Page(page), f);
+    const uint16_t row = uint16_t(pointer & 0xFF);
+    if (row >= rows.Bytes.size()) return;
+    if (map.MapKind() == UsageMap::Kind::Reference)
+        for (size_t i = 1; i + 4 <= rows.Bytes[row].size(); i += 4)
+            if (const uint32_t mapPage = ReadU32(rows.Bytes[row].data() + i)) freed.insert(mapPage);
+    MarkDeleted(rows, row, f);
+    WriteRows(rows, tx.Modify(page), f);
+    const bool empty = std::all_of(rows.Bytes.begin(), rows.Bytes.end(), [](const auto& b) { return b.empty(); });
+    if (empty && ReadU32(tx.Page(page) + f.DataOwnerOffset) == 0) freed.insert(page);
+}
+
+// Pages given back to the database: zeroed and listed in its map of free pages.
+void FreePages(WriteTransaction& tx, const std::set<uint32_t>& pages) {
+    const Format& f = tx.Db().GetFormat();
+    for (uint32_t page : pages) {
+        if (page == 0 || page >= tx.PageCount()) continue;
+        std::memset(tx.Modify(page), 0, f.PageSize);
+        SetUsageMapBit(tx, f.FreePagesMapPointer, page, true, {});
+    }
+}
+
+// Refuses to remove a table or index that a relationship uses.
+void CheckRelationships(WriteTransaction& tx, const std::string& table) {
+    Database& db = tx.Db();
+    auto relationships = db.FindTable("MSysRelationships");
+    if (!relationships) return;
+    const int name = relationships->ColumnPosition("szRelationship");
+    const int from = relationships->ColumnPosition("szObject");
+    const int to = relationships->ColumnPosition("szReferencedObject");
+    if (name < 0 || from < 0 || to < 0) return;
+    TableReader reader(db, relationships, {name, from, to});
+    while (reader.Next())
+        if (SameName(reader.Get(1).AsText(), table) || SameName(reader.Get(2).AsText(), table))
+            Refuse("table '" + table + "' is part of the relationship '" + reader.Get(0).AsText() +
+                       "'; remove the relationship first",
+                   db.Path(), table);
+}
+
+std::shared_ptr<const TableDef> ExistingTable(WriteTransaction& tx, const std::string& table) {
+    auto def = tx.Db().FindTable(table);
+    if (!def) Refuse("no such table: '" + table + "'", tx.Db().Path(), table);
+    return def;
+}
+
+uint32_t StoredRowCount(WriteTransaction& tx, const TableDef& def) {
+    return ReadU32(tx.Page(def.DefinitionPage) + tx.Db().GetFormat().TdefRowCountOffset);
+}
+
+}  // namespace
+
+void AddColumns(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const std::string& file = db.Path();
+    auto def = ExistingTable(tx, table);
+    if (columns.empty()) Refuse("ALTER TABLE ... ADD names no column", file, table);
+    if (def->Columns.size() + columns.size() > 255) Refuse("a table holds at most 255 columns", file, table);
+    const bool hasRows = StoredRowCount(tx, *def) > 0;
+    uint16_t sortOrder = 0;
+    uint8_t sortVersion = 0;
+    SortOrderOf(tx, &sortOrder, &sortVersion);
+    DefinitionImage image = ReadImage(tx, *def);
+    // New columns come behind every column the table ever had, so rows stored
+    // before read them as NULL.
+    int number = std::max<int>(def->MaxColumns, 0);
+    for (const ColumnDef& c : def->Columns) number = std::max(number, c.Number + 1);
+    int varIndex = 0, fixedOffset = 0, varCount = ReadU16(image.Header.data() + f.TdefVarColumnsOffset);
+    for (const ColumnDef& c : def->Columns) {
+        if (!c.IsFixed()) varIndex = std::max(varIndex, c.VarIndex + 1);
+        else if (c.Type() != ColumnType::Boolean)
+            fixedOffset = std::max(fixedOffset, c.FixedOffset + (FixedSizeOf(c.Type()) ? FixedSizeOf(c.Type()) : c.Length));
+    }
+    std::vector<std::pair<int, ColumnType>> added;  // number, type
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnSpec& spec = columns[i];
+        CheckName(spec.Name, "column", file, table);
+        if (def->FindColumn(spec.Name)) Refuse("table '" + def->Name + "' has a column '" + spec.Name + "' already", file, table, spec.Name);
+        for (size_t k = 0; k < i; ++k)
+            if (SameName(columns[k].Name, spec.Name)) Refuse("column '" + spec.Name + "' named twice", file, table, spec.Name);
+        if (spec.PrimaryKey || spec.Unique || !spec.ConstraintName.empty())
+            Refuse("ALTER TABLE ... ADD takes no index; use CREATE INDEX", file, table, spec.Name);
+        const TypeInfo type = TypeOf(spec, file, table);
+        if (type.AutoNumber)
+            for (const ColumnDef& c : def->Columns)
+                if (c.IsAutoNumber()) Refuse("a table has at most one AutoNumber column", file, table, spec.Name);
+        if (hasRows && (spec.NotNull || type.AutoNumber))
+            Refuse("column '" + spec.Name + "' would need a value in every stored row (NOT NULL or AutoNumber); "
+                   "add it to an empty table",
+                   file, table, spec.Name);
+        const bool fixed = IsFixedType(type.Type);
+        image.Columns.push_back(ColumnBytes(f, type, spec.NotNull, number, fixed ? varIndex : varIndex++,
+                                            int(image.Columns.size()),
+                                            fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
+                                            sortVersion));
+        image.ColumnNames.push_back(spec.Name);
+        added.push_back({number, type.Type});
+        ++number;
+        if (!fixed) ++varCount;
+        else if (type.Type != ColumnType::Boolean) fixedOffset += type.Length;
+    }
+    size_t longColumns = 0;
+    for (const auto& [n, type] : added)
+        if (type == ColumnType::Memo || type == ColumnType::OLE) ++longColumns;
+    if (longColumns) {
+        const std::vector<uint32_t> maps = NewMapPage(tx, 2 * longColumns);
+        size_t next = 0;
+        for (const auto& [n, type] : added) {
+            if (type != ColumnType::Memo && type != ColumnType::OLE) continue;
+            std::vector<uint8_t> entry(10);
+            WriteU16(entry.data(), uint16_t(n));
+            WriteU32(entry.data() + 2, maps[next++]);
+            WriteU32(entry.data() + 6, maps[next++]);
+            image.LongValueMaps.push_back(entry);
+        }
+    }
+    WriteU16(image.Header.data() + f.TdefMaxColumnsOffset, uint16_t(number));
+    WriteU16(image.Header.data() + f.TdefVarColumnsOffset, uint16_t(varCount));
+    WriteImage(tx, def->DefinitionPages, Serialize(image, f));
 }
 
 void DropTable(WriteTransaction& tx, const std::string& table) {
-    Refuse("DROP TABLE is not supported yet", tx.Db().Path(), table);
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    auto def = ExistingTable(tx, table);
+    const CatalogEntry* entry = db.FindEntry(table);
+    if (!entry || entry->Kind != ObjectKind::Table) Refuse("only user tables can be dropped", db.Path(), table);
+    CheckRelationships(tx, def->Name);
+    std::set<uint32_t> freed(def->DefinitionPages.begin(), def->DefinitionPages.end());
+    ReleaseMap(tx, def->OwnedPagesMap, def->Name, freed);
+    ReleaseMap(tx, def->FreeSpaceMap, def->Name, freed);
+    std::set<uint32_t> released;
+    for (const IndexDef& index : def->Indexes) {
+        if (!index.UsedPagesMap || !released.insert(index.UsedPagesMap).second) continue;
+        freed.insert(index.FirstPage);
+        ReleaseMap(tx, index.UsedPagesMap, def->Name, freed);
+    }
+    for (const auto& [number, maps] : ReadLongValueMaps([&](uint32_t page) { return tx.Page(page); }, f, *def)) {
+        ReleaseMap(tx, maps.OwnedPagesMap, def->Name, freed);
+        ReleaseMap(tx, maps.FreeSpaceMap, def->Name, freed);
+    }
+    // Its catalogue row and its permissions go.
+    const int32_t id = entry->Id;
+    RowLocation where;
+    if (!FindCatalogRow(tx, id, &where)) Refuse("damaged catalogue: no row for the table", db.Path(), table);
+    auto catalog = db.Table("MSysObjects");
+    DeleteRow(tx, *catalog, where);
+    if (auto aces = db.FindTable("MSysACEs")) {
+        const int objectId = aces->ColumnPosition("ObjectId");
+        if (objectId >= 0) {
+            std::vector<RowLocation> rows;
+            TableReader reader(db, aces, {objectId});
+            while (reader.Next())
+                if (reader.Get(0).AsInt() == id) rows.push_back(reader.Location());
+            for (const RowLocation& row : rows) DeleteRow(tx, *aces, row);
+        }
+    }
+    FreePages(tx, freed);
+}
+
+void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec& spec) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const std::string& file = db.Path();
+    auto def = ExistingTable(tx, table);
+    CheckName(spec.Name, "index", file, table);
+    if (def->FindIndex(spec.Name)) Refuse("table '" + def->Name + "' has an index '" + spec.Name + "' already", file, table);
+    if (spec.Primary && def->PrimaryKey())
+        Refuse("table '" + def->Name + "' has a primary key already ('" + def->PrimaryKey()->Name + "')", file, table);
+    if (spec.Columns.empty() || spec.Columns.size() > f.RealIndexMaxColumns)
+        Refuse("index '" + spec.Name + "' needs 1 to 10 columns", file, table);
+    std::vector<std::pair<int, bool>> keyColumns;
+    for (const auto& c : spec.Columns) {
+        const ColumnDef* column = def->FindColumn(c.Name);
+        if (!column) Refuse("table '" + def->Name + "' has no column '" + c.Name + "'", file, table, c.Name);
+        if (column->IsLongValue() || column->IsComplex())
+            Refuse("column '" + column->Name + "' of a memo or OLE type cannot be indexed", file, table, c.Name);
+        keyColumns.push_back({column->Number, c.Ascending});
+    }
+    DefinitionImage image = ReadImage(tx, *def);
+    const int real = int(image.RealIndexes.size());
+    int logical = 0;
+    for (const IndexDef& index : def->Indexes) logical = std::max(logical, index.Number + 1);
+    const std::vector<uint32_t> map = NewMapPage(tx, 1);
+    const uint32_t root = NewIndexRoot(tx, def->DefinitionPage, map[0], def->Name);
+    image.IndexCounts.push_back(std::vector<uint8_t>(f.TdefRealIndexCountEntry, 0));
+    image.RealIndexes.push_back(RealIndexBytes(f, keyColumns, map[0], root, IndexFlags(spec)));
+    image.LogicalIndexes.push_back(LogicalIndexBytes(f, logical, real, spec.Primary));
+    image.IndexNames.push_back(spec.Name);
+    SortLogicalIndexes(image);
+    WriteImage(tx, def->DefinitionPages, Serialize(image, f));
+    // The rows stored so far get their entries (the rules of the index checked on each).
+    auto updated = std::make_shared<const TableDef>(
+        ReadTableDef(db.Channel(), f, def->DefinitionPage, def->Name, db.CodePage()));
+    const IndexDef* index = updated->FindIndex(spec.Name);
+    if (!index) Refuse("the new index could not be read back", file, table);
+    FillIndex(tx, updated, *index);
+}
+
+void DropIndex(WriteTransaction& tx, const std::string& table, const std::string& name) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    auto def = ExistingTable(tx, table);
+    const IndexDef* index = def->FindIndex(name);
+    if (!index) Refuse("table '" + def->Name + "' has no index '" + name + "'", db.Path(), table);
+    if (index->ForeignKey)
+        Refuse("index '" + index->Name + "' belongs to a relationship; remove the relationship first", db.Path(), table);
+    DefinitionImage image = ReadImage(tx, *def);
+    size_t at = image.IndexNames.size();
+    for (size_t i = 0; i < image.IndexNames.size(); ++i)
+        if (SameName(image.IndexNames[i], index->Name)) at = i;
+    if (at == image.IndexNames.size()) Refuse("damaged table definition: index names do not match", db.Path(), table);
+    image.LogicalIndexes.erase(image.LogicalIndexes.begin() + long(at));
+    image.IndexNames.erase(image.IndexNames.begin() + long(at));
+    const bool shared = std::count_if(def->Indexes.begin(), def->Indexes.end(), [&](const IndexDef& other) {
+                            return other.DataNumber == index->DataNumber;
+                        }) > 1;
+    // Numbers above the removed ones move down, so they stay without gaps.
+    for (auto& logical : image.LogicalIndexes) {
+        const int32_t number = int32_t(ReadU32(logical.data() + f.IndexNumberOffset));
+        if (number > index->Number) WriteU32(logical.data() + f.IndexNumberOffset, uint32_t(number - 1));
+        const int32_t real = int32_t(ReadU32(logical.data() + f.IndexDataNumberOffset));
+        if (!shared && real > index->DataNumber) WriteU32(logical.data() + f.IndexDataNumberOffset, uint32_t(real - 1));
+    }
+    std::set<uint32_t> freed;
+    if (!shared) {
+        image.RealIndexes.erase(image.RealIndexes.begin() + index->DataNumber);
+        image.IndexCounts.erase(image.IndexCounts.begin() + index->DataNumber);
+        freed.insert(index->FirstPage);
+        ReleaseMap(tx, index->UsedPagesMap, def->Name, freed);
+    }
+    WriteImage(tx, def->DefinitionPages, Serialize(image, f));
+    FreePages(tx, freed);
 }
 
 }  // namespace jet

@@ -1,7 +1,10 @@
-// Changes to a table definition (Jet 4 / ACE): dropping columns. The column's
-// descriptor and name leave the definition; the other columns keep their
-// numbers and offsets, so rows already stored read as before (their bytes of
-// the dropped column stay until the file is compacted, as with Access).
+// Table definitions (Jet 4 / ACE) made and changed as Access does: new tables
+// with their usage maps, index roots and catalogue row; columns added and
+// dropped; indexes added and removed; tables removed with their pages freed.
+// A dropped column's descriptor and name leave the definition; the other
+// columns keep their numbers and offsets, so rows already stored read as
+// before (their bytes of the dropped column stay until the file is compacted,
+// as with Access); added columns come behind every column the table had.
 #pragma once
 
 #include "jet/SqlStatement.h"
@@ -24,6 +27,16 @@ void CreateTable(WriteTransaction& transaction, const std::string& table, const 
 // Adds columns to an existing table (rows already stored read them as NULL).
 // Throws JetError for a name the table has already or an unknown type.
 void AddColumns(WriteTransaction& transaction, const std::string& table, const std::vector<ColumnSpec>& columns);
+
+// Adds an index to a table and fills it from the rows stored. Throws
+// JetError, before anything is written, for a name the table uses already, an
+// unknown or memo/OLE column, a second primary key, or rows whose keys break
+// the index's rules (duplicates in a unique index, NULL where NULL is disallowed).
+void CreateIndex(WriteTransaction& transaction, const std::string& table, const IndexSpec& index);
+
+// Removes an index; its pages go back to the database's free pages. An index
+// of a relationship is refused.
+void DropIndex(WriteTransaction& transaction, const std::string& table, const std::string& index);
 
 // Removes a table: its catalogue row goes, its definition, data, index and
 // long-value pages are given back to the database's free pages.

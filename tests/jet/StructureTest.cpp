@@ -131,3 +131,103 @@ TEST(StructureTest, NewTablesKeepTheirRowsThroughReopening) {
         EXPECT_NE(std::string::npos, schema.find("[notiz]\t\t\tmemo/hyperlink")) << schema;
     }
 }
+
+TEST(StructureTest, IndexesAddedToFilledTablesAndRemoved) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        const std::string rows = Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT");
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("CREATE INDEX tiefe ON quarex_loc_S3SNDDAT (LOCID, TEUFE DESC)"));
+            EXPECT_EQ("", Problems(file));
+            EXPECT_NE("", session.Execute("CREATE UNIQUE INDEX eindeutig ON quarex_loc_S3SNDDAT (LOCID)"));
+            EXPECT_NE("", session.Execute("CREATE INDEX tiefe ON quarex_loc_S3SNDDAT (LOCID)"));
+            EXPECT_NE("", session.Execute("CREATE INDEX x ON quarex_loc_S3SNDDAT (no_such_column)"));
+            EXPECT_NE("", session.Execute("DROP INDEX no_such_index ON quarex_loc_S3SNDDAT"));
+            // The new index is kept by later writes.
+            EXPECT_EQ("", session.Execute("delete from quarex_loc_S3SNDDAT where LOCID = 1"));
+            EXPECT_EQ("", Problems(file));
+            ASSERT_EQ("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT ADD COLUMN GEPRUEFT BIT, ADD NOTIZ2 MEMO, "
+                                          "Kennung TEXT(20)"));
+            EXPECT_EQ("", session.Execute("update quarex_loc_S3SNDDAT set Kennung = 'geprüft', GEPRUEFT = 1 where LOCID = 2"));
+            EXPECT_NE("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT ADD Kennung TEXT(5)"));
+            EXPECT_NE("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT ADD Pflicht TEXT(5) NOT NULL"));
+            EXPECT_EQ("", Problems(file));
+            ASSERT_EQ("", session.Execute("DROP INDEX tiefe ON quarex_loc_S3SNDDAT"));
+            EXPECT_EQ("", Problems(file));
+        }
+        auto db = jet::Database::Open(file.string(), true);
+        auto def = db->Table("quarex_loc_S3SNDDAT");
+        EXPECT_EQ(nullptr, def->FindIndex("tiefe"));
+        ASSERT_NE(nullptr, def->FindColumn("Kennung"));
+        EXPECT_NE(std::string::npos, Export(file, "quarex_loc_S3SNDDAT").find("\"geprüft\""));
+        EXPECT_NE(rows, Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT"));
+    }
+}
+
+TEST(StructureTest, DroppedTablesGiveTheirPagesBack) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        const uintmax_t size = fs::file_size(file);
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("DROP TABLE quarex_loc_S3SNDDAT"));
+            EXPECT_EQ(0u, Scalar(session, "select count(*) from quarex_loc_S3SNDDAT").rfind("error:", 0));
+            EXPECT_EQ("", Problems(file));
+            // A new table reuses the freed pages: the file does not grow.
+            ASSERT_EQ("", session.Execute("CREATE TABLE Neu (a LONG PRIMARY KEY, b TEXT(200))"));
+            for (int i = 0; i < 50; ++i)
+                ASSERT_EQ("", session.Execute("insert into Neu values (" + std::to_string(i) + ", '" +
+                                              std::string(150, char('a' + i % 26)) + "')"));
+            ASSERT_EQ("", session.Execute("DROP TABLE IF EXISTS no_such_table"));
+        }
+        EXPECT_EQ(size, fs::file_size(file));
+        EXPECT_EQ("", Problems(file));
+        const auto tables = Tables(file);
+        EXPECT_EQ(tables.end(), std::find(tables.begin(), tables.end(), "quarex_loc_S3SNDDAT"));
+        EXPECT_EQ("50\n", Shell("mdb-count '" + file.string() + "' Neu"));
+    }
+}
+
+// Structure and data in one transaction: all of it or none of it.
+TEST(StructureTest, TransactionsCoverStructureAndData) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        const std::vector<uint8_t> original = Bytes(file);
+        const std::vector<std::string> statements = {
+            "CREATE TABLE Ergebnis (IDENT INTEGER, Ergebnis VARCHAR(255), Anzahl INTEGER)",
+            "CREATE INDEX Ergebnis_I1 ON Ergebnis (IDENT)",
+            "INSERT INTO Ergebnis VALUES (1, 'eins', 1)",
+            "ALTER TABLE Ergebnis ADD COLUMN Notiz MEMO",
+            "INSERT INTO Ergebnis (IDENT, Notiz) SELECT LOCID, SNAME FROM quarex_loc_S3SNDREG",
+            "ALTER TABLE quarex_loc_s3sndreg DROP MBERICHT",
+            "DROP TABLE quarex_loc_PGSTAMM",
+        };
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("BEGIN"));
+            for (const auto& sql : statements) ASSERT_EQ("", session.Execute(sql)) << sql;
+            EXPECT_EQ("181", Scalar(session, "select count(*) from Ergebnis"));
+            ASSERT_EQ("", session.Execute("ROLLBACK"));
+            EXPECT_EQ("", Scalar(session, "select name from sqlite_master where name = 'Ergebnis'"));
+            EXPECT_EQ("quarex_loc_PGSTAMM", Scalar(session, "select name from sqlite_master where name = 'quarex_loc_PGSTAMM'"));
+        }
+        EXPECT_TRUE(original == Bytes(file));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("BEGIN"));
+            for (const auto& sql : statements) ASSERT_EQ("", session.Execute(sql)) << sql;
+            ASSERT_EQ("", session.Execute("COMMIT"));
+            EXPECT_EQ("181", Scalar(session, "select count(*) from Ergebnis"));
+        }
+        EXPECT_EQ("", Problems(file));
+        EXPECT_EQ("181\n", Shell("mdb-count '" + file.string() + "' Ergebnis"));
+        EXPECT_EQ(std::string::npos, SchemaOf(file, "quarex_loc_S3SNDREG").find("mbericht"));
+    }
+}
