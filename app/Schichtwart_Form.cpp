@@ -7,6 +7,7 @@
 #include "app/Obj_QXTabellenFeldLV.h"
 #include "app/Obj_QXTabellenStrukturLV.h"
 #include "app/QtListView.h"
+#include "generaldb/ADOConnection.h"
 #include "quarexdb/Obj_GlobalCancel.h"
 #include "ui_Schichtwart_Form.h"
 
@@ -103,12 +104,13 @@ QString ExtractFileExt(const QString& AFileName)
 
 QString ConnectStrForFile(const QString& AFileName)
 {
-    const QString ext = ExtractFileExt(AFileName);
+    const QString ext = ExtractFileExt(AFileName).toLower();
+    const QString source = TADOConnectionString::QuoteValue(AFileName);
     if (ext == QStringLiteral(".mdb"))
         return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
-            .arg(AFileName);
+            .arg(source);
     if (ext == QStringLiteral(".accdb"))
-        return QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1").arg(AFileName);
+        return QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1").arg(source);
     return QString();
 }
 

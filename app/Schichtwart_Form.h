@@ -28,8 +28,9 @@ extern const QString DBOpenFilter;
 // "description (pattern pattern);;...".
 QString QtFileFilter(const QString& AFilter);
 // The connection string for a database file, chosen by its extension (from the
-// last dot of the file name, compared case-sensitively): ".mdb" and ".accdb"
-// get their provider strings, anything else an empty text.
+// last dot of the file name, in any letter case): ".mdb" and ".accdb" get their
+// provider strings, anything else an empty text. A name the connection string
+// would cut (";", leading quote or blank) stands in double quotes.
 QString ConnectStrForFile(const QString& AFileName);
 // The extension of a file name: from the last dot of its last path component,
 // dot included; empty when that component has no dot.

@@ -1,8 +1,10 @@
 // Speed of the counting the window does on a large table: one COUNT(col)
 // scan, and the field count pass (one COUNT(col) per column) over the
 // 150000 rows of quarex_loc_S3SNDDAT in the large fixture, next to the time
-// mdb-export needs to dump the same table once. The fixture is unpacked to a
-// temporary folder once per run.
+// mdb-export needs to dump the same table once, and the reader's own count
+// statements (plain and per object type) side by side with SQLite running the
+// same statements on an SQLite copy of the same rows. The fixture is unpacked
+// to a temporary folder once per run, where the copy is made as well.
 #include "jet/SqlBridge.h"
 
 #include <benchmark/benchmark.h>
@@ -44,6 +46,7 @@ public:
         fs::remove_all(FDir, ec);
     }
     const fs::path& File() const { return FFile; }
+    const fs::path& Dir() const { return FDir; }
 
 private:
     fs::path FDir;
@@ -81,6 +84,117 @@ struct Attached {
         return count;
     }
 };
+
+void Exec(sqlite3* db, const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : "error";
+        sqlite3_free(message);
+        throw std::runtime_error(sql + ": " + text);
+    }
+}
+
+long long Number(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
+    long long value = -1;
+    if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    if (value < 0) throw std::runtime_error("no result: " + sql);
+    return value;
+}
+
+// The table and the object register copied into an SQLite file through the
+// bridge, once per run: the same rows for SQLite to count.
+const fs::path& SqliteCopy() {
+    static const fs::path file = [] {
+        const fs::path copy = Fixture().Dir() / "quarex_large.sqlite";
+        Attached attached;
+        Exec(attached.Db, "ATTACH '" + copy.string() + "' AS copy");
+        for (const char* table : {TableName, "quarex_loc_locreg"})
+            Exec(attached.Db, std::string("CREATE TABLE copy.") + table + " AS SELECT * FROM main." + table);
+        Exec(attached.Db, "DETACH copy");
+        return copy;
+    }();
+    return file;
+}
+
+// The statements of the reader's field count pass, one per field of the
+// table: plain, or restricted to one object type through the register.
+std::vector<std::string> CountStatements(bool perType) {
+    static const std::vector<std::string> columns = Attached().Session->ColumnNames(TableName);
+    std::vector<std::string> statements;
+    for (const auto& field : columns) {
+        if (!perType) {
+            statements.push_back(std::string("SELECT COUNT(") + field + ") FROM " + TableName + " WHERE " + field +
+                                 " IS NOT NULL");
+            continue;
+        }
+        statements.push_back("SELECT Count(QUAREX_LOC_S3SNDDAT." + field + ") FROM QUAREX_LOC_S3SNDDAT\n"
+                             "INNER JOIN QUAREX_LOC_LOCREG ON (QUAREX_LOC_S3SNDDAT.LOCID = QUAREX_LOC_LOCREG.LOCID) "
+                             "AND (QUAREX_LOC_S3SNDDAT.PRJ_ID = QUAREX_LOC_LOCREG.PRJ_ID)\n"
+                             "WHERE QUAREX_LOC_S3SNDDAT." + field + " is not NULL AND Loctype='ABDBSEP3'");
+    }
+    return statements;
+}
+
+// A connection to the SQLite copy.
+struct SqliteConnection {
+    sqlite3* Db = nullptr;
+    SqliteConnection() {
+        if (sqlite3_open_v2(SqliteCopy().c_str(), &Db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open the SQLite copy");
+    }
+    ~SqliteConnection() { sqlite3_close(Db); }
+};
+
+long long RunAll(sqlite3* db, const std::vector<std::string>& statements) {
+    long long total = 0;
+    for (const auto& sql : statements) total += Number(db, sql);
+    return total;
+}
+
+// The pass on a freshly attached file (as on the first click on a table) and
+// again in the same session; SQLite on a fresh and on a kept connection.
+// Attaching and opening are not timed. "filled" is the sum of the counts, equal
+// on both sides.
+void CountPassAccess(benchmark::State& state, bool perType, bool sameSession) {
+    const auto statements = CountStatements(perType);
+    std::unique_ptr<Attached> attached = std::make_unique<Attached>();
+    long long filled = 0;
+    for (auto _ : state) {
+        if (!sameSession) {
+            state.PauseTiming();
+            attached = std::make_unique<Attached>();
+            state.ResumeTiming();
+        }
+        filled = RunAll(attached->Db, statements);
+    }
+    state.counters["filled"] = double(filled);
+}
+
+void CountPassSqlite(benchmark::State& state, bool perType, bool sameConnection) {
+    const auto statements = CountStatements(perType);
+    std::unique_ptr<SqliteConnection> connection = std::make_unique<SqliteConnection>();
+    long long filled = 0;
+    for (auto _ : state) {
+        if (!sameConnection) {
+            state.PauseTiming();
+            connection = std::make_unique<SqliteConnection>();
+            state.ResumeTiming();
+        }
+        filled = RunAll(connection->Db, statements);
+    }
+    state.counters["filled"] = double(filled);
+}
+
+void BM_CountPass_Access_NewSession(benchmark::State& state) { CountPassAccess(state, false, false); }
+void BM_CountPass_Access_SameSession(benchmark::State& state) { CountPassAccess(state, false, true); }
+void BM_CountPass_SQLite_NewConnection(benchmark::State& state) { CountPassSqlite(state, false, false); }
+void BM_CountPass_SQLite_SameConnection(benchmark::State& state) { CountPassSqlite(state, false, true); }
+void BM_CountPassPerType_Access(benchmark::State& state) { CountPassAccess(state, true, true); }
+void BM_CountPassPerType_SQLite(benchmark::State& state) { CountPassSqlite(state, true, true); }
 
 // One full COUNT(col) scan, session kept open between iterations.
 void CountOneColumn(benchmark::State& state, const std::string& column) {
@@ -137,6 +251,12 @@ BENCHMARK(BM_CountText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountMemo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FieldCountPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FieldCountPassWithAttach)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountPass_Access_NewSession)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountPass_SQLite_NewConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountPass_Access_SameSession)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountPass_SQLite_SameConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountPassPerType_Access)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountPassPerType_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MdbExportDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -28,7 +28,7 @@ const std::map<QString, TCommandShape>& Commands()
           QStringLiteral("fields DATABASE LOCTYPE TABLE [--sort CAPTION] [--desc]")}},
         {QStringLiteral("check"), {0, {}, true, QStringLiteral("check DATABASE")}},
         {QStringLiteral("fix"), {0, {QStringLiteral("--backup")}, true, QStringLiteral("fix DATABASE [--backup]")}},
-        {QStringLiteral("sql"), {1, {}, true, QStringLiteral("sql DATABASE STATEMENT")}},
+        {QStringLiteral("sql"), {1, {}, false, QStringLiteral("sql DATABASE STATEMENT")}},
         {QStringLiteral("values"),
          {3, {QStringLiteral("--sort")}, true, QStringLiteral("values DATABASE LOCTYPE TABLE FIELD [--sort N]")}},
         {QStringLiteral("datatypes"), {0, {}, true, QStringLiteral("datatypes DATABASE")}},
@@ -51,17 +51,6 @@ int IntOption(const QString& AOption, const QString& AText, int AMin, int AMax)
                             .arg(AMin)
                             .arg(AMax));
     return value;
-}
-
-// The file name with "Data Source" quoted when it would end the pair early.
-QString DataSourceValue(const QString& AFileName)
-{
-    if (!AFileName.contains(QLatin1Char(';')) && !AFileName.startsWith(QLatin1Char('"')) &&
-        !AFileName.startsWith(QLatin1Char('\'')) && AFileName.trimmed() == AFileName)
-        return AFileName;
-    QString quoted = AFileName;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 }  // namespace
@@ -155,8 +144,9 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
     for (const QString& option : usedOptions) {
         const bool global = option == QLatin1String("--project") || option == QLatin1String("--schema") ||
                             option == QLatin1String("--per-loctype");
-        // demo takes --schema for a PostgreSQL target
-        const bool demoSchema = result.Command == QLatin1String("demo") && option == QLatin1String("--schema");
+        // demo and sql take --schema for a PostgreSQL database
+        const bool demoSchema = (result.Command == QLatin1String("demo") || result.Command == QLatin1String("sql")) &&
+                                option == QLatin1String("--schema");
         if (!demoSchema && (global ? !shape.Global : !shape.Options.contains(option)))
             throw ECliError(QStringLiteral("Die Option %1 gilt nicht für den Befehl %2.").arg(option, result.Command));
     }
@@ -180,6 +170,12 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
     return result;
 }
 
+bool IsSQLiteFileName(const QString& AFileName)
+{
+    const QString ext = ExtractFileExt(AFileName).toLower();
+    return ext == QLatin1String(".sqlite") || ext == QLatin1String(".sqlite3") || ext == QLatin1String(".db");
+}
+
 bool IsConnectionString(const QString& ADatabase)
 {
     return ADatabase.contains(QLatin1String("Provider="), Qt::CaseInsensitive);
@@ -190,16 +186,11 @@ QString CliConnectStr(const QString& ADatabase)
     if (IsConnectionString(ADatabase))
         return ADatabase;
     const QString path = QFileInfo(ADatabase).absoluteFilePath();
-    const QString ext = ExtractFileExt(path);
-    if (ext == QLatin1String(".mdb") || ext == QLatin1String(".accdb")) {
-        QString connect = ConnectStrForFile(path);
-        const QString source = DataSourceValue(path);
-        if (source != path)
-            connect.replace(QStringLiteral("Data Source=") + path, QStringLiteral("Data Source=") + source);
-        return connect;
-    }
-    if (ext == QLatin1String(".sqlite") || ext == QLatin1String(".sqlite3") || ext == QLatin1String(".db"))
-        return QStringLiteral("Provider=SQLite;Data Source=") + DataSourceValue(path);
+    const QString access = ConnectStrForFile(path);
+    if (!access.isEmpty())
+        return access;
+    if (IsSQLiteFileName(path))
+        return QStringLiteral("Provider=SQLite;Data Source=") + TADOConnectionString::QuoteValue(path);
     throw ECliError(QStringLiteral("Die Datei %1 hat keine bekannte Endung (erwartet: .mdb, .accdb, .sqlite, "
                                    ".sqlite3 oder .db).")
                         .arg(MaskConnectionPassword(ADatabase)));  // a connection string without Provider

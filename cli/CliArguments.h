@@ -42,10 +42,14 @@ TCliArguments ParseCliArguments(const QStringList& AArgs);
 // True when ADatabase is a full connection string (it contains "Provider=").
 bool IsConnectionString(const QString& ADatabase);
 
+// True when a file name ends in ".sqlite", ".sqlite3" or ".db" (any letter case).
+bool IsSQLiteFileName(const QString& AFileName);
+
 // The connection string for a database argument: a connection string stays as
-// it is; a path ending in ".mdb" or ".accdb" gets the window's Access string,
-// one ending in ".sqlite", ".sqlite3" or ".db" the SQLite one, always with the
-// absolute path. Any other ending raises ECliError.
+// it is; a path ending in ".mdb" or ".accdb" (any letter case) gets the
+// window's Access string, one ending in ".sqlite", ".sqlite3" or ".db" the
+// SQLite one, always with the absolute path (quoted where the connection
+// string needs it). Any other ending raises ECliError.
 QString CliConnectStr(const QString& ADatabase);
 
 // The connection string the commands open: CliConnectStr of the database

@@ -106,6 +106,11 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
                                            "Sie mit den Werkzeugen des Servers (pg_dump)."));
         backup = BackupDatabaseFile(CliDatabaseFile(AArgs.Database));
     }
+    if (AArgs.Command == QLatin1String("sql")) {
+        QStringList lines;
+        Sql(AArgs, [&lines](const QString& ALine) { lines << ALine; });
+        return lines;
+    }
     Open(AArgs);
     if (AArgs.Command == QLatin1String("types"))
         return Types();
@@ -117,8 +122,6 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
         return Check();
     if (AArgs.Command == QLatin1String("fix"))
         return Fix(AArgs);
-    if (AArgs.Command == QLatin1String("sql"))
-        return Sql(AArgs);
     if (AArgs.Command == QLatin1String("values"))
         return Values(AArgs);
     if (AArgs.Command == QLatin1String("datatypes"))
@@ -245,31 +248,32 @@ QStringList TCliCommands::Fix(const TCliArguments& AArgs)
     return lines;
 }
 
-QStringList TCliCommands::Sql(const TCliArguments& AArgs)
+void TCliCommands::Sql(const TCliArguments& AArgs, const std::function<void(const QString&)>& AWriteLine)
 {
     const QString statement = AArgs.Args.value(0);
-    QStringList lines;
+    if (statement.trimmed().isEmpty())
+        throw ECliError(QStringLiteral("Die SQL-Anweisung ist leer."));
+    // Any database will do: the statement needs no Quarex catalogue.
+    FQuarexDB->DBOpen(CliOpenConnectStr(AArgs));
     if (!ReturnsRows(statement)) {
         FQuarexDB->QUERY_ExecSQL(statement);
-        return lines;
+        return;
     }
-    FQuarexDB->QUERY_Open(statement);
     TADOQuery* query = FQuarexDB->Query();
-    const int columns = query->FieldCount();
-    if (columns > 0) {
-        QStringList header;
-        for (int c = 0; c < columns; ++c)
-            header << query->Fields(c)->FieldName();
-        lines << RowLine(header);
-        for (query->First(); !query->Eof(); query->Next()) {
-            QStringList row;
-            for (int c = 0; c < columns; ++c)
-                row << ValueText(query->Fields(c)->Value());
-            lines << RowLine(row);
-        }
-    }
+    query->SQL().SetText(statement);
+    QStringList row;
+    query->Stream(
+        [&AWriteLine](const QStringList& ANames) {
+            if (!ANames.isEmpty())
+                AWriteLine(RowLine(ANames));
+        },
+                  [&AWriteLine, &row](const std::vector<Variant>& AValues) {
+                      row.clear();
+                      for (const Variant& value : AValues)
+                          row << ValueText(value);
+                      AWriteLine(RowLine(row));
+                  });
     FQuarexDB->QUERY_Close();
-    return lines;
 }
 
 QStringList TCliCommands::Demo(const TCliArguments& AArgs)
@@ -409,13 +413,11 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
         throw ECliError(QStringLiteral("Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb), keine "
                                        "PostgreSQL-Datenbank."));
     const QString file = CliDatabaseFile(AArgs.Database);
-    const QString ext = ExtractFileExt(file);
     const bool sqliteProvider =
         IsConnectionString(AArgs.Database) &&
         TADOConnectionString::Parse(AArgs.Database).Value(QStringLiteral("Provider")).startsWith(
             QLatin1String("SQLite"), Qt::CaseInsensitive);
-    if (sqliteProvider || ext == QLatin1String(".sqlite") || ext == QLatin1String(".sqlite3") ||
-        ext == QLatin1String(".db"))
+    if (sqliteProvider || IsSQLiteFileName(file))
         throw ECliError(QStringLiteral("Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb); %1 ist eine "
                                        "SQLite-Datenbank.")
                             .arg(file));

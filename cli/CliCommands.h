@@ -1,7 +1,7 @@
 // The commands of schichtwart-cli on top of the analyser and its reader: each
 // opens the database through TQuarexDB, does what the window does for the same
 // request and returns its output lines; nothing is printed here, so a command
-// that fails has printed nothing. Errors surface as exceptions (Exception and
+// that fails has printed nothing. Only sql hands its rows out as it reads them. Errors surface as exceptions (Exception and
 // its kinds) with the texts the window shows.
 #pragma once
 
@@ -33,6 +33,10 @@ public:
     // Runs the command of AArgs; returns its output lines (unescaped parts
     // already joined and escaped). Raises on every error.
     QStringList Run(const TCliArguments& AArgs);
+    // The sql command: opens the database (any one, no Quarex catalogue
+    // needed) and runs the statement; a statement that returns rows hands the
+    // header line and then each row line to AWriteLine as it is read.
+    void Sql(const TCliArguments& AArgs, const std::function<void(const QString& ALine)>& AWriteLine);
 
 private:
     void Open(const TCliArguments& AArgs);
@@ -41,7 +45,6 @@ private:
     QStringList Fields(const TCliArguments& AArgs);
     QStringList Check();
     QStringList Fix(const TCliArguments& AArgs);
-    QStringList Sql(const TCliArguments& AArgs);
     QStringList Demo(const TCliArguments& AArgs);
     QStringList Values(const TCliArguments& AArgs);
     QStringList DatTypes();

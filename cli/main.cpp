@@ -1,7 +1,9 @@
 // schichtwart-cli: the window's work on the command line, for scripts and
 // machines without a display. Output is collected and written only when the
-// command succeeded (exit status 0); any error prints its text on stderr and
-// ends with status 2. Ctrl-C sets the cancel flag; a second Ctrl-C ends at once.
+// command succeeded (exit status 0), except that sql prints its rows as it
+// reads them; any error, a failed write on stdout included, prints its text on
+// stderr and ends with status 2. Ctrl-C sets the cancel flag; a second Ctrl-C
+// ends at once.
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "quarexdb/Obj_GlobalCancel.h"
@@ -9,8 +11,10 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include <unistd.h>
@@ -32,6 +36,20 @@ void WriteTo(std::FILE* AStream, const QString& AText)
     const QByteArray bytes = AText.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), AStream);
     std::fflush(AStream);
+}
+
+// Writes to stdout; raises when the text did not get there (full disk, closed pipe).
+void WriteOut(const QString& AText, bool AFlush)
+{
+    const QByteArray bytes = AText.toUtf8();
+    errno = 0;
+    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    if (written == static_cast<size_t>(bytes.size()) && (!AFlush || std::fflush(stdout) == 0) && !std::ferror(stdout))
+        return;
+    const int error = errno;
+    std::clearerr(stdout);
+    throw Exception(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO))));
 }
 
 // Progress on a terminal: one line rewritten in place.
@@ -74,19 +92,27 @@ int main(int argc, char* argv[])
                 ShowProgress(ALabel, APercent);
             };
         TCliCommands commands(progress);
-        output = commands.Run(args);
+        if (args.Command == QLatin1String("sql")) {
+            // The header goes out at once, the rows as stdout's buffer fills.
+            bool first = true;
+            commands.Sql(args, [&first](const QString& ALine) {
+                WriteOut(ALine + QLatin1Char('\n'), first);
+                first = false;
+            });
+        } else {
+            output = commands.Run(args);
+        }
+        if (progressShown)
+            WriteTo(stderr, QStringLiteral("\n"));
+        progressShown = false;
+        QString text;
+        for (const QString& line : output)
+            text += line + QLatin1Char('\n');
+        WriteOut(text, true);
     } catch (const Exception& e) {
         return fail(e.Message());
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    if (progressShown)
-        WriteTo(stderr, QStringLiteral("\n"));
-    QString text;
-    for (const QString& line : output)
-        text += line + QLatin1Char('\n');
-    WriteTo(stdout, text);
-    if (std::ferror(stdout))
-        return 2;
     return 0;
 }

@@ -32,6 +32,16 @@ bool IsPasswordKey(const QString& AKey)
 
 }  // namespace
 
+QString TADOConnectionString::QuoteValue(const QString& AValue)
+{
+    if (!AValue.contains(QLatin1Char(';')) && !AValue.startsWith(QLatin1Char('"')) &&
+        !AValue.startsWith(QLatin1Char('\'')) && AValue.trimmed() == AValue)
+        return AValue;
+    QString quoted = AValue;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 TADOConnectionString TADOConnectionString::Parse(const QString& AText)
 {
     TADOConnectionString result;
@@ -220,7 +230,7 @@ qint64 ExecuteOnDatabase(QSqlDatabase& ADatabase, const QString& ASQL)
     if (!query.exec(ASQL)) {
         const QString engine = EngineErrorText(query.lastError());
         throw EGeneralDBError(
-            QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(engine, ASQL),
+            QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(ASQL)),
             engine, ASQL);
     }
     const qint64 rows = counter.After(query);
@@ -356,7 +366,7 @@ qint64 TADOConnection::Execute(const QString& ACommandText)
     if (FSession->TryExecuteNative(*this, ACommandText, rows))
         return rows;
     QSqlDatabase db = Database();
-    return ExecuteOnDatabase(db, ACommandText);
+    return ExecuteOnDatabase(db, FSession->EngineStatement(ACommandText));
 }
 
 QSqlDatabase TADOConnection::Database() const
@@ -365,8 +375,14 @@ QSqlDatabase TADOConnection::Database() const
     return FSession->Database();
 }
 
+void TADOConnection::CheckSingleStatement(const QString& AText) const
+{
+    ::CheckSingleStatement(AText, FSession ? FSession->Dialect() : TSQLDialect::Standard);
+}
+
 void TADOConnection::Trace(const TADOStatementTrace& ATrace) const
 {
+    CheckSingleStatement(ATrace.EngineText);
     if (OnTrace)
         OnTrace(ATrace);
 }

@@ -2,10 +2,12 @@
 // strings ("Key=Value;..."), the one registry that maps a Provider name to an
 // engine, and TADOConnection, which owns one Qt SQL connection (under a name of
 // its own) and the provider's session on it. Every statement that reaches an
-// engine through this layer passes TADOConnection::Trace first.
+// engine through this layer passes TADOConnection::Trace first, which lets one
+// statement per call through and no more.
 #pragma once
 
 #include "common/SystemTypes.h"
+#include "generaldb/SQLStatementText.h"
 
 #include <QList>
 #include <QPair>
@@ -32,6 +34,10 @@ class TADOConnectionString {
 public:
     // Raises EGeneralDBError for a pair without "=" or an unterminated quote.
     static TADOConnectionString Parse(const QString& AText);
+    // AValue as written after "Key=" so that Parse gives it back unchanged:
+    // enclosed in double quotes (inner ones doubled) when it holds ";" or
+    // starts with a quote or with or before a blank; otherwise as it is.
+    static QString QuoteValue(const QString& AValue);
 
     bool Has(const QString& AKey) const;
     QString Value(const QString& AKey) const;  // empty text for an unknown key
@@ -81,10 +87,16 @@ public:
     // when the session carried it out itself (rows affected in ARowsAffected).
     // Raises EGeneralDBError when it took the statement and it failed.
     virtual bool TryExecuteNative(TADOConnection& AConnection, const QString& ASQL, qint64& ARowsAffected);
+    // The statement text the engine gets for ASQL (after the layer's own
+    // parameter marks became "?"): a provider whose engine reads another SQL
+    // dialect rewrites it here; unchanged by default.
+    virtual QString EngineStatement(const QString& ASQL) const { return ASQL; }
     // Table names in the database; system tables only when asked for.
     virtual QStringList TableNames(bool AIncludeSystem) = 0;
     // Column names of a table in table order; empty when the table is missing.
     virtual QStringList ColumnNames(const QString& ATable) = 0;
+    // How the engine reads quotes and comments (for the one-statement check).
+    virtual TSQLDialect Dialect() const { return TSQLDialect::Standard; }
 
 private:
     QString FQtConnectionName;  // the QSqlDatabase registered for this connection
@@ -147,7 +159,11 @@ public:
     // The Qt SQL connection; raises EGeneralDBError when closed.
     QSqlDatabase Database() const;
     TADOProviderSession* Session() const { return FSession.get(); }
+    // Refuses a text that holds more than one statement (EGeneralDBError,
+    // before anything reaches the engine), then hands it to OnTrace.
     void Trace(const TADOStatementTrace& ATrace) const;
+    // Raises EGeneralDBError when the text holds more than one statement.
+    void CheckSingleStatement(const QString& AText) const;
     void RegisterQuery(TADOQuery* AQuery);
     void UnregisterQuery(TADOQuery* AQuery);
 

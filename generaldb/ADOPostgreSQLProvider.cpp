@@ -188,6 +188,8 @@ class TPostgreSQLSession : public TADOProviderSession {
 public:
     using TADOProviderSession::TADOProviderSession;
 
+    TSQLDialect Dialect() const override { return TSQLDialect::PostgreSQL; }
+
     bool TryExecuteNative(TADOConnection& AConnection, const QString& ASQL, qint64& ARowsAffected) override
     {
         QString rewritten = ASQL;
@@ -331,9 +333,12 @@ std::unique_ptr<TADOProviderSession> OpenPostgreSQL(const TADOConnectionString& 
         throw EGeneralDBError(QStringLiteral("Die PostgreSQL-Datenbank %1 konnte nicht geöffnet werden: %2").arg(where, engine),
                               engine);
     }
-    // Notices ("... does not exist, skipping") are no business of our users.
+    // Notices ("... does not exist, skipping") are no business of our users;
+    // a backslash in '...' is an ordinary character, as the one-statement
+    // check reads it.
     try {
         ExecuteOnDatabase(db, QStringLiteral("SET client_min_messages TO warning"));
+        ExecuteOnDatabase(db, QStringLiteral("SET standard_conforming_strings TO on"));
     } catch (const EGeneralDBError& error) {
         throw EGeneralDBError(QStringLiteral("Die PostgreSQL-Datenbank %1 nimmt keine Sitzungseinstellung an: %2")
                                   .arg(where, error.EngineText()),

@@ -273,6 +273,36 @@ TFieldType TypeFromValues(const std::vector<std::vector<Variant>>& ARows, int AC
     return ftWideString;
 }
 
+// A value read for a column of kind AType: dates come as text from the
+// engines, Yes/No values as numbers.
+void ConvertReadValue(TFieldType AType, Variant& AValue)
+{
+    if (AValue.isNull())
+        return;
+    if (IsDateType(AType) && (AValue.typeId() == QMetaType::QString)) {
+        const QDateTime dt = ParseDateText(AValue.toString());
+        if (dt.isValid())
+            AValue = dt;
+    } else if (AType == ftBoolean && AValue.typeId() != QMetaType::QString) {
+        AValue = AValue.toLongLong() != 0;
+    }
+}
+
+// The declared column types of a statement's result (empty where none).
+QStringList DeclaredTypes(const QSqlQuery& AStatement, int AColumns)
+{
+    QStringList declared;
+    sqlite3_stmt* handle = nullptr;
+    const QVariant h = AStatement.result() ? AStatement.result()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+        handle = *static_cast<sqlite3_stmt* const*>(h.constData());
+    for (int i = 0; i < AColumns; ++i) {
+        const char* decl = handle ? sqlite3_column_decltype(handle, i) : nullptr;
+        declared.append(decl ? QString::fromUtf8(decl) : QString());
+    }
+    return declared;
+}
+
 QString ValueText(const Variant& AValue)
 {
     return AValue.typeId() == QMetaType::QByteArray ? QString::fromLatin1(AValue.toByteArray()) : AValue.toString();
@@ -458,7 +488,7 @@ void TADOQuery::CheckUnlocked(const QString& AAction) const
     if (FLockCount > 0)
         throw EGeneralDBError(QStringLiteral("%1 ist nicht möglich: die Abfrage wird gerade von einem laufenden "
                                              "Lesevorgang durchlaufen (\"%2\").")
-                                  .arg(AAction, CommandText()));
+                                  .arg(AAction, ShortStatementText(CommandText())));
 }
 
 void TADOQuery::SetConnection(TADOConnection* AConnection)
@@ -515,13 +545,14 @@ QSqlQuery& TADOQuery::PreparedStatement(const QString& AAction)
     CheckConnection(AAction);
     ParseParameters();
     if (!FPrepared) {
+        FConnection->CheckSingleStatement(FEngineText);
         auto statement = std::make_unique<QSqlQuery>(FConnection->Database());
         statement->setForwardOnly(true);
-        if (!statement->prepare(FEngineText)) {
+        if (!statement->prepare(SessionText())) {
             const QSqlError error = statement->lastError();
             const QString engine = EngineErrorText(error);
             throw EGeneralDBError(
-                QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1\nAnweisung: %2").arg(engine, CommandText()),
+                QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
                 engine, CommandText());
         }
         FPrepared = std::move(statement);
@@ -548,30 +579,35 @@ void TADOQuery::BindParameters(QSqlQuery& AStatement)
     }
 }
 
-void TADOQuery::Open()
+QString TADOQuery::SessionText() const
 {
-    const QString action = QStringLiteral("Das Öffnen der Abfrage");
-    CheckUnlocked(action);
+    return FConnection->Session()->EngineStatement(FEngineText);
+}
+
+QSqlQuery& TADOQuery::Run(const QString& AAction, TADOTraceKind AKind, std::unique_ptr<QSqlQuery>& ASingle)
+{
+    CheckUnlocked(AAction);
     Close();
-    CheckConnection(action);
+    CheckConnection(AAction);
     ParseParameters();
+    if (FEngineText.trimmed().isEmpty())
+        throw EGeneralDBError(QStringLiteral("%1 ist nicht möglich: die SQL-Anweisung ist leer.").arg(AAction));
     TADOStatementTrace trace;
-    trace.Kind = TADOTraceKind::Open;
+    trace.Kind = AKind;
     trace.CommandText = CommandText();
     trace.EngineText = FEngineText;
     trace.Params = FParameters.Values();
     FConnection->Trace(trace);
 
-    std::unique_ptr<QSqlQuery> single;  // a parameterless statement runs unprepared
     QSqlQuery* statement;
     bool ok;
-    if (FParameters.Count() == 0 && !FPrepared) {
-        single = std::make_unique<QSqlQuery>(FConnection->Database());
-        single->setForwardOnly(true);
-        statement = single.get();
-        ok = statement->exec(FEngineText);
+    if (FParameters.Count() == 0 && !FPrepared) {  // a parameterless statement runs unprepared
+        ASingle = std::make_unique<QSqlQuery>(FConnection->Database());
+        ASingle->setForwardOnly(true);
+        statement = ASingle.get();
+        ok = statement->exec(SessionText());
     } else {
-        statement = &PreparedStatement(action);
+        statement = &PreparedStatement(AAction);
         BindParameters(*statement);
         ok = statement->exec();
     }
@@ -580,25 +616,65 @@ void TADOQuery::Open()
         const QString engine = EngineErrorText(error);
         statement->finish();
         throw EGeneralDBError(
-            QStringLiteral("Die Abfrage konnte nicht geöffnet werden: %1\nAnweisung: %2").arg(engine, CommandText()), engine,
+            QStringLiteral("Die Abfrage konnte nicht geöffnet werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())), engine,
             CommandText());
     }
-    ReadResult(*statement);
+    return *statement;
+}
+
+void TADOQuery::Open()
+{
+    std::unique_ptr<QSqlQuery> single;
+    ReadResult(Run(QStringLiteral("Das Öffnen der Abfrage"), TADOTraceKind::Open, single));
+}
+
+void TADOQuery::Stream(const std::function<void(const QStringList& ANames)>& AOnColumns,
+                       const std::function<void(const std::vector<Variant>& ARow)>& AOnRow)
+{
+    std::unique_ptr<QSqlQuery> single;
+    QSqlQuery& statement = Run(QStringLiteral("Das Lesen der Abfrage"), TADOTraceKind::Open, single);
+    const QSqlRecord record = statement.record();
+    const int columns = record.count();
+    const QStringList declared = DeclaredTypes(statement, columns);
+    std::vector<TFieldType> types;
+    QStringList names;
+    for (int i = 0; i < columns; ++i) {
+        types.push_back(TypeFromDeclaration(declared[i]));
+        names << record.fieldName(i);
+    }
+    try {
+        if (AOnColumns)
+            AOnColumns(names);
+        std::vector<Variant> row(static_cast<size_t>(columns));
+        while (statement.next()) {
+            for (int i = 0; i < columns; ++i) {
+                Variant v = statement.value(i);
+                if (v.isNull())
+                    v = Variant();
+                ConvertReadValue(types[static_cast<size_t>(i)], v);
+                row[static_cast<size_t>(i)] = std::move(v);
+            }
+            AOnRow(row);
+        }
+    } catch (...) {
+        statement.finish();
+        throw;
+    }
+    const QSqlError error = statement.lastError();
+    statement.finish();
+    if (error.isValid()) {
+        const QString engine = EngineErrorText(error);
+        throw EGeneralDBError(
+            QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(engine, CommandText()),
+            engine, CommandText());
+    }
 }
 
 void TADOQuery::ReadResult(QSqlQuery& AStatement)
 {
     const QSqlRecord record = AStatement.record();
     const int columns = record.count();
-    QStringList declared;
-    sqlite3_stmt* handle = nullptr;
-    const QVariant h = AStatement.result() ? AStatement.result()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-        handle = *static_cast<sqlite3_stmt* const*>(h.constData());
-    for (int i = 0; i < columns; ++i) {
-        const char* decl = handle ? sqlite3_column_decltype(handle, i) : nullptr;
-        declared.append(decl ? QString::fromUtf8(decl) : QString());
-    }
+    const QStringList declared = DeclaredTypes(AStatement, columns);
     std::vector<std::vector<Variant>> rows;
     while (AStatement.next()) {
         std::vector<Variant> row(static_cast<size_t>(columns));
@@ -613,7 +689,7 @@ void TADOQuery::ReadResult(QSqlQuery& AStatement)
     if (error.isValid()) {
         const QString engine = EngineErrorText(error);
         throw EGeneralDBError(
-            QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(engine, CommandText()),
+            QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
     }
     std::vector<std::unique_ptr<TField>> fields;
@@ -621,19 +697,8 @@ void TADOQuery::ReadResult(QSqlQuery& AStatement)
         TFieldType type = TypeFromDeclaration(declared[i]);
         if (type == ftUnknown)
             type = TypeFromValues(rows, i);
-        // Dates come as text from the engines; Yes/No values as numbers.
-        for (auto& row : rows) {
-            Variant& v = row[static_cast<size_t>(i)];
-            if (v.isNull())
-                continue;
-            if (IsDateType(type) && (v.typeId() == QMetaType::QString)) {
-                const QDateTime dt = ParseDateText(v.toString());
-                if (dt.isValid())
-                    v = dt;
-            } else if (type == ftBoolean && v.typeId() != QMetaType::QString) {
-                v = v.toLongLong() != 0;
-            }
-        }
+        for (auto& row : rows)
+            ConvertReadValue(type, row[static_cast<size_t>(i)]);
         fields.push_back(std::make_unique<TField>(this, i, record.fieldName(i), type));
     }
     FFields = std::move(fields);
@@ -649,6 +714,8 @@ qint64 TADOQuery::ExecSQL()
     Close();
     CheckConnection(action);
     ParseParameters();
+    if (FEngineText.trimmed().isEmpty())
+        throw EGeneralDBError(QStringLiteral("%1 ist nicht möglich: die SQL-Anweisung ist leer.").arg(action));
     TADOStatementTrace trace;
     trace.Kind = TADOTraceKind::Execute;
     trace.CommandText = CommandText();
@@ -661,7 +728,7 @@ qint64 TADOQuery::ExecSQL()
         if (FConnection->Session()->TryExecuteNative(*FConnection, FEngineText, rows))
             return rows;
         QSqlDatabase db = FConnection->Database();
-        return ExecuteOnDatabase(db, FEngineText);
+        return ExecuteOnDatabase(db, SessionText());
     }
     QSqlQuery& statement = PreparedStatement(action);
     BindParameters(statement);
@@ -671,7 +738,7 @@ qint64 TADOQuery::ExecSQL()
         const QString engine = EngineErrorText(error);
         statement.finish();
         throw EGeneralDBError(
-            QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(engine, CommandText()),
+            QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
     }
     const qint64 rows = counter.After(statement);
@@ -712,7 +779,7 @@ void TADOQuery::ConnectionDestroyed()
 void TADOQuery::CheckActive() const
 {
     if (!FActive)
-        throw EGeneralDBError(QStringLiteral("Die Abfrage ist nicht geöffnet: \"%1\"").arg(CommandText()));
+        throw EGeneralDBError(QStringLiteral("Die Abfrage ist nicht geöffnet: \"%1\"").arg(ShortStatementText(CommandText())));
 }
 
 int TADOQuery::RecordCount() const

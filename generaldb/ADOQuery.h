@@ -18,6 +18,7 @@
 
 class QSqlQuery;
 class TADOConnection;
+enum class TADOTraceKind;
 class TADOQuery;
 
 // The statement lines of a query. The owner is asked before every change (it
@@ -141,6 +142,14 @@ public:
     // Runs the statement and reads all its rows. Raises EGeneralDBError; after
     // an error the query is closed and keeps its statement.
     void Open();
+    // Runs the statement and hands its rows one by one as they are read,
+    // keeping none (for results too large to hold): AOnColumns (when set) gets
+    // the column names first, then AOnRow each row (values converted as Open
+    // converts those of a declared column type). The query stays closed.
+    // Raises EGeneralDBError; rows handed before an error stay handed, and an
+    // exception from a callback ends the read and propagates.
+    void Stream(const std::function<void(const QStringList& ANames)>& AOnColumns,
+                const std::function<void(const std::vector<Variant>& ARow)>& AOnRow);
     // Drops the result (the statement stays).
     void Close();
     bool Active() const { return FActive; }
@@ -185,6 +194,11 @@ private:
     void ParseParameters();
     void CheckConnection(const QString& AAction) const;
     void CheckActive() const;
+    // Closes, checks and traces the statement and runs it on the engine
+    // (ASingle holds the statement when it runs unprepared).
+    QSqlQuery& Run(const QString& AAction, TADOTraceKind AKind, std::unique_ptr<QSqlQuery>& ASingle);
+    // The statement as the connection's provider hands it to its engine.
+    QString SessionText() const;
     // Prepares (or reuses) the engine statement and binds the parameters.
     QSqlQuery& PreparedStatement(const QString& AAction);
     void BindParameters(QSqlQuery& AStatement);

@@ -79,7 +79,7 @@ public:
             throw EGeneralDBError(
                 QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden (Spalte für Spalte, nichts wurde "
                                "geändert): %1\nAnweisung: %2")
-                    .arg(error.EngineText(), ASQL),
+                    .arg(ShortStatementText(error.EngineText()), ShortStatementText(ASQL)),
                 error.EngineText(), ASQL);
         }
         ExecuteOnDatabase(db, QStringLiteral("RELEASE sw_alter_columns"));

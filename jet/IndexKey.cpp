@@ -1,20 +1,17 @@
 // Index key encoding.
 //
-// Text (General sort order, collation 0x409) becomes: the primary codes of the
-// characters (case does not count), 0x01, one accent weight per character
-// (0x02 = none; trailing 0x02 left out), then, only when the text holds
-// characters that are ignored in the primary order (hyphen, apostrophe,
-// control characters), 0x01 0x01 0x01 and per such character its position
-// (0x8000 | 4 * (characters before it that have a primary code + 1) + 3, big
-// endian), 0x06 and its weight; a 0x00 ends the text. The codes below are the
-// ones found in real Access files; characters not listed are refused. Letters
-// the files hold only in the older key format (Access 97) follow its classes:
-// a letter with diaeresis sorts as its base letter plus the diaeresis weight
-// that ä and ö carry here, ß as "ss" and æ as "ae" without accents, capitals
-// as small letters.
+// Text (General sort order, collation 0x409) becomes: the primary bytes of the
+// characters (case does not count), 0x01, the accent bytes (0x02 = none;
+// trailing 0x02 left out), then, only when the text holds characters that are
+// ignored in the primary order (hyphen, apostrophe, control characters),
+// 0x01 0x01 0x01 and per such character its position (0x8000 | 4 * (accent
+// bytes before it + 1) + 3, big endian) and its two bytes; a 0x00 ends the
+// text. Blanks at the end of a text leave no trace. The codes of single
+// characters come from TextKeyCodes; characters it does not cover are refused.
 #include "jet/IndexKey.h"
 
 #include "jet/JetError.h"
+#include "jet/TextKeyCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,76 +28,6 @@ constexpr uint8_t DescendingPresent = 0x80;
 constexpr uint8_t DescendingNull = 0xFF;
 constexpr uint16_t GeneralSortOrder = 0x409;
 constexpr uint8_t NoAccent = 0x02;
-constexpr uint8_t Diaeresis = 0x13;
-constexpr uint8_t Ring = 0x1A;
-
-struct CharCode {
-    char32_t Char;
-    uint16_t Primary;  // one byte when below 0x100, else two (high first)
-    uint8_t Accent;
-};
-
-struct IgnoredChar {
-    char32_t Char;
-    uint8_t Weight;
-};
-
-// Older General key codes (one byte per letter/digit).
-constexpr CharCode OlderCodes[] = {
-    {U' ', 0x07, NoAccent},   {U'(', 0x14, NoAccent},   {U')', 0x16, NoAccent},   {U'.', 0x1C, NoAccent},
-    {U'_', 0x2B03, NoAccent}, {U'{', 0x2B09, NoAccent}, {U'}', 0x2B0D, NoAccent}, {U'~', 0x2B0F, NoAccent},
-    {U'0', 0x36, NoAccent},   {U'1', 0x38, NoAccent},   {U'2', 0x3A, NoAccent},   {U'3', 0x3C, NoAccent},
-    {U'4', 0x3E, NoAccent},   {U'5', 0x40, NoAccent},   {U'6', 0x42, NoAccent},   {U'7', 0x44, NoAccent},
-    {U'8', 0x46, NoAccent},   {U'9', 0x48, NoAccent},   {U'a', 0x4A, NoAccent},   {U'b', 0x4C, NoAccent},
-    {U'c', 0x4D, NoAccent},   {U'd', 0x4F, NoAccent},   {U'e', 0x51, NoAccent},   {U'f', 0x53, NoAccent},
-    {U'g', 0x55, NoAccent},   {U'h', 0x57, NoAccent},   {U'i', 0x59, NoAccent},   {U'j', 0x5B, NoAccent},
-    {U'k', 0x5C, NoAccent},   {U'l', 0x5E, NoAccent},   {U'm', 0x60, NoAccent},   {U'n', 0x62, NoAccent},
-    {U'o', 0x64, NoAccent},   {U'p', 0x66, NoAccent},   {U'q', 0x68, NoAccent},   {U'r', 0x69, NoAccent},
-    {U's', 0x6B, NoAccent},   {U't', 0x6D, NoAccent},   {U'u', 0x6F, NoAccent},   {U'v', 0x71, NoAccent},
-    {U'w', 0x73, NoAccent},   {U'x', 0x75, NoAccent},   {U'y', 0x76, NoAccent},   {U'z', 0x78, NoAccent},
-    {U'ä', 0x4A, Diaeresis},  {U'å', 0x4A, Ring},       {U'ë', 0x51, Diaeresis},  {U'ï', 0x59, Diaeresis},
-    {U'ö', 0x64, Diaeresis},  {U'ü', 0x6F, Diaeresis},  {U'ÿ', 0x76, Diaeresis},
-};
-constexpr IgnoredChar OlderIgnored[] = {{U'-', 0x82}, {U'\'', 0x80}, {U'\x03', 0x05}};
-
-// Newer General key codes (two bytes: script, weight).
-constexpr CharCode NewerCodes[] = {
-    {U' ', 0x0702, NoAccent}, {U'_', 0x0744, NoAccent}, {U'0', 0x0D17, NoAccent}, {U'1', 0x0D19, NoAccent},
-    {U'2', 0x0D1A, NoAccent}, {U'3', 0x0D1B, NoAccent}, {U'4', 0x0D1C, NoAccent}, {U'5', 0x0D1D, NoAccent},
-    {U'6', 0x0D1E, NoAccent}, {U'7', 0x0D1F, NoAccent}, {U'8', 0x0D20, NoAccent}, {U'9', 0x0D21, NoAccent},
-    {U'a', 0x0E02, NoAccent}, {U'b', 0x0E09, NoAccent}, {U'c', 0x0E0A, NoAccent}, {U'd', 0x0E1A, NoAccent},
-    {U'e', 0x0E21, NoAccent}, {U'f', 0x0E23, NoAccent}, {U'g', 0x0E25, NoAccent}, {U'h', 0x0E2C, NoAccent},
-    {U'i', 0x0E32, NoAccent}, {U'j', 0x0E35, NoAccent}, {U'k', 0x0E36, NoAccent}, {U'l', 0x0E48, NoAccent},
-    {U'm', 0x0E51, NoAccent}, {U'n', 0x0E70, NoAccent}, {U'o', 0x0E7C, NoAccent}, {U'p', 0x0E7E, NoAccent},
-    {U'q', 0x0E89, NoAccent}, {U'r', 0x0E8A, NoAccent}, {U's', 0x0E91, NoAccent}, {U't', 0x0E99, NoAccent},
-    {U'u', 0x0E9F, NoAccent}, {U'v', 0x0EA2, NoAccent}, {U'w', 0x0EA4, NoAccent}, {U'x', 0x0EA6, NoAccent},
-    {U'y', 0x0EA7, NoAccent}, {U'z', 0x0EA9, NoAccent},
-};
-constexpr IgnoredChar NewerIgnored[] = {{U'\'', 0x80}, {U'\x03', 0x05}};
-
-// Letters that sort as two letters (in both code versions).
-struct Expansion {
-    char32_t Char;
-    char32_t As[2];
-};
-constexpr Expansion Expansions[] = {{U'ß', {U's', U's'}}, {U'æ', {U'a', U'e'}}};
-
-// The entry for a character in one of the tables above, or null.
-template <typename Entry, size_t N>
-const Entry* FindChar(const Entry (&table)[N], char32_t c) {
-    for (const auto& entry : table)
-        if (entry.Char == c) return &entry;
-    return nullptr;
-}
-
-// Case does not count in the General order: capitals share the codes of the
-// small letters (A-Z, Ä, Å, Ö, Ü).
-char32_t Fold(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c == U'Ä' || c == U'Å' || c == U'Æ' || c == U'Ë' || c == U'Ï' || c == U'Ö' || c == U'Ü') return c + 32;
-    if (c == U'\u0178') return U'ÿ';  // capital y with diaeresis
-    return c;
-}
 
 [[noreturn]] void Unsupported(const std::string& what, const ColumnDef& column, const KeyContext& context) {
     throw JetError(what + " in column '" + column.Name + "' of index '" + context.Index +
@@ -136,37 +63,64 @@ std::string CharName(char32_t c) {
     return name;
 }
 
-template <size_t N, size_t M>
-void AppendText(std::vector<uint8_t>& out, const std::u32string& text, const CharCode (&codes)[N],
-                const IgnoredChar (&ignored)[M], const ColumnDef& column, const KeyContext& context) {
-    std::vector<uint8_t> accents, extra;
-    uint32_t counted = 0;  // characters with a primary code so far
-    for (char32_t raw : text) {
-        char32_t c = Fold(raw);
-        if (const IgnoredChar* skip = FindChar(ignored, c)) {
-            uint32_t position = 0x8000u | (4u * (counted + 1) + 3u);
+// Primary bytes for a character no table covers, in text order keys only:
+// after every known character, by code point, with no 0x00 or 0x01 byte.
+CharKeyCode FallbackCode(char32_t c) {
+    return CharKeyCode{c, CharKeyKind::Weighted, 0x14,
+                       {0xFF, uint8_t(0x80 | ((c >> 14) & 0x7F)), uint8_t(0x80 | ((c >> 7) & 0x7F)),
+                        uint8_t(0x80 | (c & 0x7F)), NoAccent}};
+}
+
+// The text part of a key. Without a column (text order keys), characters no
+// table covers get FallbackCode; with one, they are refused.
+void AppendText(std::vector<uint8_t>& out, std::u32string_view text, bool newer, const ColumnDef* column,
+                const KeyContext* context) {
+    while (!text.empty() && text.back() == U' ') text.remove_suffix(1);
+    std::vector<uint8_t> accents, third, extra;
+    CharKeyCode fallback;
+    for (char32_t c : text) {
+        const CharKeyCode* code = FindCharKeyCode(newer, c);
+        if (!code && column)
+            Unsupported("the character " + CharName(c) + " (no known index code)", *column, *context);
+        if (!code) {
+            fallback = FallbackCode(c);
+            code = &fallback;
+        }
+        const uint8_t* bytes = code->Bytes;
+        const uint8_t* other = bytes + code->PrimarySize();
+        switch (code->Kind) {
+        case CharKeyKind::Silent: break;
+        case CharKeyKind::Positioned: {
+            uint32_t position = 0x8000u | (4u * uint32_t(accents.size() + 1) + 3u);
             extra.push_back(uint8_t(position >> 8));
             extra.push_back(uint8_t(position));
-            extra.push_back(0x06);
-            extra.push_back(skip->Weight);
-            continue;
+            extra.insert(extra.end(), other, other + code->OtherSize());
+            break;
         }
-        const Expansion* expansion = FindChar(Expansions, c);
-        const char32_t* parts = expansion ? expansion->As : &c;
-        for (size_t k = 0; k < (expansion ? 2u : 1u); ++k) {
-            const CharCode* code = FindChar(codes, parts[k]);
-            if (!code) Unsupported("the character " + CharName(raw) + " (no known index code)", column, context);
-            if (code->Primary > 0xFF) out.push_back(uint8_t(code->Primary >> 8));
-            out.push_back(uint8_t(code->Primary));
-            accents.push_back(code->Accent);
-            ++counted;
+        case CharKeyKind::Mark:
+            if (accents.empty()) accents.push_back(other[0]);
+            else accents.back() = uint8_t(accents.back() + other[0]);
+            break;
+        case CharKeyKind::Tailed:
+            out.insert(out.end(), bytes, other);
+            accents.push_back(NoAccent);
+            third.insert(third.end(), other, other + code->OtherSize());
+            break;
+        case CharKeyKind::Weighted:
+            out.insert(out.end(), bytes, other);
+            accents.insert(accents.end(), other, other + code->OtherSize());
+            break;
         }
     }
     while (!accents.empty() && accents.back() == NoAccent) accents.pop_back();
     out.push_back(0x01);
     out.insert(out.end(), accents.begin(), accents.end());
+    if (!third.empty()) {
+        out.push_back(0x01);
+        out.insert(out.end(), third.begin(), third.end());
+    }
     if (!extra.empty()) {
-        out.insert(out.end(), {0x01, 0x01, 0x01});
+        out.insert(out.end(), third.empty() ? 3 : 2, 0x01);
         out.insert(out.end(), extra.begin(), extra.end());
     }
     out.push_back(0x00);
@@ -325,15 +279,16 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
                           unsigned(column.SortOrderVersion));
             Unsupported(std::string("text in sort order ") + order, column, context);
         }
-        std::u32string text = DecodeUtf8(value.AsText(), column, context);
-        if (column.SortOrderVersion == 0) AppendText(key, text, OlderCodes, OlderIgnored, column, context);
-        else AppendText(key, text, NewerCodes, NewerIgnored, column, context);
+        AppendText(key, DecodeUtf8(value.AsText(), column, context), column.SortOrderVersion == 1, &column, &context);
         break;
     }
     default: Unsupported("an index on a column of type " + ColumnTypeName(column.TypeCode), column, context);
     }
-    if (!ascending)
+    if (!ascending) {
         for (size_t i = start; i < key.size(); ++i) key[i] = uint8_t(~key[i]);
+        // A descending text ends with a 0x00 of its own after the inverted bytes.
+        if (column.Type() == ColumnType::Text) key.push_back(0x00);
+    }
 }
 
 std::vector<uint8_t> EncodeIndexKey(const TableDef& table, const IndexDef& index, const std::vector<Value>& rowValues,
@@ -347,6 +302,12 @@ std::vector<uint8_t> EncodeIndexKey(const TableDef& table, const IndexDef& index
         AppendColumnKey(key, table.Columns[size_t(c.ColumnPosition)], c.Ascending, rowValues[size_t(c.ColumnPosition)],
                         context);
     }
+    return key;
+}
+
+std::vector<uint8_t> TextOrderKey(std::u32string_view text, bool newer) {
+    std::vector<uint8_t> key;
+    AppendText(key, text, newer, nullptr, nullptr);
     return key;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jet {
@@ -32,6 +33,11 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
 // column position (TableDef::Columns); only the index's columns are read.
 std::vector<uint8_t> EncodeIndexKey(const TableDef& table, const IndexDef& index, const std::vector<Value>& rowValues,
                                     const KeyContext& context);
+
+// The text part of an ascending key in the General order (newer: the codes of
+// version byte 1), for comparing texts as an index orders them. Never refuses:
+// characters no table covers sort after all others, by code point.
+std::vector<uint8_t> TextOrderKey(std::u32string_view text, bool newer);
 
 // True when every key column has a type (and, for text, a collation) the
 // encoder handles; single characters may still be refused.

@@ -131,7 +131,7 @@ void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format
     WriteU16(page + l.FreeSpaceOffset, uint16_t(format.PageSize - pos));
     WriteU32(page + l.PrevPageOffset, index.Prev);
     WriteU32(page + l.NextPageOffset, index.Next);
-    if (!index.Leaf) WriteU32(page + l.TailPageOffset, index.Tail);
+    WriteU32(page + l.TailPageOffset, index.Leaf ? 0 : index.Tail);  // a leaf names no tail
 }
 
 }  // namespace jet

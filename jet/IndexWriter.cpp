@@ -19,6 +19,7 @@
 #include "jet/WriteTransaction.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -153,6 +154,44 @@ IndexPage NewPageLike(WriteTransaction& tx, const TableDef& table, const IndexDe
     return page;
 }
 
+// Bytes a page needs for entries [from, to) written afresh: sorted entries
+// share what the first and the last share, the first entry keeps it in full.
+size_t RangeBytes(const std::vector<Entry>& entries, const std::vector<size_t>& sums, size_t from, size_t to,
+                  const IndexPageFormat& layout) {
+    size_t prefix = 0;
+    if (to - from >= 2) {
+        const Entry& first = entries[from];
+        const Entry& last = entries[to - 1];
+        while (prefix + 1 < first.size() && prefix < last.size() && first[prefix] == last[prefix]) ++prefix;
+    }
+    return layout.EntriesOffset + sums[to] - sums[from] - (to - from - 1) * prefix;
+}
+
+// Where a full page splits: the cut whose halves both fit and are closest in
+// bytes (entries of equal keys compress well, a differing one does not, so
+// halves by count may not fit). Leaves keep entries [0, cut) left and [cut,
+// n) right; an intermediate page sends the entry at cut up and keeps at least
+// one entry on either side. 0 when no cut fits.
+size_t SplitPoint(const std::vector<Entry>& entries, bool leaf, const Format& format) {
+    const IndexPageFormat& layout = IndexPageFormatFor(format);
+    const size_t n = entries.size();
+    std::vector<size_t> sums(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) sums[i + 1] = sums[i] + entries[i].size();
+    size_t best = 0, bestGap = SIZE_MAX;
+    const size_t first = 1, last = leaf ? n - 1 : n - 2;
+    for (size_t cut = first; n >= (leaf ? 2u : 3u) && cut <= last; ++cut) {
+        size_t left = RangeBytes(entries, sums, 0, cut, layout);
+        size_t right = RangeBytes(entries, sums, leaf ? cut : cut + 1, n, layout);
+        if (left > format.PageSize || right > format.PageSize) continue;
+        size_t gap = left > right ? left - right : right - left;
+        if (gap < bestGap) {
+            best = cut;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
 // The page at `level` holds too many entries: it gives its lower half to a
 // new page left of it (a full root moves both halves to new pages and keeps
 // its number, now with two children). Parents split in turn.
@@ -160,11 +199,11 @@ void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, T
     const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
     IndexPage& page = path.Pages[level];
     std::vector<Entry> entries = page.Entries;
-    if (entries.size() < (page.Leaf ? 2u : 3u))
+    // Lower part: entries [0, cut); an intermediate page's entry at cut goes up.
+    size_t cut = SplitPoint(entries, page.Leaf, tx.Db().GetFormat());
+    if (cut == 0)
         throw JetError("index entry too large for an index page (index '" + index.Name + "'); nothing was changed",
                        ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(page.Number)});
-    // Lower part: entries [0, cut); an intermediate page's entry at cut goes up.
-    size_t cut = page.Leaf ? entries.size() / 2 : (entries.size() - 1) / 2;
     IndexPage left = NewPageLike(tx, table, index, page);
     left.Entries.assign(entries.begin(), entries.begin() + long(cut));
     Entry separator;  // key + row of the left page's last entry, repeated above
@@ -200,7 +239,7 @@ void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, T
         return;
     }
     page.Entries = rest;
-    page.PrefixLength = std::min(page.PrefixLength, CommonPrefixLength(page.Entries));
+    page.PrefixLength = CommonPrefixLength(page.Entries);
     left.Prev = page.Prev;
     left.Next = page.Number;
     if (page.Prev) {
@@ -239,12 +278,121 @@ void InsertEntry(WriteTransaction& tx, const TableDef& table, const IndexDef& in
     Split(tx, table, index, path, level);
 }
 
+// Lays an index tree out afresh from its leaf entries, in key order, as a
+// compacted file holds it: leaves filled by bytes, one level of intermediate
+// pages above another (each with at least one entry and its tail child) until
+// one page remains, which is written into the root's page. The tree's old
+// pages are reused; pages left over stay allocated to the index as empty,
+// unlinked leaves. Used when a delete would leave an intermediate page without
+// entries, a shape Access does not write.
+void RebuildTree(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const std::vector<Entry>& leafEntries) {
+    const Format& f = tx.Db().GetFormat();
+    const IndexPageFormat& layout = IndexPageFormatFor(f);
+    std::vector<uint32_t> spare;  // pages of the old tree below the root
+    WalkIndex(TransactionPage, &tx, index.FirstPage, f, tx.Db().Path(), table.Name, [&](const IndexPage& page, int) {
+        if (page.Number != index.FirstPage) spare.push_back(page.Number);
+    });
+    std::reverse(spare.begin(), spare.end());
+    const IndexPage rootModel = ReadPage(tx, index.FirstPage, table.Name);
+    auto takePage = [&]() {
+        if (spare.empty()) return NewPageLike(tx, table, index, rootModel).Number;
+        uint32_t number = spare.back();
+        spare.pop_back();
+        return number;
+    };
+    // Groups entries [0, n) into pages: as many as fit, each page holding at
+    // least `minimum` of them.
+    auto group = [&](const std::vector<Entry>& entries, size_t minimum) {
+        std::vector<size_t> sums(entries.size() + 1, 0);
+        for (size_t i = 0; i < entries.size(); ++i) sums[i + 1] = sums[i] + entries[i].size();
+        std::vector<std::pair<size_t, size_t>> ranges;
+        size_t from = 0;
+        while (from < entries.size()) {
+            size_t to = from + 1;
+            while (to < entries.size() && RangeBytes(entries, sums, from, to + 1, layout) <= f.PageSize) ++to;
+            ranges.push_back({from, to});
+            from = to;
+        }
+        // A short last page borrows from the one before it.
+        while (ranges.size() > 1 && ranges.back().second - ranges.back().first < minimum) {
+            --ranges[ranges.size() - 2].second;
+            --ranges.back().first;
+        }
+        return ranges;
+    };
+    struct Built {
+        uint32_t Number;
+        Entry Highest;  // key + row of the last entry below the page
+    };
+    std::vector<Built> level;  // the pages of the level below the one being built
+    auto ranges = group(leafEntries, 1);
+    if (ranges.size() <= 1) {
+        IndexPage root;
+        root.Number = index.FirstPage;
+        root.Leaf = true;
+        root.Entries = leafEntries;
+        root.PrefixLength = CommonPrefixLength(root.Entries);
+        WritePage(tx, root, table.Name);
+    } else {
+        bool leaves = true;
+        std::vector<Entry> entries = leafEntries;
+        std::vector<uint32_t> children;  // intermediate levels: the child of each entry
+        while (true) {
+            ranges = group(entries, leaves ? 1 : 2);
+            const bool top = ranges.size() == 1;
+            std::vector<Built> built;
+            std::vector<IndexPage> row;
+            for (const auto& [from, to] : ranges) {
+                IndexPage page;
+                page.Number = top ? index.FirstPage : takePage();
+                page.Leaf = leaves;
+                if (leaves) {
+                    page.Entries.assign(entries.begin() + long(from), entries.begin() + long(to));
+                } else {
+                    page.Entries.assign(entries.begin() + long(from), entries.begin() + long(to) - 1);
+                    page.Tail = children[to - 1];
+                }
+                page.PrefixLength = CommonPrefixLength(page.Entries);
+                built.push_back({page.Number, leaves ? entries[to - 1] : level[to - 1].Highest});
+                row.push_back(std::move(page));
+            }
+            for (size_t i = 0; i < row.size(); ++i) {
+                row[i].Prev = i > 0 ? row[i - 1].Number : 0;
+                row[i].Next = i + 1 < row.size() ? row[i + 1].Number : 0;
+                if (row[i].Number != index.FirstPage) {
+                    // A reused or new page takes the header of the index's pages.
+                    uint8_t* bytes = tx.Modify(row[i].Number);
+                    std::memcpy(bytes, tx.Page(index.FirstPage), layout.BitmaskOffset);
+                    WriteU32(bytes + layout.OwnerOffset, table.DefinitionPage);
+                }
+                WritePage(tx, row[i], table.Name);
+            }
+            if (top) break;
+            level = built;
+            entries.clear();
+            children.clear();
+            for (const Built& b : built) {
+                entries.push_back(ParentEntry(b.Highest, b.Number));
+                children.push_back(b.Number);
+            }
+            leaves = false;
+        }
+    }
+    for (uint32_t number : spare) {
+        IndexPage empty;
+        empty.Number = number;
+        empty.Leaf = true;
+        WritePage(tx, empty, table.Name);
+    }
+}
+
 // Takes the entry at the path's leaf slot out of the tree.
 void RemoveAt(WriteTransaction& tx, const TableDef& table, const IndexDef& index, TreePath& path) {
     const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
     size_t level = path.Pages.size() - 1;
     IndexPage& leaf = path.Pages[level];
     const bool wasLast = path.Slots[level] + 1 == leaf.Entries.size();
+    const Entry removed = leaf.Entries[path.Slots[level]];
     leaf.Entries.erase(leaf.Entries.begin() + long(path.Slots[level]));
     if (leaf.Entries.empty() && level > 0) {
         // The leaf leaves the leaf chain and its parent; it stays allocated to the index.
@@ -258,10 +406,19 @@ void RemoveAt(WriteTransaction& tx, const TableDef& table, const IndexDef& index
         } else {
             parent.Tail = 0;
         }
-        if (parent.Entries.empty() && parent.Tail == 0)
-            throw JetError("removing the last page below an index page is not supported (index '" + index.Name +
-                               "'); nothing was changed",
-                           ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(parent.Number)});
+        if (parent.Entries.empty()) {
+            // The parent would keep only its tail child, or nothing: the tree
+            // is laid out again from the entries that remain.
+            std::vector<Entry> remaining;
+            WalkIndex(TransactionPage, &tx, index.FirstPage, tx.Db().GetFormat(), tx.Db().Path(), table.Name,
+                      [&](const IndexPage& page, int) {
+                          if (!page.Leaf) return;
+                          for (const Entry& e : page.Entries)
+                              if (e != removed) remaining.push_back(e);
+                      });
+            RebuildTree(tx, table, index, remaining);
+            return;
+        }
         WritePage(tx, parent, table.Name);
         for (uint32_t neighbour : {leaf.Prev, leaf.Next}) {
             if (neighbour == 0) continue;

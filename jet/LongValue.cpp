@@ -13,6 +13,8 @@
 #include "jet/TableDef.h"
 #include "jet/WriteTransaction.h"
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 namespace jet {
@@ -137,10 +139,15 @@ std::vector<uint8_t> StoreLongValue(WriteTransaction& tx, const TableDef& table,
     return reference;
 }
 
-void FreeLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
-                   const std::vector<uint8_t>& reference) {
+namespace {
+
+// Walks the rows of a stored long value (one row, or a chain) through the
+// transaction's pages: visit gets the page's rows, the row's place and the
+// piece of the value it holds, and returns false to stop early.
+void WalkLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
+                   const std::vector<uint8_t>& reference,
+                   const std::function<bool(PageRows&, const RowLocation&, const uint8_t*, size_t)>& visit) {
     const Format& f = tx.Db().GetFormat();
-    if (reference.size() < f.LongValueHeaderSize || IsInlineLongValue(reference)) return;
     const uint32_t header = ReadU32(reference.data());
     const uint32_t total = header & LengthMask;
     const bool single = (uint8_t(header >> 24) & LongValueFlag::SinglePage) != 0;
@@ -150,7 +157,7 @@ void FreeLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef&
                        ErrorContext{tx.Db().Path(), table.Name, column.Name, int64_t(page)});
     };
     std::set<std::pair<uint32_t, uint16_t>> seen;
-    uint64_t freed = 0;
+    uint64_t walked = 0;
     while (true) {
         if (at.Page == 0 || at.Page >= tx.PageCount()) fail("pointer outside the file", at.Page);
         if (!seen.insert({at.Page, at.Row}).second) fail("page chain loops", at.Page);
@@ -159,19 +166,52 @@ void FreeLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef&
         PageRows rows = ReadRows(page, f);
         if (at.Row >= rows.Raw.size() || (rows.Raw[at.Row] & f.RowDeletedFlag))
             fail("pointer to a missing or deleted row", at.Page);
-        const std::vector<uint8_t>& bytes = rows.Bytes[at.Row];
+        const std::vector<uint8_t> bytes = rows.Bytes[at.Row];
         uint32_t next = 0;
+        size_t skip = 0;
         if (!single) {
             if (bytes.size() < ChainPointerSize) fail("chain row too short", at.Page);
             next = ReadU32(bytes.data());
-            freed += bytes.size() - ChainPointerSize;
+            skip = ChainPointerSize;
         }
+        size_t piece = std::min<uint64_t>(bytes.size() - skip, total - std::min<uint64_t>(walked, total));
+        walked += bytes.size() - skip;
+        if (!visit(rows, at, bytes.data() + skip, piece)) return;
+        if (single || next == 0 || walked >= total) break;
+        at = PointerToLocation(next);
+    }
+}
+
+}  // namespace
+
+void FreeLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
+                   const std::vector<uint8_t>& reference) {
+    const Format& f = tx.Db().GetFormat();
+    if (reference.size() < f.LongValueHeaderSize || IsInlineLongValue(reference)) return;
+    WalkLongValue(tx, table, column, reference, [&](PageRows& rows, const RowLocation& at, const uint8_t*, size_t) {
         MarkDeleted(rows, at.Row, f);
         WriteRows(rows, tx.Modify(at.Page), f);
         NotePageSpace(tx, table, &column, at.Page);
-        if (single || next == 0 || freed >= total) break;
-        at = PointerToLocation(next);
-    }
+        return true;
+    });
+}
+
+bool LongValueHolds(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
+                    const std::vector<uint8_t>& reference, const std::vector<uint8_t>& data) {
+    const Format& f = tx.Db().GetFormat();
+    if (reference.size() < f.LongValueHeaderSize) return false;
+    if ((ReadU32(reference.data()) & LengthMask) != data.size()) return false;
+    if (IsInlineLongValue(reference))
+        return reference.size() - f.LongValueHeaderSize == data.size() &&
+               std::equal(data.begin(), data.end(), reference.begin() + long(f.LongValueHeaderSize));
+    size_t compared = 0;
+    bool same = true;
+    WalkLongValue(tx, table, column, reference, [&](PageRows&, const RowLocation&, const uint8_t* piece, size_t n) {
+        same = compared + n <= data.size() && std::equal(piece, piece + n, data.begin() + long(compared));
+        compared += n;
+        return same;
+    });
+    return same && compared == data.size();
 }
 
 }  // namespace jet

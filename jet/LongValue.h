@@ -46,4 +46,9 @@ bool IsInlineLongValue(const std::vector<uint8_t>& reference);
 void FreeLongValue(WriteTransaction& transaction, const TableDef& table, const ColumnDef& column,
                    const std::vector<uint8_t>& reference);
 
+// Whether a stored reference (inline or on long-value pages, read through the
+// transaction's pages) holds exactly these bytes, so a write of them changes nothing.
+bool LongValueHolds(WriteTransaction& transaction, const TableDef& table, const ColumnDef& column,
+                    const std::vector<uint8_t>& reference, const std::vector<uint8_t>& data);
+
 }  // namespace jet

@@ -159,7 +159,12 @@ bool ParseDateTimeText(const std::string& text, double* days) {
     char tail = 0;
     int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d%c", &y, &mo, &d, &h, &mi, &s, &ms, &tail);
     if (n != 3 && n != 6 && n != 7) return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || y < 1) return false;
+    if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || y < 1) return false;
+    // No day beyond its month: 2021-02-30 is no date (not 2021-03-02).
+    int64_t backYear = 0;
+    unsigned backMonth = 0, backDay = 0;
+    CivilFromDays(DaysFromCivil(y, unsigned(mo), unsigned(d)), backYear, backMonth, backDay);
+    if (backYear != y || backMonth != unsigned(mo) || backDay != unsigned(d)) return false;
     int64_t date = DaysFromCivil(y, unsigned(mo), unsigned(d)) - DaysFromCivil(1899, 12, 30);
     double time = (h * 3600.0 + mi * 60.0 + s + ms / 1000.0) / 86400.0;
     // Before 1899-12-30 Access stores the day negative and the time positive.
@@ -452,6 +457,8 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
             }
             if (present && column.IsLongValue()) {
                 std::vector<uint8_t> data = LongValueBytes(column, value, db.Path(), table.Name);
+                // The same value again (SET m = m): its stored bytes stay as they are.
+                if (wasPresent && LongValueHolds(tx, table, column, oldBytes, data)) continue;
                 storedApart = data.size() > MaxInlineLongValue;
                 if (storedApart) pending.push_back({&column, std::move(data)});
                 else newBytes = EncodeValue(column, value, db.Path(), table.Name);

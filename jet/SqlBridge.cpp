@@ -8,8 +8,10 @@
 
 #include "jet/CivilDate.h"
 #include "jet/Database.h"
+#include "jet/FieldCount.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
+#include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
 #include "jet/TableDefWriter.h"
 #include "jet/WriteTransaction.h"
@@ -38,7 +40,7 @@ namespace jet {
 // numbered in storage order, so a lookup yields them in the order a scan would.
 struct ColumnIndex {
     std::vector<RowLocation> Locations;                             // by row number
-    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // FoldCase(text) -> row numbers
+    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // CollationKey(text) -> row numbers
     std::unordered_map<double, std::vector<uint32_t>> Numbers;      // numeric value -> row numbers
     std::vector<uint32_t> Others;  // rows whose value has neither form: candidates for every lookup
 };
@@ -59,10 +61,15 @@ struct SqlSession::State {
     // The file is read-only, so an index stays valid for the session's life.
     std::map<std::pair<std::string, int>, int> FilterUses;
     std::map<std::pair<std::string, int>, std::shared_ptr<const ColumnIndex>> Indexes;
+    // Filled-row counts per column of a table (FieldCount.h), by folded table
+    // name, for File as it was when they were counted; emptied by every write.
+    std::map<std::string, std::vector<int64_t>> FilledCounts;
+    const Database* FilledCountsOf = nullptr;
     // Writing (AttachOptions::readOnly = false): the pages the current
     // statement changes, written all at once when SQLite commits it.
     bool Writable = false;
     std::unique_ptr<WriteTransaction> Pending;
+    bool Guarded = false;           // the connection refuses changes to SQLite's own catalogue (Authorize)
     bool UserTransaction = false;   // BEGIN ran: statements stay pending until COMMIT or ROLLBACK
     bool StatementOpen = false;     // a write statement is running; its changes can be undone alone
     bool StructureChanged = false;  // the open transaction changed tables or indexes
@@ -81,8 +88,8 @@ std::string Fold(const std::string& text) {
     return folded;
 }
 
-// Values compare under the text collation's folding (see SqlFunctions).
-std::string FoldValue(const std::string& text) { return FoldCase(text); }
+// Values compare under the text collation (see SqlFunctions).
+std::string FoldValue(const std::string& text) { return CollationKey(text); }
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && Fold(a) == Fold(b);
@@ -195,6 +202,7 @@ struct JetTable {
     std::shared_ptr<State> Session;
     std::shared_ptr<const TableDef> Def;
     std::string Name;
+    std::shared_ptr<const RowConstraints> Rules;  // read at the first change of a row
 };
 
 // One equality constraint's value, as the pre-filter compares it.
@@ -217,6 +225,8 @@ struct JetCursor {
     std::vector<char> Cached;       // per column: Cache holds the current row's value
     std::vector<EqualityFilter> Filters;
     size_t Decoded = 0;             // values the reader decodes per row (its projection)
+    int64_t CountedRows = -1;       // >= 0: a count statement is served; this many rows, each column 1
+    int64_t CountedRow = 0;         // rows of them stepped onto so far
     bool Eof = true;
 };
 
@@ -286,6 +296,10 @@ int Destroy(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
+// idxNum bit of a plan that Filter may serve from the filled-row counts.
+constexpr int CountPlan = 1 << 20;
+constexpr int CountColumnShift = 21;  // the counted column's position, above that bit
+
 bool ColumnUsed(sqlite3_uint64 mask, int column) {
     return column < 63 ? (mask & (sqlite3_uint64(1) << column)) != 0 : (mask & (sqlite3_uint64(1) << 63)) != 0;
 }
@@ -337,12 +351,22 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         info->aConstraintUsage[i].omit = 0;  // SQLite checks again with its own rules
     }
 
+    // One column, tested for IS NOT NULL: perhaps a count the null masks answer
+    // (Filter decides). SQLite marks every column from the 64th on with one bit.
+    int countable = -1;
+    for (int i = 0; i < info->nConstraint && equal.empty(); ++i) {
+        const int c = info->aConstraint[i].iColumn;
+        if (info->aConstraint[i].usable && info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL && c >= 0 &&
+            (c < 63 ? info->colUsed == (sqlite3_uint64(1) << c) : info->colUsed == (sqlite3_uint64(1) << 63)))
+            countable = c;
+    }
+
     const double rows = std::max<double>(table->Def->RowCount, 1.0);
     // An equality filter visits only matching rows once its column is indexed.
     info->estimatedRows = sqlite3_int64(equal.empty() ? rows : std::max(rows / 100.0, 1.0));
     info->estimatedCost = equal.empty() ? rows * (1.0 + 0.1 * double(used.size()))
                                         : 10.0 + rows / 100.0 * (1.0 + 0.1 * double(used.size()));
-    info->idxNum = int(equal.size());
+    info->idxNum = int(equal.size()) | (countable >= 0 ? CountPlan | (countable << CountColumnShift) : 0);
     info->idxStr = sqlite3_mprintf("%s|%s", JoinNumbers(used).c_str(), JoinNumbers(equal).c_str());
     info->needToFreeIdxStr = 1;
     return SQLITE_OK;
@@ -422,6 +446,21 @@ std::shared_ptr<const ColumnIndex> BuildIndex(State& session, const JetTable& ta
     return index;
 }
 
+// The filled-row counts of a table, counted once per session and file state.
+const std::vector<int64_t>& FilledCounts(State& session, const JetTable& table) {
+    if (session.FilledCountsOf != session.File.get()) {
+        session.FilledCounts.clear();
+        session.FilledCountsOf = session.File.get();
+    }
+    auto& counts = session.FilledCounts[Fold(table.Name)];
+    if (counts.size() != table.Def->Columns.size()) {
+        counts = CountFilledRows(*session.File, table.Def);
+        ++session.Stats.Scans;
+        session.Stats.RowsRead += uint64_t(table.Def->RowCount);
+    }
+    return counts;
+}
+
 bool NextRow(JetCursor& cursor) {
     if (!cursor.Index) return cursor.Reader->Next();
     while (cursor.NextCandidate < cursor.Candidates.size()) {
@@ -433,6 +472,10 @@ bool NextRow(JetCursor& cursor) {
 
 // Steps to the next row that passes the pre-filter.
 void Step(JetCursor& cursor) {
+    if (cursor.CountedRows >= 0) {
+        cursor.Eof = cursor.CountedRow++ >= cursor.CountedRows;
+        return;
+    }
     ScanStatistics& stats = cursor.Table->Session->Stats;
     for (;;) {
         if (!NextRow(cursor)) {
@@ -515,6 +558,17 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         stats.LastColumns.clear();
         for (int c : projection) stats.LastColumns.push_back(table.Def->Columns[size_t(c)].Name);
 
+        cursor->CountedRows = -1;
+        const size_t counted = size_t(idxNum) >> CountColumnShift;
+        if ((idxNum & CountPlan) && cursor->Filters.empty() && counted < columnCount) {
+            State& session = *table.Session;
+            if (OnlyFieldCountRunning(session.Db, table.Name, table.Def->Columns[counted].Name)) {
+                cursor->CountedRows = FilledCounts(session, table)[counted];
+                cursor->CountedRow = 0;
+                Step(*cursor);
+                return SQLITE_OK;
+            }
+        }
         cursor->Reader = std::make_unique<TableReader>(*table.Session->File, table.Def, projection);
 
         // A column filtered for the second time gets an index; from then on
@@ -607,6 +661,10 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     auto* cursor = reinterpret_cast<JetCursor*>(base);
     // An UPDATE asks for the columns it does not set only to pass them back unchanged.
     if (cursor->Table->Session->Writable && sqlite3_vtab_nochange(context)) return SQLITE_OK;
+    if (cursor->CountedRows >= 0) {  // the value only gets counted
+        sqlite3_result_int(context, 1);
+        return SQLITE_OK;
+    }
     try {
         if (column < 0 || size_t(column) >= cursor->Slot.size()) {
             sqlite3_result_null(context);
@@ -631,7 +689,8 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
 }
 
 int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
-    *rowid = reinterpret_cast<JetCursor*>(base)->Reader->Location().Packed();
+    auto* cursor = reinterpret_cast<JetCursor*>(base);
+    *rowid = cursor->CountedRows >= 0 ? cursor->CountedRow : cursor->Reader->Location().Packed();
     return SQLITE_OK;
 }
 
@@ -670,6 +729,7 @@ void FailStatement(State& session) {
     session.StatementOpen = false;
     session.FilterUses.clear();
     session.Indexes.clear();
+    session.FilledCounts.clear();
 }
 
 // A write statement succeeded: outside a transaction its pages go to the file now.
@@ -679,6 +739,7 @@ void FinishStatement(State& session) {
     session.StatementOpen = false;
     session.FilterUses.clear();
     session.Indexes.clear();
+    session.FilledCounts.clear();
     if (!session.UserTransaction) session.Pending->Commit();
 }
 
@@ -723,6 +784,11 @@ Value ValueOf(sqlite3_value* value) {
 int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     State& session = *table->Session;
+    // A table declared inside an open transaction joins it without xBegin.
+    if (session.Writable && !session.Pending && !session.Internal) {
+        const int rc = Begin(vtab);
+        if (rc != SQLITE_OK) return rc;
+    }
     if (!session.Writable || !session.Pending) {
         SetError(vtab, ReadOnlyMessage(session));
         return SQLITE_READONLY;
@@ -739,10 +805,19 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
                 return SQLITE_ERROR;
             }
             std::map<int, Value> values;
-            for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i)
-                values[i] = ValueOf(argv[i + 2]);
-            const RowLocation row = InsertRow(*session.Pending, *table->Def, values);
-            if (rowid) *rowid = row.Packed();
+            std::vector<Value> row(table->Def->Columns.size());
+            std::vector<bool> given(row.size(), false);
+            for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i) {
+                values[i] = row[size_t(i)] = ValueOf(argv[i + 2]);
+                // An AutoNumber left out gets its value from the table, after the rules are checked.
+                const ColumnDef& column = table->Def->Columns[size_t(i)];
+                given[size_t(i)] = !(row[size_t(i)].IsNull() && (column.IsAutoNumber() || column.IsAutoGuid()));
+            }
+            if (!table->Rules)
+                table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
+            table->Rules->CheckRow(row, given);
+            const RowLocation location = InsertRow(*session.Pending, *table->Def, values);
+            if (rowid) *rowid = location.Packed();
             return SQLITE_OK;
         }
         if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1])) {
@@ -750,8 +825,16 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
             return SQLITE_ERROR;
         }
         std::map<int, Value> changes;
+        std::vector<Value> row(table->Def->Columns.size());
+        std::vector<bool> changed(row.size(), false);
         for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i)
-            if (!sqlite3_value_nochange(argv[i + 2])) changes[i] = ValueOf(argv[i + 2]);
+            if (!sqlite3_value_nochange(argv[i + 2])) {
+                changes[i] = row[size_t(i)] = ValueOf(argv[i + 2]);
+                changed[size_t(i)] = true;
+            }
+        if (!table->Rules)
+            table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
+        table->Rules->CheckRow(row, changed);
         UpdateRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])), changes);
         return SQLITE_OK;
     } catch (const std::exception& e) {
@@ -875,7 +958,7 @@ int Authorize(void* data, int action, const char* first, const char* second, con
 // Removes the modules and declarations of a session from its connection.
 void Detach(State& session) {
     if (session.ConnectionGone || !session.Db) return;
-    sqlite3_set_authorizer(session.Db, nullptr, nullptr);
+    if (session.Guarded) sqlite3_set_authorizer(session.Db, nullptr, nullptr);
     session.Internal = true;
     if (!session.UserTables.empty() && Exec(session.Db, "SAVEPOINT jet_detach").empty()) {
         for (const auto& name : session.UserTables) Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(name));
@@ -915,6 +998,8 @@ std::string DateTimeText(double days) {
 SqlSession::SqlSession(std::shared_ptr<State> state) : FState(std::move(state)) {}
 
 SqlSession::~SqlSession() { Detach(*FState); }
+
+void SqlSession::ConnectionClosing() { FState->ConnectionGone = true; }
 
 std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& path, AttachOptions options) {
     static std::atomic<unsigned> sessionCounter{0};
@@ -1002,7 +1087,10 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
                  name);
         state->Modules.push_back(name);
     }
-    sqlite3_set_authorizer(db, Authorize, state.get());
+    if (options.fileOnly) {
+        state->Guarded = true;
+        sqlite3_set_authorizer(db, Authorize, state.get());
+    }
     return std::unique_ptr<SqlSession>(new SqlSession(state));
 }
 
@@ -1014,6 +1102,7 @@ void Redeclare(State& session) {
     session.File->Reload();
     session.FilterUses.clear();
     session.Indexes.clear();
+    session.FilledCounts.clear();
     session.Internal = true;
     std::string error;
     for (const auto& name : session.UserTables)

@@ -1,11 +1,16 @@
-// Case folding over UTF-8 and the collation built on it.
+// Case folding over UTF-8, the collation in Access's General order and LIKE.
 #include "jet/SqlFunctions.h"
 
+#include "jet/IndexKey.h"
 #include "jet/TextCodec.h"
+#include "jet/TextKeyCodes.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace jet {
 
@@ -78,6 +83,75 @@ int Collate(void*, int aLength, const void* a, int bLength, const void* b) {
     return CompareNoCase(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
 }
 
+// The code points of a UTF-8 text (invalid bytes as InvalidBase + byte).
+std::u32string CodePoints(const char* text, int length) {
+    std::u32string out;
+    out.reserve(size_t(length));
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    for (int i = 0; i < length;) out.push_back(char32_t(Decode(s, length, i)));
+    return out;
+}
+
+// Two characters match in LIKE when they are the same or their key codes in
+// the General order are the same (capitals and small letters share theirs).
+bool SameLetter(char32_t a, char32_t b) {
+    if (a == b) return true;
+    const CharKeyCode* x = FindCharKeyCode(false, a);
+    const CharKeyCode* y = FindCharKeyCode(false, b);
+    if (!x || !y) return Fold(a) == Fold(b);
+    if (x->Kind == CharKeyKind::Silent || y->Kind == CharKeyKind::Silent) return false;
+    return x->Kind == y->Kind && x->Sizes == y->Sizes && std::equal(x->Bytes, x->Bytes + 6, y->Bytes);
+}
+
+// SQL LIKE over code points: % any run, _ one character, escape character
+// taking the next one literally; letters compared by SameLetter.
+bool LikeMatch(const std::u32string& pattern, size_t p, const std::u32string& text, size_t t, char32_t escape) {
+    while (p < pattern.size()) {
+        char32_t c = pattern[p];
+        if (c == U'%' && c != escape) {
+            while (p < pattern.size() && pattern[p] == U'%') ++p;
+            if (p == pattern.size()) return true;
+            for (size_t k = t; k <= text.size(); ++k)
+                if (LikeMatch(pattern, p, text, k, escape)) return true;
+            return false;
+        }
+        if (t == text.size()) return false;
+        if (c == U'_' && c != escape) {
+            ++p;
+            ++t;
+            continue;
+        }
+        if (c == escape && escape != 0) {
+            if (++p == pattern.size()) return false;
+            c = pattern[p];
+        }
+        if (!SameLetter(c, text[t])) return false;
+        ++p;
+        ++t;
+    }
+    return t == text.size();
+}
+
+void Like(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;  // NULL result
+    auto text = [&](int i) {
+        return CodePoints(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]));
+    };
+    char32_t escape = 0;
+    if (argc == 3) {
+        std::u32string e = text(2);
+        if (e.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    // like(pattern, text[, escape]): X LIKE Y is like(Y, X).
+    const std::u32string pattern = text(0), value = text(1);
+    sqlite3_result_int(context, LikeMatch(pattern, 0, value, 0, escape) ? 1 : 0);
+}
+
 }  // namespace
 
 std::string FoldCase(const std::string& utf8) {
@@ -96,28 +170,35 @@ std::string FoldCase(const std::string& utf8) {
     return folded;
 }
 
+std::string CollationKey(const char* text, int length) {
+    std::vector<uint8_t> key = TextOrderKey(CodePoints(text, length), false);
+    return std::string(key.begin(), key.end());
+}
+
 int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
-    const auto* x = reinterpret_cast<const unsigned char*>(a);
-    const auto* y = reinterpret_cast<const unsigned char*>(b);
-    int i = 0, j = 0;
-    while (i < aLength && j < bLength) {
-        // Plain ASCII on both sides needs no decoding.
-        if (x[i] < 0x80 && y[j] < 0x80) {
-            const uint32_t p = Fold(x[i++]), q = Fold(y[j++]);
-            if (p != q) return p < q ? -1 : 1;
-            continue;
-        }
-        const uint32_t p = Fold(Decode(x, aLength, i));
-        const uint32_t q = Fold(Decode(y, bLength, j));
-        if (p != q) return p < q ? -1 : 1;
-    }
-    if (i < aLength) return 1;
-    if (j < bLength) return -1;
-    return 0;
+    const std::string x = CollationKey(a, aLength), y = CollationKey(b, bLength);
+    return x.compare(y);
 }
 
 int RegisterAccessCollation(sqlite3* db) {
-    return sqlite3_create_collation_v2(db, AccessCollation, SQLITE_UTF8, nullptr, Collate, nullptr);
+    int rc = sqlite3_create_collation_v2(db, AccessCollation, SQLITE_UTF8, nullptr, Collate, nullptr);
+    if (rc == SQLITE_BUSY) {
+        // SQLite replaces no collation or function while a statement runs (a
+        // file attached from inside a statement, as the loadable extension
+        // does); those registered before serve as well.
+        sqlite3_stmt* probe = nullptr;
+        const std::string sql = std::string("SELECT '' COLLATE ") + AccessCollation;
+        const bool present = sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        if (!present) return rc;
+        rc = SQLITE_OK;
+    }
+    for (int argc = 2; argc <= 3 && rc == SQLITE_OK; ++argc) {
+        rc = sqlite3_create_function_v2(db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr,
+                                        nullptr, nullptr);
+        if (rc == SQLITE_BUSY) rc = SQLITE_OK;  // registered by an earlier attach
+    }
+    return rc;
 }
 
 }  // namespace jet

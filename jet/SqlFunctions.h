@@ -1,8 +1,9 @@
-// Text comparison as Access does it, for the SQLite bridge: case-insensitive
-// not only for ASCII but for the Latin, Greek and Cyrillic letters of the
-// common code pages (Ä equals ä, Ł equals ł). Owns the collation "ACCESS_NOCASE"
-// that the bridge declares on every text column; promises that two texts the
-// collation calls equal have the same FoldCase().
+// Text comparison as Access does it, for the SQLite bridge: texts order as an
+// index in the General sort order orders them (case does not count for any
+// letter, accents count after the letters, hyphens and apostrophes last).
+// Owns the collation "ACCESS_NOCASE" that the bridge declares on every text
+// column and the connection's LIKE; promises that two texts the collation
+// calls equal have the same CollationKey().
 #pragma once
 
 #include <string>
@@ -18,11 +19,17 @@ extern const char* const AccessCollation;
 // (UTF-8 in, UTF-8 out; bytes that are not valid UTF-8 are kept as they are).
 std::string FoldCase(const std::string& utf8);
 
-// Compares two UTF-8 texts by their folded code points: <0, 0 or >0.
+// The bytes by which the collation orders a UTF-8 text: its key in the older
+// General order (characters without a code after all others).
+std::string CollationKey(const char* text, int length);
+inline std::string CollationKey(const std::string& text) { return CollationKey(text.data(), int(text.size())); }
+
+// Compares two UTF-8 texts by their collation keys: <0, 0 or >0.
 int CompareNoCase(const char* a, int aLength, const char* b, int bLength);
 
-// Registers the collation on a connection (again is harmless). Returns a
-// SQLite result code.
+// Registers the collation and LIKE (% and _ as SQLite has them, letters
+// compared without regard to case as the collation does) on a connection
+// (again is harmless). Returns a SQLite result code.
 int RegisterAccessCollation(sqlite3* db);
 
 }  // namespace jet

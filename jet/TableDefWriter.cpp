@@ -70,7 +70,6 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
         return bytes.data() + offset;
     };
     uint16_t columnCount = ReadU16(at(f.TdefColumnCountOffset, 2));
-    uint16_t varCount = ReadU16(at(f.TdefVarColumnsOffset, 2));
     uint32_t realIndexes = ReadU32(at(f.TdefRealIndexCountOffset, 4));
     uint32_t length = ReadU32(at(TdefLengthOffset, 4));
     size_t descriptors = f.TdefHeaderEnd + size_t(realIndexes) * f.TdefRealIndexCountEntry;
@@ -93,7 +92,6 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
     }
     if (drop.size() != columns.size()) Refuse("damaged table definition: column names do not match", db.Path(), def->Name);
     size_t removed = 0;
-    uint16_t varRemoved = 0;
     // Erase from the back so earlier offsets stay valid: names first (they lie behind the descriptors).
     std::sort(drop.rbegin(), drop.rend());
     for (uint16_t i : drop) {
@@ -102,13 +100,14 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
     }
     for (uint16_t i : drop) {
         size_t offset = descriptors + size_t(i) * f.ColumnEntrySize;
-        if (!(bytes[offset + f.ColumnFlagsOffset] & ColumnFlag::FixedLength)) ++varRemoved;
         bytes.erase(bytes.begin() + long(offset), bytes.begin() + long(offset + f.ColumnEntrySize));
         removed += f.ColumnEntrySize;
     }
     bytes.resize(bytes.size() + removed, 0);
+    // As Access does: only the column count drops. The count of variable
+    // slots and the highest column count stay, so the other columns keep
+    // their numbers and variable indexes and every stored row still matches.
     WriteU16(bytes.data() + f.TdefColumnCountOffset, uint16_t(columnCount - drop.size()));
-    WriteU16(bytes.data() + f.TdefVarColumnsOffset, uint16_t(varCount - varRemoved));
     WriteU32(bytes.data() + TdefLengthOffset, uint32_t(length - removed));
     // Lay the bytes back into the chain.
     size_t from = 0;
@@ -689,7 +688,9 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
     // before read them as NULL.
     int number = std::max<int>(def->MaxColumns, 0);
     for (const ColumnDef& c : def->Columns) number = std::max(number, c.Number + 1);
-    int varIndex = 0, fixedOffset = 0, varCount = ReadU16(image.Header.data() + f.TdefVarColumnsOffset);
+    // The definition counts the variable slots of dropped columns too: new ones come behind them.
+    int varCount = ReadU16(image.Header.data() + f.TdefVarColumnsOffset);
+    int varIndex = varCount, fixedOffset = 0;
     for (const ColumnDef& c : def->Columns) {
         if (!c.IsFixed()) varIndex = std::max(varIndex, c.VarIndex + 1);
         else if (c.Type() != ColumnType::Boolean)

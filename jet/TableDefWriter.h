@@ -2,9 +2,11 @@
 // with their usage maps, index roots and catalogue row; columns added and
 // dropped; indexes added and removed; tables removed with their pages freed.
 // A dropped column's descriptor and name leave the definition; the other
-// columns keep their numbers and offsets, so rows already stored read as
-// before (their bytes of the dropped column stay until the file is compacted,
-// as with Access); added columns come behind every column the table had.
+// columns keep their numbers, offsets and variable indexes, and the definition
+// keeps its count of variable slots and its highest column count, so rows
+// already stored read as before (their bytes of the dropped column stay until
+// the file is compacted), the shape Access leaves. Added columns come behind
+// every column and variable slot the table ever had.
 #pragma once
 
 #include "jet/SqlStatement.h"

@@ -2,6 +2,7 @@
 #include "jet/Verify.h"
 
 #include "jet/Bytes.h"
+#include "jet/ColumnCodec.h"
 #include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/IndexKey.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr uint8_t SystemTableType = 0x53;
 constexpr int MaxReportedKeys = 5;  // wrong keys reported per index
+constexpr int MaxReportedRows = 5;  // rows of a wrong layout reported per table
 
 const uint8_t* ChannelPage(void* context, uint32_t number) {
     auto* channel = static_cast<PageChannel*>(context);
@@ -30,11 +32,63 @@ const uint8_t* ChannelPage(void* context, uint32_t number) {
     return channel->Page(number);
 }
 
+// The definition's counts and slots against each other: distinct column
+// numbers below the highest column count, distinct variable indexes below the
+// count of variable slots (a dropped column keeps its slot, so there may be
+// more slots than variable columns, never fewer), fixed values inside no other.
+void CheckDefinition(const TableDef& def, const std::function<void(const std::string&)>& problem) {
+    if (def.VarColumnCount > def.MaxColumns)
+        problem(std::to_string(def.VarColumnCount) + " variable slots recorded, more than the highest column count " +
+                std::to_string(def.MaxColumns));
+    std::set<int> numbers, varIndexes;
+    std::vector<std::pair<int, int>> fixed;  // offset, end
+    for (const ColumnDef& c : def.Columns) {
+        const std::string column = "column '" + c.Name + "' ";
+        if (c.Number >= def.MaxColumns)
+            problem(column + "has number " + std::to_string(c.Number) + ", the definition allows " +
+                    std::to_string(def.MaxColumns) + " columns");
+        if (!numbers.insert(c.Number).second) problem(column + "shares its number " + std::to_string(c.Number));
+        if (c.IsFixed()) {
+            if (c.Type() == ColumnType::Boolean) continue;  // kept in the null mask
+            int size = FixedSizeOf(c.Type());
+            if (size == 0) size = c.Length;
+            for (const auto& [offset, end] : fixed)
+                if (c.FixedOffset < end && offset < c.FixedOffset + size)
+                    problem(column + "overlaps another fixed column at offset " + std::to_string(c.FixedOffset));
+            fixed.push_back({c.FixedOffset, c.FixedOffset + size});
+        } else {
+            if (c.VarIndex >= def.VarColumnCount)
+                problem(column + "has variable index " + std::to_string(c.VarIndex) + ", the definition records " +
+                        std::to_string(def.VarColumnCount) + " variable slots");
+            if (!varIndexes.insert(c.VarIndex).second)
+                problem(column + "shares its variable index " + std::to_string(c.VarIndex));
+        }
+    }
+}
+
+// A stored row (Jet 4 / ACE layout) against the definition: no more columns
+// than the definition allows, no more variable offsets than it has slots.
+std::string CheckRowLayout(const std::vector<uint8_t>& row, const TableDef& def) {
+    if (row.size() < 2) return "is shorter than its column count";
+    uint16_t columns = ReadU16(row.data());
+    if (columns > def.MaxColumns)
+        return "stores " + std::to_string(columns) + " columns, the definition allows " + std::to_string(def.MaxColumns);
+    size_t mask = (columns + 7u) / 8u;
+    if (def.VarColumnCount == 0 || row.size() < mask + 4) return {};
+    uint16_t varCount = ReadU16(row.data() + row.size() - mask - 2);
+    if (varCount > def.VarColumnCount)
+        return "stores " + std::to_string(varCount) + " variable columns, the definition has " +
+               std::to_string(def.VarColumnCount) + " variable slots";
+    return {};
+}
+
 void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
     const Format& f = db.GetFormat();
     auto def = db.Table(name);
     auto problem = [&](const std::string& what) { report.Problems.push_back("table '" + name + "': " + what); };
     ++report.TablesChecked;
+    CheckDefinition(*def, problem);
+    int badRows = 0;
 
     UsageMap map = UsageMap::Read(db.Channel(), f, def->OwnedPagesMap, name);
     for (uint32_t page : map.Pages()) {
@@ -56,6 +110,12 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
     auto reader = db.OpenReader(name);
     while (reader->Next()) {
         live.insert(reader->Location());
+        if (f.UnicodeText && badRows < MaxReportedRows) {
+            std::string layout = CheckRowLayout(reader->RawRow(), *def);
+            if (!layout.empty() && ++badRows <= MaxReportedRows)
+                problem("row " + std::to_string(reader->Location().Row) + " of page " +
+                        std::to_string(reader->Location().Page) + " " + layout);
+        }
         for (size_t c = 0; c < def->Columns.size(); ++c) (void)reader->Get(c);
         if (!keyPositions.empty() && f.UnicodeText) {
             auto& values = keyValues[reader->Location()];
@@ -96,6 +156,7 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
         std::vector<uint32_t> leaves;
         try {
             std::map<uint32_t, std::vector<uint8_t>> parentEntry;  // child page -> key+row its parent repeats
+            std::set<uint32_t> belowIntermediate;                  // every child page, tails included
             struct Shape {
                 uint32_t Tail = 0;                // intermediate pages: the tail child
                 std::vector<uint8_t> Last;        // key+row of the page's last entry (empty: none)
@@ -106,8 +167,14 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                           for (size_t i = 1; i < page.Entries.size(); ++i)
                               if (!(page.Entries[i - 1] < page.Entries[i]))
                                   iproblem("entries out of order on page " + std::to_string(page.Number));
-                          if (parentEntry.count(page.Number) && page.Entries.empty() && (page.Leaf || !page.Tail))
+                          if (belowIntermediate.count(page.Number) && page.Entries.empty() && page.Leaf)
                               iproblem("empty page " + std::to_string(page.Number) + " below an intermediate page");
+                          // Access keeps an entry and a tail child on every intermediate page.
+                          if (!page.Leaf && page.Entries.empty())
+                              iproblem("intermediate page " + std::to_string(page.Number) + " holds no entry" +
+                                       (page.Tail ? ", only its tail child" : ""));
+                          else if (!page.Leaf && !page.Tail)
+                              iproblem("intermediate page " + std::to_string(page.Number) + " has no tail child");
                           Shape& shape = shapes[page.Number];
                           shape.Tail = page.Leaf ? 0 : page.Tail;
                           if (!page.Entries.empty()) shape.Last = page.KeyAndRow(page.Entries.size() - 1, layout);
@@ -127,8 +194,11 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                                                std::to_string(row.Page));
                               }
                           } else {
-                              for (size_t i = 0; i < page.Entries.size(); ++i)
+                              for (size_t i = 0; i < page.Entries.size(); ++i) {
                                   parentEntry[page.Child(i)] = page.KeyAndRow(i, layout);
+                                  belowIntermediate.insert(page.Child(i));
+                              }
+                              if (page.Tail) belowIntermediate.insert(page.Tail);
                           }
                       });
             // A parent's entry bounds everything below the child: the last

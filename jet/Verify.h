@@ -1,4 +1,5 @@
 // The consistency checker of an Access file: for every local table, the
+// definition's counts and slots against each other and every stored row, the
 // recorded row count against the live rows, every value readable (long-value
 // chains included), the usage map naming only data pages of the table, and
 // every index (one entry per live row, pointing at live rows of the table, in

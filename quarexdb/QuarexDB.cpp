@@ -194,7 +194,40 @@ void TQuarexDB::OpenDB(const QString& AConnection, const QString& ASchema)
     Reset();
     DBOpen(AConnection);
     SetSchema(ASchema);
-    LoadProjects();
+    try {
+        LoadProjects();
+    } catch (const EGeneralDBError&) {
+        CheckQuarexCatalogue();
+        throw;
+    }
+}
+
+void TQuarexDB::CheckQuarexCatalogue()
+{
+    // Probed directly: the existence cache of TABLE_Exist would keep a miss
+    // for the next database opened with this object.
+    QStringList missing;
+    for (const QString& table : {QStringLiteral("locprmgr"), QStringLiteral("quarex_sys_loctypes")}) {
+        Details()->SQL().SetText(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(SchemaTable(table)));
+        try {
+            Details()->Open();
+            Details()->Close();
+        } catch (const EGeneralDBError&) {
+            missing << table;
+        }
+    }
+    Details()->SQL().Clear();
+    if (missing.isEmpty())
+        return;
+    const TADOConnectionString params = TADOConnectionString::Parse(Connection());
+    QString name = params.Value(QStringLiteral("Data Source"));
+    if (name.isEmpty())
+        name = params.Value(QStringLiteral("Database"));
+    throw EGeneralDBError(missing.size() == 1
+                              ? QStringLiteral("Die Datenbank \"%1\" ist keine Quarex-Datenbank: ihr fehlt die "
+                                               "Systemtabelle %2.").arg(name, missing[0])
+                              : QStringLiteral("Die Datenbank \"%1\" ist keine Quarex-Datenbank: ihr fehlen die "
+                                               "Systemtabellen %2.").arg(name, missing.join(QStringLiteral(" und "))));
 }
 
 void TQuarexDB::Reset()

@@ -44,6 +44,9 @@ public:
     TQuarexDB& operator=(const TQuarexDB&) = delete;
 
     // Reset, DBOpen(AConnection), Schema := ASchema, then reads the projects.
+    // A database without the Quarex catalogue ("locprmgr",
+    // "quarex_sys_loctypes") raises EGeneralDBError saying "... ist keine
+    // Quarex-Datenbank" instead of the engine's "no such table".
     void OpenDB(const QString& AConnection, const QString& ASchema);
     // Empties the object type, data type and project lists (freeing the
     // objects with everything below them); the current references go.
@@ -137,6 +140,8 @@ public:
 
 private:
     QString SchemaTable(const QString& AName) const;
+    // Raises the "keine Quarex-Datenbank" error when a catalogue table is missing.
+    void CheckQuarexCatalogue();
     // "prj_id='<project>'" (apostrophes doubled), or empty without a filter.
     QString ProjectCondition() const;
     void LoadProjects();

@@ -7,7 +7,7 @@ SW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SW_BUILD="${SW_BUILD:-$SW_ROOT/build}"
 
 sw_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
-             googletest libgtest-dev libbenchmark-dev mdbtools xz-utils xvfb xauth
+             googletest libgtest-dev libbenchmark-dev mdbtools sqlite3 xz-utils xvfb xauth
              libqt6sql6-psql postgresql postgresql-contrib)
 
 sw_install_missing() {

@@ -70,6 +70,8 @@ TEST(CliArguments, RejectedCommandLinesNameTheProblem)
         {"datatypes a.mdb GWS", "Argumenten"},
         {"mesfields a.mdb", "Argumenten"},
         {"verify a.mdb --project P1", "--project"},
+        {"sql a.mdb select --project P1", "--project"},
+        {"sql a.mdb select --per-loctype", "--per-loctype"},
         {"types", "Argumenten"},
         {"tables a.mdb", "Argumenten"},
         {"types a.mdb extra", "Argumenten"},
@@ -110,11 +112,16 @@ TEST(CliArguments, DatabaseArgumentsBecomeConnectionStrings)
         {QStringLiteral("rel.db"), QStringLiteral("Provider=SQLite;Data Source=") + dir + QStringLiteral("/rel.db")},
         {QStringLiteral("/d/a;b.mdb"),
          QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/d/a;b.mdb\";Persist Security Info=False")},
+        {QStringLiteral("/d/a.MDB"),
+         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/a.MDB;Persist Security Info=False")},
+        {QStringLiteral("/d/a.Accdb"), QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/a.Accdb")},
+        {QStringLiteral("/d/A.SQLITE"), QStringLiteral("Provider=SQLite;Data Source=/d/A.SQLITE")},
+        {QStringLiteral("/d/a;b.SQLite"), QStringLiteral("Provider=SQLite;Data Source=\"/d/a;b.SQLite\"")},
         {QStringLiteral("Provider=SQLite;Data Source=x"), QStringLiteral("Provider=SQLite;Data Source=x")},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(CliConnectStr(c.Database), c.Expected) << qPrintable(c.Database);
-    for (const char* bad : {"/d/a.MDB", "/d/a.Accdb", "/d/a.txt", "/d/noext", "/d/a.mdb.bak"})
+    for (const char* bad : {"/d/a.txt", "/d/noext", "/d/a.mdb.bak", "/d/a.mdb/x"})
         EXPECT_THROW(CliConnectStr(QString::fromUtf8(bad)), ECliError) << bad;
     EXPECT_EQ(CliDatabaseFile(QStringLiteral("Provider=SQLite;Data Source=\"/x/y z.db\"")), QStringLiteral("/x/y z.db"));
     EXPECT_EQ(CliDatabaseFile(QStringLiteral("/x/a.mdb")), QStringLiteral("/x/a.mdb"));

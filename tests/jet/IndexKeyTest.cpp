@@ -214,10 +214,10 @@ TEST(IndexKeyTest, UnknownCodesAreRefusedNamingColumnAndIndex) {
         const char* Expected;
     };
     const Case cases[] = {
-        {Column(T::Text), "Señor", "U+00F1"},
-        {Column(T::Text), "café", "U+00E9"},
-        {Column(T::Text, 0x409, 1), "Bär", "U+00E4"},
-        {Column(T::Text, 0x409, 1), "a-b", "U+002D"},
+        {Column(T::Text), "\u0627", "U+0627"},                   // Arabic: in no table
+        {Column(T::Text, 0x409, 1), "a\u4E10b", "U+4E10"},        // CJK beyond the few the tables hold
+        {Column(T::Text), "x\U0001F601", "U+1F601"},             // another emoji than the one held
+        {Column(T::Text, 0x409, 1), "\u05D0", "U+05D0"},          // Hebrew
         {Column(T::Text, 0x41D), "abc", "sort order 0x41D"},
     };
     for (const auto& c : cases) {
@@ -236,11 +236,11 @@ TEST(IndexKeyTest, UnknownCodesAreRefusedNamingColumnAndIndex) {
 
 // The Access 97 sample stores, for every Latin-1 character X, the key of the
 // text "AAXAA" in the older key format: other code values, but the same
-// General order classes. Every character the encoder accepts must fall into
-// the same class there: the same base letters (ü like u, ß like "ss", æ like
-// "ae", capitals like small letters), no accent mark where the encoder gives
-// none, the diaeresis mark (0x26 there) where it gives 0x13 and the ring
-// mark (0x28 there) where it gives 0x1A.
+// General order classes. Every letter of Latin-1 must fall into the same class
+// there that the older format builds from plain letters: the same base letters
+// (ü like u, ß like "ss", æ like "ae", capitals like small letters), no accent
+// mark where the encoder gives none, and one
+// accent of ours always where one mark of the older format is.
 TEST(IndexKeyTest, AcceptedLettersFallIntoTheClassesOfTheOlderFormatsCodes) {
     auto db = jet::Database::Open(testsupport::SharedFile("jet-samples/testIndexCodesV1997.mdb").string());
     auto def = db->Table("Table1");
@@ -271,6 +271,7 @@ TEST(IndexKeyTest, AcceptedLettersFallIntoTheClassesOfTheOlderFormatsCodes) {
     jet::ColumnDef column = Column(jet::ColumnType::Text);
     size_t compared = 0;
     std::vector<std::string> refused;
+    std::map<uint8_t, uint8_t> markOf;  // our accent byte -> the older format's mark
     for (char32_t x = 0xC0; x <= 0xFF; ++x) {
         std::string utf8;
         utf8 += char(0xC0 | (x >> 6));
@@ -284,7 +285,6 @@ TEST(IndexKeyTest, AcceptedLettersFallIntoTheClassesOfTheOlderFormatsCodes) {
             refused.push_back(utf8);
             continue;
         }
-        ++compared;
         // Older: 7f 60 60 <letters> 60 60 [02 <mark>] 00.
         const std::vector<uint8_t>& o = it->second;
         size_t end = o.size() - 1;
@@ -295,6 +295,9 @@ TEST(IndexKeyTest, AcceptedLettersFallIntoTheClassesOfTheOlderFormatsCodes) {
         }
         std::string olderLetters;
         for (size_t k = 3; k + 2 < end; ++k) olderLetters += letterOf.count(o[k]) ? letterOf[o[k]] : '?';
+        // Letters of their own there (eth, o with stroke, thorn) and signs are no class of a plain letter.
+        if (olderLetters.find('?') != std::string::npos) continue;
+        ++compared;
         // Newer: 7f 4a 4a <letters> 4a 4a 01 [accents] 00.
         size_t split = std::find(key.begin(), key.end(), 0x01) - key.begin();
         std::string letters;
@@ -310,11 +313,14 @@ TEST(IndexKeyTest, AcceptedLettersFallIntoTheClassesOfTheOlderFormatsCodes) {
         std::vector<uint8_t> accents(key.begin() + long(split) + 1, key.end() - 1);
         uint8_t accent = accents.size() >= 3 ? accents[2] : 0x02;
         EXPECT_EQ(olderLetters, letters) << utf8;
-        uint8_t expectedMark = accent == 0x13 ? 0x26 : accent == 0x1A ? 0x28 : 0;
-        EXPECT_EQ(expectedMark, mark) << utf8;
+        EXPECT_EQ(accent == 0x02, mark == 0) << utf8;
+        if (accent != 0x02) {
+            auto [it, added] = markOf.emplace(accent, mark);
+            EXPECT_EQ(it->second, mark) << utf8 << ": accent " << int(accent) << " is two marks there";
+        }
     }
-    EXPECT_GE(compared, 16u);  // ÄÅÆËÏÖÜßäåæëïöüÿ
+    EXPECT_GE(compared, 55u);  // the Latin-1 letters made of plain letters
     std::string list;
     for (const auto& r : refused) list += r + " ";
-    SUCCEED() << "refused: " << list;
+    EXPECT_TRUE(refused.empty()) << "refused: " << list;
 }

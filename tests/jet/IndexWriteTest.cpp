@@ -11,6 +11,7 @@
 #include "jet/IndexWriter.h"
 #include "jet/PageChannel.h"
 #include "jet/TableReader.h"
+#include "jet/TextKeyCodes.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
 
@@ -122,14 +123,13 @@ TEST(IndexWriteTest, CharactersWithoutKnownCodesAreRefusedAndNothingChanges) {
         const char* Expected;  // part of the error
     };
     const Case cases[] = {
-        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Señora 1' WHERE LOCID = 3",
-         "U+00F1"},
-        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Café' WHERE LOCID = 3", "U+00E9"},
-        {"fixtures/quarex_demo_v2007.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'B 1€' WHERE LOCID = 3",
-         "U+20AC"},
-        // The newer key codes are known for fewer characters.
-        {"fixtures/quarex_clean_v2010.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Müller' WHERE LOCID = 2",
-         "U+00FC"},
+        // Scripts and characters that no shared file holds in an index.
+        {"fixtures/quarex_demo_v2000.mdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Señora ا' WHERE LOCID = 3",
+         "U+0627"},
+        {"fixtures/quarex_demo_v2007.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'B א' WHERE LOCID = 3",
+         "U+05D0"},
+        {"fixtures/quarex_clean_v2010.accdb", "UPDATE quarex_loc_S3SNDREG SET SNAME = 'Müller ก' WHERE LOCID = 2",
+         "U+0E01"},
     };
     for (const auto& c : cases) {
         testsupport::TempDir temp;
@@ -293,4 +293,91 @@ TEST(IndexWriteTest, AFullIntermediateRootSplitsAndKeepsItsPage) {
     EXPECT_EQ("Zz 0001-001 Geschiebemergel sandig", tail.front());
     auto db = jet::Database::Open(file.string());
     EXPECT_EQ(root, db->Table("quarex_loc_S3SNDDAT")->FindIndex("STRAT")->FirstPage);
+}
+
+// Every character the key code tables hold goes into the indexed name column
+// of every Quarex fixture (a few characters per row): the file passes the
+// consistency checker (every key against its row), the engine reads each text
+// back in every row, the index lists every row, and mdb-count agrees.
+TEST(IndexWriteTest, EveryCharacterOfTheCodeTablesGoesIntoAnIndexedColumn) {
+    for (const char* name : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb",
+                             "fixtures/quarex_level1_v2003.mdb", "fixtures/quarex_clean_v2010.accdb"}) {
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        const std::string table = "quarex_loc_S3SNDREG";
+        std::vector<long long> ids;
+        size_t width = 0;
+        bool newer = false;
+        {
+            auto db = jet::Database::Open(file.string());
+            auto def = db->Table(table);
+            const jet::ColumnDef& column = def->Columns[size_t(def->ColumnPosition("SNAME"))];
+            width = size_t(column.Length / 2);
+            newer = column.SortOrderVersion == 1;
+            std::set<long long> seen;
+            auto reader = db->OpenReader(table);
+            while (reader->Next()) seen.insert(reader->Column(def->ColumnPosition("LOCID")).AsInt());
+            ids.assign(seen.begin(), seen.end());
+        }
+        // The texts: the characters in table order, a few per row (the emoji
+        // counts twice against the width, as two UTF-16 units).
+        std::vector<std::string> texts;
+        std::string text;
+        size_t units = 0;
+        const size_t perRow =
+            std::min(width, std::max<size_t>(12, jet::CharKeyCodes(newer).size() / std::max<size_t>(ids.size(), 1) + 2));
+        for (const auto& code : jet::CharKeyCodes(newer)) {
+            char32_t c = code.Char;
+            std::string utf8;
+            if (c < 0x80) utf8 += char(c);
+            else if (c < 0x800) utf8 += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+            else if (c < 0x10000)
+                utf8 += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            else
+                utf8 += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
+                         char(0x80 | (c & 0x3F))};
+            size_t need = c >= 0x10000 ? 2 : 1;
+            if (units + need > perRow) {
+                texts.push_back(text);
+                text.clear();
+                units = 0;
+            }
+            text += utf8;
+            units += need;
+        }
+        texts.push_back(text);
+        ASSERT_FALSE(ids.empty()) << name;
+        // In rounds of one text per row, each round checked.
+        for (size_t round = 0; round * ids.size() < texts.size(); ++round) {
+            std::map<long long, std::string> expected;
+            {
+                Session session(file);
+                for (size_t i = 0; i < ids.size() && round * ids.size() + i < texts.size(); ++i) {
+                    const std::string& value = texts[round * ids.size() + i];
+                    std::string literal;
+                    for (char ch : value) literal += ch == '\'' ? std::string("''") : std::string(1, ch);
+                    std::string sql = "UPDATE " + table + " SET SNAME = '" + literal + "' WHERE LOCID = " +
+                                      std::to_string(ids[i]);
+                    ASSERT_EQ("", session.Execute(sql)) << name << ": " << sql;
+                    expected[ids[i]] = value;
+                }
+            }
+            EXPECT_EQ("", Problems(file)) << name << " round " << round;
+            auto db = jet::Database::Open(file.string());
+            auto def = db->Table(table);
+            auto reader = db->OpenReader(table);
+            size_t checked = 0;
+            while (reader->Next()) {
+                auto it = expected.find(reader->Column(def->ColumnPosition("LOCID")).AsInt());
+                if (it == expected.end()) continue;
+                EXPECT_EQ(it->second, reader->Column(def->ColumnPosition("SNAME")).AsText()) << name;
+                ++checked;
+            }
+            EXPECT_GE(checked, expected.size()) << name;
+            IndexView view = ReadInIndexOrder(file, table, "SNAME", "SNAME");
+            EXPECT_EQ(std::to_string(view.Values.size()) + "\n",
+                      writetest::Shell("mdb-count '" + file.string() + "' " + table + " 2>&1"))
+                << name;
+        }
+    }
 }

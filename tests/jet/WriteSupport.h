@@ -74,6 +74,7 @@ public:
         if (sqlite3_open(":memory:", &FDb) != SQLITE_OK) throw std::runtime_error("cannot open SQLite");
         jet::AttachOptions options;
         options.readOnly = readOnly;
+        options.fileOnly = true;  // as the access layer attaches
         FSession = jet::SqlSession::Attach(FDb, file.string(), options);
     }
     ~Session() {

@@ -37,7 +37,7 @@ fs::path SharedFile(const std::string& relative)
 std::vector<fs::path> SharedAccessFiles()
 {
     std::vector<fs::path> files;
-    for (const char* folder : {"jet-samples", "fixtures"})
+    for (const char* folder : {"jet-samples", "fixtures", "fixtures/index-codes"})
         for (const auto& entry : fs::directory_iterator(SharedDir() / folder)) {
             const std::string ext = entry.path().extension().string();
             if (ext == ".mdb" || ext == ".accdb")

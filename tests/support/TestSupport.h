@@ -16,7 +16,7 @@ std::filesystem::path SharedDir();
 // fails the test with a clear message when missing.
 std::filesystem::path SharedFile(const std::string& relative);
 
-// Every Access file (.mdb, .accdb) of jet-samples/ and fixtures/, sorted by path.
+// Every Access file (.mdb, .accdb) of jet-samples/, fixtures/ and fixtures/index-codes/, sorted by path.
 std::vector<std::filesystem::path> SharedAccessFiles();
 
 // A fresh, empty temporary folder, removed when the object goes away.

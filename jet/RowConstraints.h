@@ -1,0 +1,48 @@
+// The rules a new or changed row must keep before it is written, as Access
+// enforces them: no NULL in a primary-key column or one whose Required
+// property is set, no '' where the column does not allow zero length, no text
+// that is no real date in a date column, no value for a calculated column.
+// Owns one table's rules (read once from its definition and stored properties).
+#pragma once
+
+#include "jet/TableDef.h"
+#include "jet/Value.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace jet {
+
+class Database;
+
+// What Access keeps for one column beyond its type and length.
+struct ColumnRule {
+    bool Required = false;         // NULL refused (primary-key columns too)
+    bool AllowZeroLength = true;   // text/memo: '' accepted (Access stores the property; absent = accepted)
+    bool Calculated = false;       // the value comes from an expression: never written
+};
+
+class RowConstraints {
+public:
+    // The rules of a table: its definition plus the properties stored for it.
+    static RowConstraints Read(Database& db, std::shared_ptr<const TableDef> table);
+    // Rules given directly (one per column position).
+    RowConstraints(std::shared_ptr<const TableDef> table, std::vector<ColumnRule> rules, std::string file);
+
+    // Checks a complete new or changed row: values by column position,
+    // changed marks the columns the statement sets (every column for a new
+    // row); unchanged columns keep what was checked when they were written.
+    // The first broken rule is a JetError naming table and column; nothing is
+    // written by then.
+    void CheckRow(const std::vector<Value>& values, const std::vector<bool>& changed) const;
+
+    const ColumnRule& Rule(size_t position) const { return FRules.at(position); }
+
+private:
+    std::shared_ptr<const TableDef> FTable;
+    std::vector<ColumnRule> FRules;  // by column position
+    std::string FFile;
+};
+
+}  // namespace jet

@@ -1,0 +1,164 @@
+// The field count pass answered from null masks: on every shared file each
+// "SELECT COUNT(c) FROM t WHERE c IS NOT NULL" equals the count over fully
+// decoded rows, also right after UPDATE, DELETE and a dropped column in the
+// same session; other statements on the column still get its real values.
+#include "jet/FieldCount.h"
+#include "jet/SqlBridge.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+class Attached {
+public:
+    explicit Attached(const fs::path& file, bool readOnly = true) {
+        if (sqlite3_open(":memory:", &FDb) != SQLITE_OK) throw std::runtime_error("cannot open SQLite");
+        jet::AttachOptions options;
+        options.readOnly = readOnly;
+        Session = jet::SqlSession::Attach(FDb, file.string(), options);
+    }
+    ~Attached() {
+        Session.reset();
+        sqlite3_close(FDb);
+    }
+    // The single integer a statement returns; -1 with the error added to the test.
+    long long Number(const std::string& sql) const {
+        sqlite3_stmt* statement = nullptr;
+        long long result = -1;
+        if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            result = sqlite3_column_int64(statement, 0);
+        else
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(FDb);
+        sqlite3_finalize(statement);
+        return result;
+    }
+    void Execute(const std::string& sql) {
+        long long rows = 0;
+        if (Session->TryExecuteNative(sql, &rows)) return;
+        char* message = nullptr;
+        if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+            ADD_FAILURE() << sql << ": " << (message ? message : "error");
+        sqlite3_free(message);
+    }
+    // The count pass of the reader next to counts over decoded values;
+    // the pass itself must decode nothing.
+    void ExpectCountsOfDecodedRows(const std::string& table, const std::string& where) {
+        for (const auto& column : Session->ColumnNames(table)) {
+            const std::string c = Quoted(column), t = Quoted(table);
+            Session->ResetStatistics();
+            const long long served = Number("SELECT COUNT(" + c + ") FROM " + t + " WHERE " + c + " IS NOT NULL");
+            EXPECT_EQ(0u, Session->Statistics().ValuesDecoded) << where << " " << table << "." << column;
+            const long long decoded = Number("SELECT COUNT(" + c + ") FROM " + t);
+            const long long tested = Number("SELECT SUM(" + c + " IS NOT NULL) FROM " + t);
+            EXPECT_EQ(decoded, served) << where << " " << table << "." << column;
+            if (decoded > 0) {
+                EXPECT_EQ(decoded, tested) << where << " " << table << "." << column;
+            }
+        }
+    }
+    sqlite3* Db() const { return FDb; }
+    std::unique_ptr<jet::SqlSession> Session;
+
+private:
+    sqlite3* FDb = nullptr;
+};
+
+}  // namespace
+
+TEST(FieldCountTest, StatementShapeIsRecognisedExactly) {
+    struct Case {
+        const char* Sql;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL", true},
+        {"select count(mbericht) from QUAREX_LOC_S3SNDREG where Mbericht is not null;", true},
+        {"SELECT COUNT(\"MBERICHT\") FROM [quarex_loc_S3SNDREG] WHERE `MBERICHT` IS NOT NULL ", true},
+        {"SELECT COUNT(MBERICHT) FROM main.quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL", true},
+        {"SELECT COUNT(MBERICHT) FROM temp.quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL", false},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL AND prj_id='P1'", false},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE SNAME IS NOT NULL", false},
+        {"SELECT COUNT(SNAME) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL", false},
+        {"SELECT MBERICHT FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL", false},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDDAT WHERE MBERICHT IS NOT NULL", false},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL; SELECT 1", false},
+        {"SELECT COUNT(DISTINCT MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL", false},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL -- x", false},
+        {"SELECT COUNT(MBERICHT)+1 FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Expected, jet::IsFieldCountStatement(c.Sql, "quarex_loc_S3SNDREG", "MBERICHT")) << c.Sql;
+}
+
+TEST(FieldCountTest, EverySharedFileCountsAsDecodedRows) {
+    int files = 0;
+    for (const auto& file : testsupport::SharedAccessFiles()) {
+        std::unique_ptr<Attached> attached;
+        try {
+            attached = std::make_unique<Attached>(file);
+        } catch (const std::exception& e) {
+            continue;  // files the engine refuses to open (encrypted ones) have nothing to count
+        }
+        ++files;
+        for (const auto& table : attached->Session->TableNames())
+            attached->ExpectCountsOfDecodedRows(table, file.filename().string());
+    }
+    EXPECT_GT(files, 20);
+}
+
+TEST(FieldCountTest, CountsFollowUpdateDeleteAndDropInTheSameSession) {
+    for (const char* shared : {"fixtures/quarex_demo_v2007.accdb", "fixtures/quarex_demo_v2000.mdb"}) {
+        SCOPED_TRACE(shared);
+        testsupport::TempDir temp;
+        Attached attached(temp.Copy(testsupport::SharedFile(shared)), false);
+        const std::string table = "quarex_loc_S3SNDREG";
+        attached.ExpectCountsOfDecodedRows(table, "before");
+        attached.Execute("UPDATE quarex_loc_S3SNDREG SET SNAME = NULL, BOHRDATUM = NULL WHERE LOCID < 10");
+        attached.ExpectCountsOfDecodedRows(table, "after UPDATE to NULL");
+        attached.Execute("UPDATE quarex_loc_S3SNDREG SET MBERICHT = 'neu' WHERE MBERICHT IS NULL AND LOCID < 40");
+        attached.ExpectCountsOfDecodedRows(table, "after UPDATE from NULL");
+        attached.Execute("DELETE FROM quarex_loc_S3SNDREG WHERE LOCID > 150");
+        attached.ExpectCountsOfDecodedRows(table, "after DELETE");
+        attached.Execute("ALTER TABLE quarex_loc_S3SNDREG DROP COLUMN ZWECK");
+        attached.ExpectCountsOfDecodedRows(table, "after DROP COLUMN");
+        EXPECT_EQ(attached.Number("SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE LOCID <= 150"),
+                  attached.Number("SELECT COUNT(LOCID) FROM quarex_loc_S3SNDREG WHERE LOCID IS NOT NULL"));
+    }
+}
+
+// Only the count statement is answered from the counts: a statement that
+// reads the values, or any other statement running meanwhile, gets them decoded.
+TEST(FieldCountTest, OtherStatementsStillGetTheValues) {
+    Attached attached(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"));
+    const long long filled =
+        attached.Number("SELECT COUNT(SNAME) FROM quarex_loc_S3SNDREG WHERE SNAME IS NOT NULL");
+    ASSERT_GT(filled, 0);
+    EXPECT_EQ(filled, attached.Number("SELECT COUNT(*) FROM (SELECT SNAME FROM quarex_loc_S3SNDREG WHERE SNAME IS NOT "
+                                      "NULL) WHERE typeof(SNAME) = 'text' AND SNAME <> '1'"));
+    EXPECT_EQ(0, attached.Number("SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE SNAME IS NOT NULL AND SNAME = 1"));
+
+    // A statement left running: the count is decoded and still right.
+    sqlite3_stmt* running = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(attached.Db(), "SELECT LOCID FROM quarex_loc_S3SNDREG", -1, &running, nullptr));
+    ASSERT_EQ(SQLITE_ROW, sqlite3_step(running));
+    attached.Session->ResetStatistics();
+    EXPECT_EQ(filled, attached.Number("SELECT COUNT(SNAME) FROM quarex_loc_S3SNDREG WHERE SNAME IS NOT NULL"));
+    EXPECT_GT(attached.Session->Statistics().ValuesDecoded, 0u);
+    sqlite3_finalize(running);
+}

@@ -1,0 +1,302 @@
+// The character code tables of the text key encoder against the files they
+// come from: the index-codes files hold, in the index CH of table chars, the
+// key of every single character and of "a" + character + "b". The tables must
+// be exactly what those keys say; with SW_WRITE_KEY_CODES=1 this test writes
+// the tables (jet/TextKeyCodeTables.inc) from the files instead of failing.
+// Also the rules between characters, each checked on stored keys.
+#include "jet/Database.h"
+#include "jet/IndexKey.h"
+#include "jet/IndexPage.h"
+#include "jet/IndexWriter.h"
+#include "jet/JetError.h"
+#include "jet/PageChannel.h"
+#include "jet/TableReader.h"
+#include "jet/TextKeyCodes.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint8_t* PageOf(void* context, uint32_t number) { return static_cast<jet::PageChannel*>(context)->Page(number); }
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Hex(const Bytes& bytes) {
+    std::string out;
+    char buffer[3];
+    for (uint8_t b : bytes) {
+        std::snprintf(buffer, sizeof buffer, "%02x", b);
+        out += buffer;
+    }
+    return out;
+}
+
+std::u32string Utf32(const std::string& text) {
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        uint8_t b = uint8_t(text[i]);
+        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t c = extra == 0 ? b : char32_t(b & (0x3F >> extra));
+        for (int k = 1; k <= extra && i + size_t(k) < text.size(); ++k) c = (c << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
+        out.push_back(c);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+// The stored keys of one text index (first key column), by the row's text,
+// without the flag byte; and whether the column keeps the newer codes.
+struct StoredTextKeys {
+    std::map<std::string, Bytes> Keys;
+    bool Newer = false;
+};
+
+StoredTextKeys ReadStoredKeys(const fs::path& file, const std::string& table, const std::string& indexName) {
+    StoredTextKeys result;
+    auto db = jet::Database::Open(file.string());
+    auto def = db->Table(table);
+    const jet::IndexDef* index = def->FindIndex(indexName);
+    if (!index) {
+        ADD_FAILURE() << file << ": no index " << indexName;
+        return result;
+    }
+    const int column = index->Columns[0].ColumnPosition;
+    result.Newer = def->Columns[size_t(column)].SortOrderVersion == 1;
+    const jet::IndexPageFormat& layout = jet::IndexPageFormatFor(db->GetFormat());
+    auto reader = db->OpenReader(table);
+    jet::WalkIndex(PageOf, &db->Channel(), index->FirstPage, db->GetFormat(), file.string(), table,
+                   [&](const jet::IndexPage& page, int) {
+                       if (!page.Leaf) return;
+                       for (size_t i = 0; i < page.Entries.size(); ++i) {
+                           if (!reader->Seek(page.EntryRow(i, layout))) continue;
+                           jet::Value value = reader->Column(column);
+                           if (value.IsNull()) continue;
+                           Bytes key = page.Entries[i];
+                           key.resize(key.size() - layout.RowPointerSize);
+                           result.Keys[value.AsText()] = Bytes(key.begin() + 1, key.end());
+                       }
+                   });
+    return result;
+}
+
+std::vector<fs::path> IndexCodeFiles() {
+    return {testsupport::SharedFile("fixtures/index-codes/codes_v2000.mdb"),
+            testsupport::SharedFile("fixtures/index-codes/codes_v2007.accdb"),
+            testsupport::SharedFile("fixtures/index-codes/codes_v2010.accdb"),
+            testsupport::SharedFile("fixtures/index-codes/codes_v2019.accdb")};
+}
+
+bool operator==(const jet::CharKeyCode& a, const jet::CharKeyCode& b) {
+    return a.Char == b.Char && a.Kind == b.Kind && a.Sizes == b.Sizes &&
+           std::equal(a.Bytes, a.Bytes + 6, b.Bytes);
+}
+
+jet::CharKeyCode MakeCode(char32_t c, jet::CharKeyKind kind, const Bytes& primary, const Bytes& other) {
+    jet::CharKeyCode code{c, kind, uint8_t(primary.size() | (other.size() << 4)), {}};
+    std::copy(primary.begin(), primary.end(), code.Bytes);
+    std::copy(other.begin(), other.end(), code.Bytes + primary.size());
+    return code;
+}
+
+// The code of a single character as its stored keys show it, or an error text.
+std::optional<jet::CharKeyCode> DeriveCode(char32_t c, const Bytes& alone, const Bytes* between,
+                                           const Bytes& aKey, const Bytes& bKey, std::string& error) {
+    using K = jet::CharKeyKind;
+    auto split = [](const Bytes& key, size_t from) { return std::find(key.begin() + long(from), key.end(), 0x01) - key.begin(); };
+    if (alone == Bytes{0x01, 0x00}) {
+        // Nothing, or a blank that the end of the text dropped: "a" X "b" tells.
+        if (between) {
+            // aKey, bKey: the primary bytes of "a" and "b".
+            Bytes plain = aKey;
+            plain.insert(plain.end(), bKey.begin(), bKey.end());
+            plain.insert(plain.end(), {0x01, 0x00});
+            if (*between != plain) {
+                if (between->size() < plain.size() ||
+                    !std::equal(aKey.begin(), aKey.end(), between->begin())) {
+                    error = "unexpected key of a X b";
+                    return std::nullopt;
+                }
+                size_t end = size_t(split(*between, 0)) - bKey.size();
+                return MakeCode(c, K::Weighted, Bytes(between->begin() + long(aKey.size()), between->begin() + long(end)),
+                                {0x02});
+            }
+        }
+        return MakeCode(c, K::Silent, {}, {});
+    }
+    if (alone.size() == 9 && alone[0] == 1 && alone[1] == 1 && alone[2] == 1 && alone[3] == 1 && alone[4] == 0x80 &&
+        alone[5] == 0x07 && alone[8] == 0)
+        return MakeCode(c, K::Positioned, {}, {alone[6], alone[7]});
+    if (alone.size() == 3 && alone[0] == 1 && alone[1] > 1 && alone[2] == 0) return MakeCode(c, K::Mark, {}, {alone[1]});
+    size_t first = size_t(split(alone, 0));
+    if (first > 0 && first < alone.size() && alone.back() == 0) {
+        Bytes primary(alone.begin(), alone.begin() + long(first));
+        size_t second = size_t(split(alone, first + 1));
+        if (second == alone.size()) {
+            Bytes accents(alone.begin() + long(first) + 1, alone.end() - 1);
+            if (accents.empty()) accents.push_back(0x02);
+            if (primary.size() <= 4 && accents.size() <= 2) return MakeCode(c, K::Weighted, primary, accents);
+        } else if (second == first + 1 && size_t(split(alone, second + 1)) == alone.size()) {
+            Bytes third(alone.begin() + long(second) + 1, alone.end() - 1);
+            if (primary.size() + third.size() <= 6) return MakeCode(c, K::Tailed, primary, third);
+        }
+    }
+    error = "a key of unknown shape " + Hex(alone);
+    return std::nullopt;
+}
+
+std::string EntryText(const jet::CharKeyCode& code) {
+    static const char* kinds[] = {"W", "P", "M", "S", "T"};
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "{0x%04X,%s,0x%02X,{", unsigned(code.Char), kinds[int(code.Kind)],
+                  unsigned(code.Sizes));
+    std::string out = buffer;
+    int n = code.PrimarySize() + code.OtherSize();
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(buffer, sizeof buffer, "%s0x%02X", i ? "," : "", unsigned(code.Bytes[i]));
+        out += buffer;
+    }
+    return out + "}}";
+}
+
+std::string TableText(const char* name, const std::map<char32_t, jet::CharKeyCode>& codes) {
+    std::string out = std::string("constexpr CharKeyCode ") + name + "[] = {\n";
+    int column = 0;
+    for (const auto& [c, code] : codes) {
+        out += (column == 0 ? "    " : " ") + EntryText(code) + ",";
+        if (++column == 4) {
+            out += "\n";
+            column = 0;
+        }
+    }
+    if (column) out += "\n";
+    return out + "};\n";
+}
+
+}  // namespace
+
+TEST(TextKeyCodesTest, TablesAreTheCodesTheIndexCodeFilesHold) {
+    std::map<char32_t, jet::CharKeyCode> derived[2];  // older, newer
+    size_t characters = 0;
+    for (const auto& file : IndexCodeFiles()) {
+        StoredTextKeys stored = ReadStoredKeys(file, "chars", "CH");
+        ASSERT_GT(stored.Keys.size(), 1000u) << file;
+        auto primaryOf = [&](const char* letter) {
+            const Bytes& key = stored.Keys.at(letter);
+            return Bytes(key.begin(), std::find(key.begin(), key.end(), 0x01));
+        };
+        const Bytes aKey = primaryOf("a"), bKey = primaryOf("b");
+        auto& table = derived[stored.Newer ? 1 : 0];
+        for (const auto& [text, key] : stored.Keys) {
+            std::u32string chars = Utf32(text);
+            if (chars.size() != 1) continue;
+            auto between = stored.Keys.find("a" + text + "b");
+            std::string error;
+            auto code = DeriveCode(chars[0], key, between == stored.Keys.end() ? nullptr : &between->second, aKey, bKey,
+                                   error);
+            if (!code) {
+                ADD_FAILURE() << file.filename() << " U+" << std::hex << unsigned(chars[0]) << ": " << error;
+                continue;
+            }
+            ++characters;
+            auto [it, added] = table.emplace(chars[0], *code);
+            if (!added && !(it->second == *code))
+                ADD_FAILURE() << file.filename() << ": two codes for U+" << std::hex << unsigned(chars[0]) << ": "
+                              << EntryText(it->second) << " and " << EntryText(*code);
+        }
+    }
+    EXPECT_GT(characters, 4000u);
+    ASSERT_FALSE(derived[0].empty());
+    ASSERT_FALSE(derived[1].empty());
+
+    if (const char* write = std::getenv("SW_WRITE_KEY_CODES"); write && std::string(write) == "1") {
+        std::ofstream out(fs::path(SW_SOURCE_DIR) / "jet" / "TextKeyCodeTables.inc");
+        out << "// Generated from the stored keys of the index-codes files by\n"
+               "// TextKeyCodesTest (SW_WRITE_KEY_CODES=1); do not edit by hand.\n"
+               "// {character, kind, sizes (primary | other << 4), {primary bytes, other bytes}}\n";
+        out << TableText("OlderKeyCodes", derived[0]) << TableText("NewerKeyCodes", derived[1]);
+        ASSERT_TRUE(out.good());
+        GTEST_SKIP() << "tables written; build again";
+    }
+    for (int newer = 0; newer < 2; ++newer) {
+        auto compiled = jet::CharKeyCodes(newer == 1);
+        std::map<char32_t, jet::CharKeyCode> have;
+        for (const auto& code : compiled) have.emplace(code.Char, code);
+        EXPECT_EQ(derived[newer].size(), compiled.size()) << (newer ? "newer" : "older");
+        int shown = 0;
+        for (const auto& [c, code] : derived[newer]) {
+            auto it = have.find(c);
+            if ((it == have.end() || !(it->second == code)) && ++shown <= 20)
+                ADD_FAILURE() << (newer ? "newer" : "older") << " U+" << std::hex << unsigned(c) << ": files say "
+                              << EntryText(code) << ", table has "
+                              << (it == have.end() ? std::string("nothing") : EntryText(it->second));
+        }
+        for (size_t i = 1; i < compiled.size(); ++i) EXPECT_LT(compiled[i - 1].Char, compiled[i].Char);
+    }
+}
+
+// Two rules between characters, each on every stored key that shows it: ß
+// followed by an accented letter has one accent byte (not one per "s" of its
+// "ss"), which also fixes the positions of apostrophes and hyphens after it;
+// blanks at the end of a text leave no trace in the key.
+TEST(TextKeyCodesTest, SharpSBeforeAccentsAndBlanksAtTheEndAsStored) {
+    size_t sharpS = 0, blanks = 0;
+    for (const auto& file : IndexCodeFiles()) {
+        for (const char* indexName : {"W", "U"}) {
+            StoredTextKeys stored = ReadStoredKeys(file, "words", indexName);
+            jet::ColumnDef column;
+            column.Name = "W";
+            column.TypeCode = uint8_t(jet::ColumnType::Text);
+            column.SortOrder = 0x409;
+            column.SortOrderVersion = stored.Newer ? 1 : 0;
+            for (const auto& [text, key] : stored.Keys) {
+                std::u32string chars = Utf32(text);
+                bool sharp = false;
+                for (size_t i = 0; i + 1 < chars.size(); ++i) {
+                    const jet::CharKeyCode* next = jet::FindCharKeyCode(stored.Newer, chars[i + 1]);
+                    sharp |= chars[i] == U'ß' && next && next->Kind == jet::CharKeyKind::Weighted &&
+                             next->Bytes[next->PrimarySize()] != 0x02;
+                }
+                bool blank = !text.empty() && text.back() == ' ' && text.find_first_not_of(' ') != std::string::npos;
+                if (!sharp && !blank) continue;
+                sharpS += sharp;
+                blanks += blank;
+                Bytes encoded;
+                jet::AppendColumnKey(encoded, column, true, jet::Value::Text(text), jet::KeyContext{"f", "t", "i"});
+                EXPECT_EQ(Hex(key), Hex(Bytes(encoded.begin() + 1, encoded.end())))
+                    << file.filename() << " '" << text << "'";
+            }
+        }
+    }
+    EXPECT_GT(sharpS, 5u);
+    EXPECT_GT(blanks, 20u);
+
+    // The two cases as they were reported.
+    jet::ColumnDef column;
+    column.Name = "c";
+    column.TypeCode = uint8_t(jet::ColumnType::Text);
+    column.SortOrder = 0x409;
+    struct Case {
+        const char* Text;
+        const char* Key;
+    };
+    const Case cases[] = {
+        // s s o, then the accents: none for ß, the diaeresis for ö; the apostrophe after two accent slots.
+        {"ßö'", "7f6b6b64010213010101800f068000"},
+        {"ud ", "7f6f4f0100"},
+        {"   ", "7f0100"},
+    };
+    for (const auto& c : cases) {
+        Bytes key;
+        jet::AppendColumnKey(key, column, true, jet::Value::Text(c.Text), jet::KeyContext{"f", "t", "i"});
+        EXPECT_EQ(c.Key, Hex(key)) << c.Text;
+    }
+}
