@@ -11,6 +11,7 @@
 #include "jet/FieldCount.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
+#include "jet/LockFile.h"
 #include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
 #include "jet/TableDefWriter.h"
@@ -68,6 +69,7 @@ struct SqlSession::State {
     // Writing (AttachOptions::readOnly = false): the pages the current
     // statement changes, written all at once when SQLite commits it.
     bool Writable = false;
+    std::unique_ptr<LockFile> Lock;          // Access's lock file, held while changes are pending
     std::unique_ptr<WriteTransaction> Pending;
     bool Guarded = false;           // the connection refuses changes to SQLite's own catalogue (Authorize)
     bool UserTransaction = false;   // BEGIN ran: statements stay pending until COMMIT or ROLLBACK
@@ -708,10 +710,22 @@ void OpenForWriting(State& session) {
 WriteTransaction& PendingTransaction(State& session) {
     if (!session.Pending) {
         OpenForWriting(session);
-        session.Pending = std::make_unique<WriteTransaction>(*session.File);
+        session.Lock = LockFile::Acquire(session.Path);
+        try {
+            session.Pending = std::make_unique<WriteTransaction>(*session.File);
+        } catch (...) {
+            session.Lock.reset();
+            throw;
+        }
         session.Pending->ShareWithReaders();
     }
     return *session.Pending;
+}
+
+// The pending changes go (written or dropped); so does the lock file.
+void DropPending(State& session) {
+    session.Pending.reset();
+    session.Lock.reset();
 }
 
 void StartStatement(State& session) {
@@ -725,7 +739,7 @@ void StartStatement(State& session) {
 // otherwise everything pending.
 void FailStatement(State& session) {
     if (session.Pending && session.StatementOpen && session.UserTransaction) session.Pending->RollbackStatement();
-    else if (!session.UserTransaction) session.Pending.reset();
+    else if (!session.UserTransaction) DropPending(session);
     session.StatementOpen = false;
     session.FilterUses.clear();
     session.Indexes.clear();
@@ -860,7 +874,7 @@ int Sync(sqlite3_vtab* vtab) {
 
 int Commit(sqlite3_vtab* vtab) {
     State& session = *reinterpret_cast<JetTable*>(vtab)->Session;
-    if (!session.UserTransaction) session.Pending.reset();
+    if (!session.UserTransaction) DropPending(session);
     return SQLITE_OK;
 }
 
@@ -1128,12 +1142,12 @@ void RunStructureStatement(State& session, const std::function<void(WriteTransac
         FinishStatement(session);
     } catch (...) {
         FailStatement(session);
-        session.Pending.reset();  // a failed commit leaves nothing pending either
+        DropPending(session);  // a failed commit leaves nothing pending either
         Redeclare(session);
         throw;
     }
     if (session.UserTransaction) session.StructureChanged = true;
-    else session.Pending.reset();
+    else DropPending(session);
     Redeclare(session);
 }
 
@@ -1175,11 +1189,11 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
         try {
             if (session.Pending) session.Pending->Commit();
         } catch (...) {
-            session.Pending.reset();
+            DropPending(session);
             Redeclare(session);
             throw;
         }
-        session.Pending.reset();
+        DropPending(session);
         if (structure) Redeclare(session);
         return true;
     }
@@ -1187,7 +1201,7 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
         if (rowsAffected) *rowsAffected = 0;
         if (!session.UserTransaction) throw JetError("ROLLBACK without an open transaction; nothing was changed", where);
         session.UserTransaction = false;
-        session.Pending.reset();
+        DropPending(session);
         session.StatementOpen = false;
         const bool structure = session.StructureChanged;
         session.StructureChanged = false;

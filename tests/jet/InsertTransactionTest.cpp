@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,4 +186,40 @@ TEST(InsertTransactionTest, StatementsOnlySQLiteCouldKeepAreRefused) {
     }
     EXPECT_EQ("0", Column(session.Handle(), "select count(*) from sqlite_temp_master"));
     EXPECT_TRUE(original == Bytes(demo.File));
+}
+
+// While changes are pending the engine holds Access's lock file in Access's
+// form; it is gone when they are written. Another program's lock file refuses.
+TEST(InsertTransactionTest, LockFileHeldWhileWriting) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        Demo demo(source);
+        const std::string name = demo.File.string();
+        const fs::path lock = name.substr(0, name.rfind('.')) + (name.ends_with(".accdb") ? ".laccdb" : ".ldb");
+        {
+            Session session(demo.File);
+            ASSERT_EQ("", session.Execute("BEGIN"));
+            EXPECT_FALSE(fs::exists(lock));
+            ASSERT_EQ("", session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('L1')"));
+            ASSERT_TRUE(fs::exists(lock));
+            const std::vector<uint8_t> entry = Bytes(lock);
+            ASSERT_EQ(64u, entry.size());
+            EXPECT_EQ("Admin", std::string(reinterpret_cast<const char*>(entry.data()) + 32));
+            EXPECT_NE(0, entry[0]);
+            ASSERT_EQ("", session.Execute("COMMIT"));
+            EXPECT_FALSE(fs::exists(lock));
+            ASSERT_EQ("", session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('L2')"));
+            EXPECT_FALSE(fs::exists(lock));
+        }
+        const std::vector<uint8_t> before = Bytes(demo.File);
+        { std::ofstream(lock) << "another program"; }
+        {
+            Session session(demo.File);
+            EXPECT_NE(std::string::npos,
+                      session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('L3')").find("lock file"));
+            EXPECT_NE(std::string::npos, session.Execute("CREATE TABLE t (a LONG)").find("lock file"));
+        }
+        EXPECT_TRUE(fs::exists(lock));
+        EXPECT_TRUE(before == Bytes(demo.File));
+    }
 }
