@@ -23,22 +23,7 @@ namespace {
 
 const char* const Files[] = {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"};
 
-// The first column of every row of a query, joined by "|".
-std::string Column(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-        return std::string("error: ") + sqlite3_errmsg(db);
-    std::string out;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        if (!out.empty()) out += "|";
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        out += text ? reinterpret_cast<const char*>(text) : "NULL";
-    }
-    sqlite3_finalize(statement);
-    return out;
-}
-
-// The table of the demo with an AutoNumber column: quarex_loc_locreg.
+// A copy of a shared file in a temporary folder.
 struct Demo {
     testsupport::TempDir Dir;
     fs::path File;
@@ -60,9 +45,9 @@ TEST(InsertTransactionTest, InsertedRowsAreSeenByTheNextStatementAndByMdbtools) 
                                           "('NEU3', 'Dritte', '12')"));
             EXPECT_EQ(2, session.Changes());
             EXPECT_EQ("Neue Objektart grün|Zweite|Dritte",
-                      Column(session.Handle(), "select gen_name from quarex_sys_loctypes where gen_desc like 'NEU%' "
+                      session.Values("select gen_name from quarex_sys_loctypes where gen_desc like 'NEU%' "
                                                "order by gen_desc"));
-            EXPECT_EQ("12", Column(session.Handle(), "select gen_opt from quarex_sys_loctypes where gen_desc = 'neu3'"));
+            EXPECT_EQ("12", session.Values("select gen_opt from quarex_sys_loctypes where gen_desc = 'neu3'"));
             // INSERT ... SELECT from the same table: the rows read are those before the statement.
             EXPECT_EQ("", session.Execute("insert into quarex_sys_loctypes (gen_desc, gen_name) select "
                                           "gen_desc || 'X', gen_name from quarex_sys_loctypes where gen_desc like 'NEU%'"));
@@ -98,7 +83,7 @@ TEST(InsertTransactionTest, RefusedRowsLeaveTheFileUnchanged) {
             EXPECT_NE(std::string::npos, error.find(r.Expected)) << r.Sql << ": " << error;
             EXPECT_TRUE(original == Bytes(demo.File)) << r.Sql;
         }
-        EXPECT_EQ("4", Column(session.Handle(), "select count(*) from quarex_sys_loctypes"));
+        EXPECT_EQ("4", session.Values("select count(*) from quarex_sys_loctypes"));
     }
 }
 
@@ -118,15 +103,15 @@ TEST(InsertTransactionTest, AutoNumberComesFromTheTablesCounter) {
         }
         ASSERT_FALSE(table.empty()) << "no table with an AutoNumber column";
         Session session(demo.File);
-        const std::string max = Column(session.Handle(), "select max(" + column + ") from " + table);
+        const std::string max = session.Values("select max(" + column + ") from " + table);
         ASSERT_EQ("", session.Execute("insert into " + table + " (" + column + ") select null"));
-        EXPECT_EQ(std::to_string(std::stoll(max) + 1), Column(session.Handle(), "select max(" + column + ") from " + table));
+        EXPECT_EQ(std::to_string(std::stoll(max) + 1), session.Values("select max(" + column + ") from " + table));
         // An explicit number above the counter moves the counter past it.
         ASSERT_EQ("", session.Execute("insert into " + table + " (" + column + ") values (" +
                                       std::to_string(std::stoll(max) + 100) + ")"));
         ASSERT_EQ("", session.Execute("insert into " + table + " (" + column + ") values (null)"));
         EXPECT_EQ(std::to_string(std::stoll(max) + 101),
-                  Column(session.Handle(), "select max(" + column + ") from " + table));
+                  session.Values("select max(" + column + ") from " + table));
         EXPECT_EQ("", Problems(demo.File));
     }
 }
@@ -142,14 +127,14 @@ TEST(InsertTransactionTest, TransactionsSpanStatementsAndRollBackWhole) {
             EXPECT_EQ("", session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('T1')"));
             EXPECT_EQ("", session.Execute("update quarex_sys_loctypes set gen_name = 'im Gang' where gen_desc = 'T1'"));
             EXPECT_EQ("", session.Execute("delete from quarex_sys_locstrs where tab_desc = 'S3SNDREG'"));
-            EXPECT_EQ("im Gang", Column(session.Handle(), "select gen_name from quarex_sys_loctypes where gen_desc = 'T1'"));
+            EXPECT_EQ("im Gang", session.Values("select gen_name from quarex_sys_loctypes where gen_desc = 'T1'"));
             // A failing statement inside the transaction goes alone.
             EXPECT_NE("", session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('T2'), ('T1')"));
-            EXPECT_EQ("", Column(session.Handle(), "select gen_desc from quarex_sys_loctypes where gen_desc = 'T2'"));
+            EXPECT_EQ("", session.Values("select gen_desc from quarex_sys_loctypes where gen_desc = 'T2'"));
             EXPECT_TRUE(original == Bytes(demo.File)) << "nothing reaches the file before COMMIT";
             ASSERT_EQ("", session.Execute("ROLLBACK"));
-            EXPECT_EQ("", Column(session.Handle(), "select gen_desc from quarex_sys_loctypes where gen_desc = 'T1'"));
-            EXPECT_NE("0", Column(session.Handle(), "select count(*) from quarex_sys_locstrs where tab_desc = 'S3SNDREG'"));
+            EXPECT_EQ("", session.Values("select gen_desc from quarex_sys_loctypes where gen_desc = 'T1'"));
+            EXPECT_NE("0", session.Values("select count(*) from quarex_sys_locstrs where tab_desc = 'S3SNDREG'"));
             EXPECT_NE("", session.Execute("COMMIT"));
         }
         EXPECT_TRUE(original == Bytes(demo.File));
@@ -182,9 +167,9 @@ TEST(InsertTransactionTest, StatementsOnlySQLiteCouldKeepAreRefused) {
     };
     for (const char* sql : statements) {
         EXPECT_NE("", session.Execute(sql)) << sql;
-        EXPECT_EQ("", Column(session.Handle(), "select name from sqlite_master where type <> 'table'")) << sql;
+        EXPECT_EQ("", session.Values("select name from sqlite_master where type <> 'table'")) << sql;
     }
-    EXPECT_EQ("0", Column(session.Handle(), "select count(*) from sqlite_temp_master"));
+    EXPECT_EQ("0", session.Values("select count(*) from sqlite_temp_master"));
     EXPECT_TRUE(original == Bytes(demo.File));
 }
 

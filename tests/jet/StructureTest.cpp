@@ -21,20 +21,6 @@ namespace {
 
 const char* const Files[] = {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"};
 
-std::string Scalar(Session& session, const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(session.Handle(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-        return std::string("error: ") + sqlite3_errmsg(session.Handle());
-    std::string out;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        if (!out.empty()) out += "|";
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        out += text ? reinterpret_cast<const char*>(text) : "NULL";
-    }
-    sqlite3_finalize(statement);
-    return out;
-}
-
 // What a column definition says, as the engine reads it back.
 std::string Describe(const jet::ColumnDef& c) {
     return c.Name + " type " + std::to_string(int(c.TypeCode)) + " number " + std::to_string(c.Number) + " var " +
@@ -100,7 +86,7 @@ TEST(StructureTest, NewTablesKeepTheirRowsThroughReopening) {
             ASSERT_EQ("", session.Execute("CREATE TABLE Ergebnis (IDENT INTEGER NOT NULL PRIMARY KEY, Ergebnis VARCHAR(255), "
                                           "Anzahl INTEGER, Zeit DATETIME, Notiz MEMO, Nr COUNTER, Bild IMAGE)"));
             EXPECT_EQ("", Problems(file));
-            EXPECT_EQ("0", Scalar(session, "select count(*) from Ergebnis"));
+            EXPECT_EQ("0", session.Values("select count(*) from Ergebnis"));
             std::string longText;
             while (longText.size() < 5000) longText += "Grundwasser, Meßstelle grün; ";
             EXPECT_EQ("", session.Execute("insert into Ergebnis (IDENT, Ergebnis, Anzahl, Zeit, Notiz) values "
@@ -108,20 +94,20 @@ TEST(StructureTest, NewTablesKeepTheirRowsThroughReopening) {
                                           "(2, 'zwei', NULL, NULL, 'kurz')"));
             EXPECT_NE("", session.Execute("insert into Ergebnis (IDENT) values (2)"));
             EXPECT_NE("", session.Execute("insert into Ergebnis (Ergebnis) values ('ohne Schlüssel')"));
-            EXPECT_EQ("1|2", Scalar(session, "select Nr from Ergebnis order by IDENT"));
-            EXPECT_EQ("1", Scalar(session, "select Notiz = '" + longText + "' from Ergebnis where IDENT = 1"));
+            EXPECT_EQ("1|2", session.Values("select Nr from Ergebnis order by IDENT"));
+            EXPECT_EQ("1", session.Values("select Notiz = '" + longText + "' from Ergebnis where IDENT = 1"));
             EXPECT_NE("", session.Execute("CREATE TABLE ergebnis (x INTEGER)"));
             EXPECT_NE("", session.Execute("CREATE TABLE Neu (x UNKNOWN FIELDTYPE)"));
             EXPECT_NE("", session.Execute("CREATE TABLE Neu (x INTEGER, X TEXT(5))"));
             EXPECT_NE("", session.Execute("CREATE TABLE Neu (x TEXT(300))"));
             EXPECT_NE("", session.Execute("CREATE TABLE Neu (x INTEGER, PRIMARY KEY (y))"));
-            EXPECT_EQ("", Scalar(session, "select name from sqlite_master where name = 'Neu'"));
+            EXPECT_EQ("", session.Values("select name from sqlite_master where name = 'Neu'"));
         }
         EXPECT_EQ("", Problems(file));
         {
             Session session(file);
-            EXPECT_EQ("eins|zwei", Scalar(session, "select Ergebnis from Ergebnis order by IDENT"));
-            EXPECT_EQ("2024-02-29 13:05:09", Scalar(session, "select Zeit from Ergebnis where IDENT = 1"));
+            EXPECT_EQ("eins|zwei", session.Values("select Ergebnis from Ergebnis order by IDENT"));
+            EXPECT_EQ("2024-02-29 13:05:09", session.Values("select Zeit from Ergebnis where IDENT = 1"));
         }
         const std::string exported = Export(file, "Ergebnis");
         EXPECT_NE(std::string::npos, exported.find("2,\"zwei\",,,\"kurz\",2")) << exported;
@@ -176,7 +162,7 @@ TEST(StructureTest, DroppedTablesGiveTheirPagesBack) {
         {
             Session session(file);
             ASSERT_EQ("", session.Execute("DROP TABLE quarex_loc_S3SNDDAT"));
-            EXPECT_EQ(0u, Scalar(session, "select count(*) from quarex_loc_S3SNDDAT").rfind("error:", 0));
+            EXPECT_EQ(0u, session.Values("select count(*) from quarex_loc_S3SNDDAT").rfind("error:", 0));
             EXPECT_EQ("", Problems(file));
             // A new table reuses the freed pages: the file does not grow.
             ASSERT_EQ("", session.Execute("CREATE TABLE Neu (a LONG PRIMARY KEY, b TEXT(200))"));
@@ -213,10 +199,10 @@ TEST(StructureTest, TransactionsCoverStructureAndData) {
             Session session(file);
             ASSERT_EQ("", session.Execute("BEGIN"));
             for (const auto& sql : statements) ASSERT_EQ("", session.Execute(sql)) << sql;
-            EXPECT_EQ("181", Scalar(session, "select count(*) from Ergebnis"));
+            EXPECT_EQ("181", session.Values("select count(*) from Ergebnis"));
             ASSERT_EQ("", session.Execute("ROLLBACK"));
-            EXPECT_EQ("", Scalar(session, "select name from sqlite_master where name = 'Ergebnis'"));
-            EXPECT_EQ("quarex_loc_PGSTAMM", Scalar(session, "select name from sqlite_master where name = 'quarex_loc_PGSTAMM'"));
+            EXPECT_EQ("", session.Values("select name from sqlite_master where name = 'Ergebnis'"));
+            EXPECT_EQ("quarex_loc_PGSTAMM", session.Values("select name from sqlite_master where name = 'quarex_loc_PGSTAMM'"));
         }
         EXPECT_TRUE(original == Bytes(file));
         {
@@ -224,7 +210,7 @@ TEST(StructureTest, TransactionsCoverStructureAndData) {
             ASSERT_EQ("", session.Execute("BEGIN"));
             for (const auto& sql : statements) ASSERT_EQ("", session.Execute(sql)) << sql;
             ASSERT_EQ("", session.Execute("COMMIT"));
-            EXPECT_EQ("181", Scalar(session, "select count(*) from Ergebnis"));
+            EXPECT_EQ("181", session.Values("select count(*) from Ergebnis"));
         }
         EXPECT_EQ("", Problems(file));
         EXPECT_EQ("181\n", Shell("mdb-count '" + file.string() + "' Ergebnis"));

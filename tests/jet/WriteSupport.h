@@ -97,6 +97,20 @@ public:
     }
     int Changes() { return sqlite3_changes(FDb); }
     sqlite3* Handle() { return FDb; }
+    // The first column of every row of a query, joined by "|" ("error: ..." when it fails).
+    std::string Values(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            return std::string("error: ") + sqlite3_errmsg(FDb);
+        std::string out;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (!out.empty()) out += "|";
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            out += text ? reinterpret_cast<const char*>(text) : "NULL";
+        }
+        sqlite3_finalize(statement);
+        return out;
+    }
 
 private:
     sqlite3* FDb = nullptr;
