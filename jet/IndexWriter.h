@@ -59,6 +59,12 @@ void AddIndexEntries(WriteTransaction& transaction, const TableDef& table, const
 // unique index and NULL where the index disallows it.
 void FillIndex(WriteTransaction& transaction, const std::shared_ptr<const TableDef>& table, const IndexDef& index);
 
+// Visits the rows whose entries in the index carry exactly this key (as
+// EncodeIndexKey makes it), in index order, reading the transaction's pages;
+// visit returns false to stop.
+void ForEachRowWithKey(WriteTransaction& transaction, const TableDef& table, const IndexDef& index,
+                       const std::vector<uint8_t>& key, const std::function<bool(const RowLocation&)>& visit);
+
 // The physical indexes of a table: one logical index per physical index number.
 std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table);
 

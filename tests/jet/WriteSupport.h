@@ -111,6 +111,7 @@ public:
         sqlite3_finalize(statement);
         return out;
     }
+    sqlite3* Db() { return FDb; }
 
 private:
     sqlite3* FDb = nullptr;
