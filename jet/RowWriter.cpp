@@ -5,6 +5,7 @@
 
 #include "jet/CivilDate.h"
 
+#include "jet/AccessText.h"
 #include "jet/Bytes.h"
 #include "jet/ColumnCodec.h"
 #include "jet/DataPage.h"
@@ -152,7 +153,7 @@ bool ParseDateTimeText(const std::string& text, double* days) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
     char tail = 0;
     int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d%c", &y, &mo, &d, &h, &mi, &s, &ms, &tail);
-    if (n != 3 && n != 6 && n != 7) return false;
+    if (n != 3 && n != 6 && n != 7) return AccessTextToDays(text, days);  // DD.MM.YYYY and the other forms Access reads
     if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || y < 1) return false;
     // No day beyond its month: 2021-02-30 is no date (not 2021-03-02).
     int64_t backYear = 0;
@@ -189,9 +190,9 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
     };
     auto real = [&]() {
         if (value.GetKind() == Value::Kind::Text) {
-            char* end = nullptr;
-            double r = std::strtod(value.AsText().c_str(), &end);
-            if (value.AsText().empty() || *end) Refuse("text '" + value.AsText() + "' is not a number", file, table, name);
+            double r = 0;  // "," or "." before the decimals, as Access reads numbers
+            if (!AccessTextToNumber(value.AsText(), &r))
+                Refuse("text '" + value.AsText() + "' is not a number", file, table, name);
             return r;
         }
         if (value.GetKind() == Value::Kind::Binary) Refuse("value does not convert to a number", file, table, name);
@@ -225,7 +226,8 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
         double days = 0;
         if (value.GetKind() == Value::Kind::Text) {
             if (!ParseDateTimeText(value.AsText(), &days))
-                Refuse("text '" + value.AsText() + "' is no date (YYYY-MM-DD HH:MM:SS)", file, table, name);
+                Refuse("text '" + value.AsText() + "' is no date (YYYY-MM-DD HH:MM:SS or DD.MM.YYYY HH:MM:SS)", file,
+                       table, name);
         } else {
             days = real();
         }

@@ -37,7 +37,9 @@ std::vector<Value> ReadRowValues(WriteTransaction& transaction, const TableDef& 
 std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, const std::string& file,
                                  const std::string& table);
 
-// Days since 30.12.1899 from "YYYY-MM-DD[ HH:MM:SS[.mmm]]"; false when the text has another form.
+// Days since 30.12.1899 from "YYYY-MM-DD[ HH:MM:SS[.mmm]]" or another form
+// AccessTextToDays reads ("DD.MM.YYYY HH:MM:SS"); false for any other text
+// and for days that do not exist.
 bool ParseDateTimeText(const std::string& text, double* days);
 
 }  // namespace jet
