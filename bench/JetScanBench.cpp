@@ -1,10 +1,11 @@
 // Speed of the counting the window does on a large table: one COUNT(col)
 // scan, and the field count pass (one COUNT(col) per column) over the
 // 150000 rows of quarex_loc_S3SNDDAT in the large fixture, next to the time
-// mdb-export needs to dump the same table once, and the reader's own count
-// statements (plain and per object type) side by side with SQLite running the
-// same statements on an SQLite copy of the same rows. The fixture is unpacked
-// to a temporary folder once per run, where the copy is made as well.
+// mdb-export needs to dump the same table once, and the reader's own
+// statements (the count pass plain, for one project and per object type, and a
+// field's value list) side by side with SQLite running the same statements on
+// an SQLite copy of the same rows. The fixture is unpacked to a temporary
+// folder once per run, where the copy is made as well.
 #include "jet/SqlBridge.h"
 
 #include <benchmark/benchmark.h>
@@ -94,17 +95,6 @@ void Exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-long long Number(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
-    long long value = -1;
-    if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    if (value < 0) throw std::runtime_error("no result: " + sql);
-    return value;
-}
-
 // The table and the object register copied into an SQLite file through the
 // bridge, once per run: the same rows for SQLite to count.
 const fs::path& SqliteCopy() {
@@ -121,20 +111,25 @@ const fs::path& SqliteCopy() {
 }
 
 // The statements of the reader's field count pass, one per field of the
-// table: plain, or restricted to one object type through the register.
-std::vector<std::string> CountStatements(bool perType) {
+// table: plain, for one project, or restricted to one object type through the
+// register; and the value list of one field (distinct values with counts).
+enum class Pass { Plain, Project, PerType, Values };
+
+std::vector<std::string> Statements(Pass pass) {
     static const std::vector<std::string> columns = Attached().Session->ColumnNames(TableName);
+    if (pass == Pass::Values)
+        return {"SELECT quarex_loc_S3SNDDAT.PETRO as field_cont,COUNT(quarex_loc_S3SNDDAT.PETRO) as contcount FROM "
+                "quarex_loc_S3SNDDAT\nGROUP BY quarex_loc_S3SNDDAT.PETRO\nORDER BY COUNT(quarex_loc_S3SNDDAT.PETRO)"};
     std::vector<std::string> statements;
     for (const auto& field : columns) {
-        if (!perType) {
+        if (pass == Pass::PerType)
+            statements.push_back("SELECT Count(QUAREX_LOC_S3SNDDAT." + field + ") FROM QUAREX_LOC_S3SNDDAT\n"
+                                 "INNER JOIN QUAREX_LOC_LOCREG ON (QUAREX_LOC_S3SNDDAT.LOCID = QUAREX_LOC_LOCREG.LOCID) "
+                                 "AND (QUAREX_LOC_S3SNDDAT.PRJ_ID = QUAREX_LOC_LOCREG.PRJ_ID)\n"
+                                 "WHERE QUAREX_LOC_S3SNDDAT." + field + " is not NULL AND Loctype='ABDBSEP3'");
+        else
             statements.push_back(std::string("SELECT COUNT(") + field + ") FROM " + TableName + " WHERE " + field +
-                                 " IS NOT NULL");
-            continue;
-        }
-        statements.push_back("SELECT Count(QUAREX_LOC_S3SNDDAT." + field + ") FROM QUAREX_LOC_S3SNDDAT\n"
-                             "INNER JOIN QUAREX_LOC_LOCREG ON (QUAREX_LOC_S3SNDDAT.LOCID = QUAREX_LOC_LOCREG.LOCID) "
-                             "AND (QUAREX_LOC_S3SNDDAT.PRJ_ID = QUAREX_LOC_LOCREG.PRJ_ID)\n"
-                             "WHERE QUAREX_LOC_S3SNDDAT." + field + " is not NULL AND Loctype='ABDBSEP3'");
+                                 " IS NOT NULL" + (pass == Pass::Project ? " AND prj_id='P1'" : ""));
     }
     return statements;
 }
@@ -149,9 +144,19 @@ struct SqliteConnection {
     ~SqliteConnection() { sqlite3_close(Db); }
 };
 
+// Steps every statement to its end; the sum of the first column of all rows.
 long long RunAll(sqlite3* db, const std::vector<std::string>& statements) {
     long long total = 0;
-    for (const auto& sql : statements) total += Number(db, sql);
+    for (const auto& sql : statements) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            total += sqlite3_column_int64(statement, sqlite3_column_count(statement) - 1);
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE) throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
+    }
     return total;
 }
 
@@ -159,29 +164,15 @@ long long RunAll(sqlite3* db, const std::vector<std::string>& statements) {
 // again in the same session; SQLite on a fresh and on a kept connection.
 // Attaching and opening are not timed. "filled" is the sum of the counts, equal
 // on both sides.
-void CountPassAccess(benchmark::State& state, bool perType, bool sameSession) {
-    const auto statements = CountStatements(perType);
-    std::unique_ptr<Attached> attached = std::make_unique<Attached>();
+template <typename Connection>
+void CountPass(benchmark::State& state, Pass pass, bool fresh) {
+    const auto statements = Statements(pass);
+    auto connection = std::make_unique<Connection>();
     long long filled = 0;
     for (auto _ : state) {
-        if (!sameSession) {
+        if (fresh) {
             state.PauseTiming();
-            attached = std::make_unique<Attached>();
-            state.ResumeTiming();
-        }
-        filled = RunAll(attached->Db, statements);
-    }
-    state.counters["filled"] = double(filled);
-}
-
-void CountPassSqlite(benchmark::State& state, bool perType, bool sameConnection) {
-    const auto statements = CountStatements(perType);
-    std::unique_ptr<SqliteConnection> connection = std::make_unique<SqliteConnection>();
-    long long filled = 0;
-    for (auto _ : state) {
-        if (!sameConnection) {
-            state.PauseTiming();
-            connection = std::make_unique<SqliteConnection>();
+            connection = std::make_unique<Connection>();
             state.ResumeTiming();
         }
         filled = RunAll(connection->Db, statements);
@@ -189,12 +180,16 @@ void CountPassSqlite(benchmark::State& state, bool perType, bool sameConnection)
     state.counters["filled"] = double(filled);
 }
 
-void BM_CountPass_Access_NewSession(benchmark::State& state) { CountPassAccess(state, false, false); }
-void BM_CountPass_Access_SameSession(benchmark::State& state) { CountPassAccess(state, false, true); }
-void BM_CountPass_SQLite_NewConnection(benchmark::State& state) { CountPassSqlite(state, false, false); }
-void BM_CountPass_SQLite_SameConnection(benchmark::State& state) { CountPassSqlite(state, false, true); }
-void BM_CountPassPerType_Access(benchmark::State& state) { CountPassAccess(state, true, true); }
-void BM_CountPassPerType_SQLite(benchmark::State& state) { CountPassSqlite(state, true, true); }
+void BM_CountPass_Access_NewSession(benchmark::State& state) { CountPass<Attached>(state, Pass::Plain, true); }
+void BM_CountPass_Access_SameSession(benchmark::State& state) { CountPass<Attached>(state, Pass::Plain, false); }
+void BM_CountPass_SQLite_NewConnection(benchmark::State& state) { CountPass<SqliteConnection>(state, Pass::Plain, true); }
+void BM_CountPass_SQLite_SameConnection(benchmark::State& state) { CountPass<SqliteConnection>(state, Pass::Plain, false); }
+void BM_CountPassProject_Access(benchmark::State& state) { CountPass<Attached>(state, Pass::Project, false); }
+void BM_CountPassProject_SQLite(benchmark::State& state) { CountPass<SqliteConnection>(state, Pass::Project, false); }
+void BM_CountPassPerType_Access(benchmark::State& state) { CountPass<Attached>(state, Pass::PerType, false); }
+void BM_CountPassPerType_SQLite(benchmark::State& state) { CountPass<SqliteConnection>(state, Pass::PerType, false); }
+void BM_Values_Access(benchmark::State& state) { CountPass<Attached>(state, Pass::Values, false); }
+void BM_Values_SQLite(benchmark::State& state) { CountPass<SqliteConnection>(state, Pass::Values, false); }
 
 // One full COUNT(col) scan, session kept open between iterations.
 void CountOneColumn(benchmark::State& state, const std::string& column) {
@@ -255,8 +250,12 @@ BENCHMARK(BM_CountPass_Access_NewSession)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_CountPass_SQLite_NewConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountPass_Access_SameSession)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountPass_SQLite_SameConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountPassProject_Access)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountPassProject_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountPassPerType_Access)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountPassPerType_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Values_Access)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Values_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MdbExportDump)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

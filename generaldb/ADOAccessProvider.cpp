@@ -1,12 +1,14 @@
 #include "generaldb/ADOAccessProvider.h"
 
 #include "generaldb/ADOConnection.h"
+#include "generaldb/AccessDialect.h"
 #include "generaldb/GeneralDBError.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #if __has_include("jet/SqlBridge.h")
 #include "jet/SqlBridge.h"
@@ -53,6 +55,26 @@ public:
         }
         ARowsAffected = rows;
         return true;
+    }
+
+    // Access SQL becomes SQLite SQL here; a crosstab asks the engine for its columns.
+    QString EngineStatement(const QString& ASQL) const override
+    {
+        return AccessToSQLite(ASQL, [this](const QString& AStatement) {
+            QSqlQuery query(Database());
+            query.setForwardOnly(true);
+            if (!query.exec(AStatement)) {
+                const QString engine = EngineErrorText(query.lastError());
+                throw EGeneralDBError(QStringLiteral("Die Spalten der Kreuztabelle konnten nicht ermittelt werden: "
+                                                     "%1\nAnweisung: %2")
+                                          .arg(ShortStatementText(engine), ShortStatementText(AStatement)),
+                                      engine, AStatement);
+            }
+            QList<QVariant> values;
+            while (query.next())
+                values << query.value(0);
+            return values;
+        });
     }
 
     QStringList TableNames(bool AIncludeSystem) override

@@ -54,6 +54,12 @@ TADOConnectionString TADOConnectionString::Parse(const QString& AText)
             ++i;
         const QString key = AText.mid(start, i - start).trimmed();
         if (i >= n || AText[i] == QLatin1Char(';')) {
+            // After a password the part is most likely the rest of it (a ";" in
+            // a password without quotes): never echoed.
+            if (!key.isEmpty() && !result.FItems.isEmpty() && IsPasswordKey(result.FItems.last().first))
+                throw EGeneralDBError(QStringLiteral("Ungültige Verbindungszeichenfolge: der Teil nach dem Passwort hat "
+                                                     "kein \"=\". Ein Passwort mit \";\" gehört in Anführungszeichen "
+                                                     "(Password=\"...\")."));
             if (!key.isEmpty())
                 throw EGeneralDBError(QStringLiteral("Ungültige Verbindungszeichenfolge: der Teil \"%1\" hat kein \"=\".")
                                           .arg(IsPasswordKey(key) ? key.left(key.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("***")
@@ -392,10 +398,11 @@ qint64 TADOConnection::Execute(const QString& ACommandText)
     trace.EngineText = ACommandText;
     Trace(trace);
     qint64 rows = 0;
-    if (FSession->TryExecuteNative(*this, ACommandText, rows))
+    const QString text = FSession->EngineStatement(ACommandText);
+    if (FSession->TryExecuteNative(*this, text, rows))
         return rows;
     QSqlDatabase db = Database();
-    return ExecuteOnDatabase(db, FSession->EngineStatement(ACommandText));
+    return ExecuteOnDatabase(db, text);
 }
 
 QSqlDatabase TADOConnection::Database() const

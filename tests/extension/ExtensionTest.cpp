@@ -3,7 +3,10 @@
 // and mdbtools reads the changes back. Also what the library may depend on.
 #include "jet/Database.h"
 #include "jet/Format.h"
+#include "jet/RowWriter.h"
+#include "jet/TableReader.h"
 #include "jet/Verify.h"
+#include "jet/WriteTransaction.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +251,35 @@ TEST(ExtensionShellTest, VerifyListsTheCheckersFindings) {
                               "SELECT problem FROM jet_verify(" + SqlText(damaged.string()) + ");\n");
     EXPECT_EQ(0, run.Status) << run.Err;
     EXPECT_EQ(expected, run.Out);
+}
+
+// A write cut off half-way leaves its journal; jet_attach rolls it back before
+// anything reads the file, as the program does.
+TEST(ExtensionShellTest, AttachRollsBackAnInterruptedWrite) {
+    testsupport::TempDir temp;
+    const fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"));
+    const std::string before = ReadAll(file);
+    {
+        auto db = jet::Database::Open(file.string(), false);
+        auto def = db->Table("quarex_loc_S3SNDREG");
+        jet::WriteTransaction transaction(*db);
+        {
+            jet::TableReader reader(*db, def, {});
+            for (int i = 0; i < 40 && reader.Next(); ++i)
+                jet::UpdateRow(transaction, *def, reader.Location(), {{2, jet::Value::Text("abgebrochen")}});
+        }
+        EXPECT_ANY_THROW(transaction.Commit([](size_t written) {
+            if (written == 1) throw std::runtime_error("power cut");
+        }));
+    }
+    ASSERT_TRUE(fs::exists(file.string() + "-journal"));
+    ASSERT_FALSE(before == ReadAll(file)) << "the cut-off write should have reached the file";
+    Outcome run = Shell(temp, "SELECT jet_attach(" + SqlText(file.string()) + ") > 0;\n"
+                              "SELECT count(*) FROM quarex_loc_S3SNDREG WHERE SNAME = 'abgebrochen';\n");
+    EXPECT_EQ(0, run.Status) << run.Err;
+    EXPECT_EQ("1\n0\n", run.Out);
+    EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+    EXPECT_TRUE(before == ReadAll(file)) << "the file was not restored";
 }
 
 // Two files on one connection, detached again: the declarations go with them.

@@ -56,14 +56,16 @@ public:
             ADD_FAILURE() << sql << ": " << (message ? message : "error");
         sqlite3_free(message);
     }
-    // The count pass of the reader next to counts over decoded values;
-    // the pass itself must decode nothing.
-    void ExpectCountsOfDecodedRows(const std::string& table, const std::string& where) {
+    // The count pass of the reader next to counts over decoded values; served
+    // from the counts, the pass decodes nothing.
+    void ExpectCountsOfDecodedRows(const std::string& table, const std::string& where, bool fromCounts = true) {
         for (const auto& column : Session->ColumnNames(table)) {
             const std::string c = Quoted(column), t = Quoted(table);
             Session->ResetStatistics();
             const long long served = Number("SELECT COUNT(" + c + ") FROM " + t + " WHERE " + c + " IS NOT NULL");
-            EXPECT_EQ(0u, Session->Statistics().ValuesDecoded) << where << " " << table << "." << column;
+            if (fromCounts) {
+                EXPECT_EQ(0u, Session->Statistics().ValuesDecoded) << where << " " << table << "." << column;
+            }
             const long long decoded = Number("SELECT COUNT(" + c + ") FROM " + t);
             const long long tested = Number("SELECT SUM(" + c + " IS NOT NULL) FROM " + t);
             EXPECT_EQ(decoded, served) << where << " " << table << "." << column;
@@ -135,6 +137,11 @@ TEST(FieldCountTest, CountsFollowUpdateDeleteAndDropInTheSameSession) {
         attached.ExpectCountsOfDecodedRows(table, "after UPDATE from NULL");
         attached.Execute("DELETE FROM quarex_loc_S3SNDREG WHERE LOCID > 150");
         attached.ExpectCountsOfDecodedRows(table, "after DELETE");
+        attached.Execute("BEGIN");
+        attached.Execute("UPDATE quarex_loc_S3SNDREG SET XCOORD = NULL WHERE LOCID < 20");
+        attached.ExpectCountsOfDecodedRows(table, "inside a transaction after UPDATE", false);
+        attached.Execute("COMMIT");
+        attached.ExpectCountsOfDecodedRows(table, "after COMMIT");
         attached.Execute("ALTER TABLE quarex_loc_S3SNDREG DROP COLUMN ZWECK");
         attached.ExpectCountsOfDecodedRows(table, "after DROP COLUMN");
         EXPECT_EQ(attached.Number("SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE LOCID <= 150"),
