@@ -1,11 +1,15 @@
 // The check and the correction of the borehole object type "ABDBSEP3": the
 // check looks for the fields MBERICHT and QUAREXGUID in the catalogue of its
-// table S3SNDREG and reports the correction level; the correction runs the
-// fixed statements of that level, in order, each on its own through the
-// reader's QUERY_ExecSQL. The window and the command line both work through
-// this unit. Nothing here catches an error of the access layer.
+// table S3SNDREG and reports the correction level; the correction plans the
+// fixed statements of that level against the database (what blocks them, what
+// an earlier run already did) and runs the rest in one transaction, so it
+// never leaves a database half-done. The window and the command line both
+// work through this unit.
 #pragma once
 
+#include "common/SystemTypes.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,10 +39,69 @@ int SEP3Check(TQuarexDB* AQuarexDB, const QString& ALocType, QStringList& ARepor
 // (none for 0; three for 1; eight for 2).
 QStringList SEP3CorrectionStatements(int AKorrektur);
 
-// Runs the statements of AKorrektur through AQuarexDB->QUERY_ExecSQL, in order,
-// with no transaction around them. After each renaming statement AOnRenamed
-// (when set) gets the new name, so a caller can show it at once. Returns the
-// object type's final name (empty for level 0). The first failing statement
-// ends the correction with its error; the statements before it stay done.
+// One statement of the correction and whether its work is found done already
+// (the column is gone, the catalogue row is gone, the type has that name):
+// such a statement is skipped.
+struct TSEP3Step {
+    QString Statement;
+    bool AlreadyDone = false;
+};
+
+// An index that holds a column the correction drops, so the drop would fail.
+struct TSEP3BlockingIndex {
+    QString Name;
+    QString Table;
+    QString Column;
+    QString DropStatement;  // the statement that removes it; empty when the engine cannot
+};
+
+// What the correction of a level would do on a database, found before
+// anything runs: its steps, the indexes in the way, and one German line per
+// problem. While there is a problem, nothing may run.
+struct TSEP3Plan {
+    int Level = 0;
+    QList<TSEP3Step> Steps;
+    QList<TSEP3BlockingIndex> BlockingIndexes;
+    QStringList Problems;
+    bool Runnable() const { return Problems.isEmpty(); }
+};
+
+// What a correction did: the statements it ran and those it skipped because
+// their work was done already, in order.
+struct TSEP3Outcome {
+    QStringList Done;
+    QStringList Skipped;
+    QString Name;  // the object type's final name (empty for level 0)
+};
+
+// Raised when the correction cannot run: names every problem; nothing ran.
+class ESEP3Blocked : public Exception {
+public:
+    explicit ESEP3Blocked(const TSEP3Plan& APlan);
+    const TSEP3Plan& Plan() const { return FPlan; }
+
+private:
+    TSEP3Plan FPlan;
+};
+
+// Looks at the database before the correction of AKorrektur: every table the
+// statements change must exist, the columns it drops must be in no index, the
+// object type's row must be there. A column already gone, a catalogue row
+// already deleted, a name already given mark their step as done. Reads only.
+TSEP3Plan SEP3PlanCorrection(TQuarexDB* AQuarexDB, int AKorrektur);
+
+// True when every problem of the plan is an index that has a drop statement,
+// so removing those indexes first lets the correction run.
+bool SEP3OnlyRemovableIndexes(const TSEP3Plan& APlan);
+
+// Runs the correction of AKorrektur: plans it (ESEP3Blocked when the plan has
+// a problem, before any statement), then runs the steps not yet done through
+// AQuarexDB->QUERY_ExecSQL between BEGIN and COMMIT; when one fails, ROLLBACK
+// and its error propagates. With ADropBlockingIndexes, blocking indexes that
+// have a drop statement are no problem: their drop statements run first, in
+// the same transaction. Once all stands, AOnRenamed (when set) gets each new
+// name. Returns the object type's final name (empty for level 0); AOutcome
+// (when given) gets what ran and what was skipped.
 QString SEP3Correct(TQuarexDB* AQuarexDB, int AKorrektur,
-                    const std::function<void(const QString& ANewName)>& AOnRenamed = {});
+                    const std::function<void(const QString& ANewName)>& AOnRenamed = {},
+                    TSEP3Outcome* AOutcome = nullptr, bool ADropBlockingIndexes = false);

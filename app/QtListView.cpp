@@ -1,6 +1,14 @@
 #include "app/QtListView.h"
 
+#include "common/SystemTypes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -10,6 +18,7 @@ namespace {
 constexpr int DataRole = Qt::UserRole;          // row: the TObject shown (not owned)
 constexpr int SubCountRole = Qt::UserRole + 1;  // row: number of sub-items
 constexpr int TagRole = Qt::UserRole + 2;       // header: the column's Tag
+constexpr int BaseWidthRole = Qt::UserRole + 3; // header: the column's width from the form
 
 }  // namespace
 
@@ -35,6 +44,23 @@ TQtListView::TQtListView(QWidget* AParent) : QTreeWidget(AParent)
         pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
     setPalette(pal);
 
+    // Context menu: copy the selected rows, export the list.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copy = new QAction(QStringLiteral("Kopieren"), this);
+    copy->setObjectName(QStringLiteral("CopyAction"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, [this] { CopySelection(); });
+    addAction(copy);
+    auto* exportList = new QAction(QStringLiteral("Liste exportieren…"), this);
+    exportList->setObjectName(QStringLiteral("ExportAction"));
+    connect(exportList, &QAction::triggered, this, [this] { ExportAsked(); });
+    addAction(exportList);
+    ExportFileChooser = [](QWidget* AParent) {
+        return QFileDialog::getSaveFileName(AParent, QStringLiteral("Liste exportieren"), QString(),
+                                            QStringLiteral("CSV-Datei (*.csv);;Tabulator-getrennt (*.tsv)"));
+    };
+
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TQtListView::SelectionChanged);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int AColumn) {
         if (OnColumnClick)
@@ -50,9 +76,35 @@ void TQtListView::ApplyColumnWidths(const QString& AWidths)
     for (int c = 0; c < parts.size() && c < columnCount(); ++c) {
         bool ok = false;
         const int width = parts[c].trimmed().toInt(&ok);
-        if (ok)
+        if (ok) {
+            setColumnWidth(c, width);
+            headerItem()->setData(c, BaseWidthRole, width);
+        }
+    }
+}
+
+void TQtListView::FitColumns()
+{
+    if (topLevelItemCount() == 0)
+        return;
+    for (int c = 0; c < columnCount(); ++c) {
+        const int base = headerItem()->data(c, BaseWidthRole).toInt();
+        const int needed = ContentWidth(c);
+        const int width = std::max(base > 0 ? base : columnWidth(c), needed);
+        if (width != columnWidth(c))
             setColumnWidth(c, width);
     }
+}
+
+int TQtListView::ContentWidth(int AColumn) const
+{
+    return std::max(sizeHintForColumn(AColumn), header()->sectionSizeHint(AColumn));
+}
+
+void TQtListView::SetSortIndicator(int AColumn, bool ADescending)
+{
+    header()->setSortIndicatorShown(AColumn >= 0);
+    header()->setSortIndicator(AColumn, ADescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TQtListView::SelectionChanged(const QItemSelection& ASelected, const QItemSelection& ADeselected)
@@ -85,6 +137,74 @@ void TQtListView::mousePressEvent(QMouseEvent* AEvent)
     QTreeWidget::mousePressEvent(AEvent);
 }
 
+void TQtListView::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (AEvent == QKeySequence::Copy) {
+        CopySelection();
+        AEvent->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(AEvent);
+}
+
+QString TQtListView::RowsText(bool ASelectedOnly, QChar ASeparator) const
+{
+    const bool csv = ASeparator != QLatin1Char('\t');
+    auto cell = [&](QString AText) {
+        if (!csv) {
+            AText.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            return AText;
+        }
+        if (AText.contains(ASeparator) || AText.contains(QLatin1Char('"')) || AText.contains(QLatin1Char('\n')) ||
+            AText.contains(QLatin1Char('\r')))
+            return QLatin1Char('"') + AText.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return AText;
+    };
+    QString out;
+    QStringList line;
+    for (int c = 0; c < columnCount(); ++c)
+        line << cell(headerItem()->text(c));
+    out += line.join(ASeparator) + QLatin1Char('\n');
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = topLevelItem(r);
+        if (ASelectedOnly && !item->isSelected())
+            continue;
+        line.clear();
+        for (int c = 0; c < columnCount(); ++c)
+            line << cell(item->text(c));
+        out += line.join(ASeparator) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+void TQtListView::CopySelection() const
+{
+    if (selectedItems().isEmpty())
+        return;
+    QApplication::clipboard()->setText(RowsText(true, QLatin1Char('\t')));
+}
+
+void TQtListView::ExportToFile(const QString& AFileName) const
+{
+    const QString lower = AFileName.toLower();
+    const bool tabs = lower.endsWith(QStringLiteral(".tsv")) || lower.endsWith(QStringLiteral(".txt"));
+    QFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("Die Liste konnte nicht nach %1 exportiert werden: %2")
+                            .arg(AFileName, file.errorString()));
+    const QByteArray bytes = RowsText(false, tabs ? QLatin1Char('\t') : QLatin1Char(';')).toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw Exception(QStringLiteral("Die Liste konnte nicht nach %1 exportiert werden: %2")
+                            .arg(AFileName, file.errorString()));
+}
+
+void TQtListView::ExportAsked()
+{
+    const QString fileName = ExportFileChooser ? ExportFileChooser(this) : QString();
+    if (!fileName.isEmpty())
+        ExportToFile(fileName);
+}
+
 void TQtListView::CheckColumn(int AColumn) const
 {
     if (AColumn < 0 || AColumn >= columnCount())
@@ -107,6 +227,7 @@ int TQtListView::AddColumn(const QString& ACaption, int AWidth)
     setColumnCount(column + 1);
     headerItem()->setText(column, ACaption);
     headerItem()->setData(column, TagRole, 0);
+    headerItem()->setData(column, BaseWidthRole, AWidth);
     setColumnWidth(column, AWidth);
     return column;
 }
@@ -132,6 +253,7 @@ int TQtListView::ColumnWidth(int AColumn) const
 void TQtListView::SetColumnWidth(int AColumn, int AWidth)
 {
     CheckColumn(AColumn);
+    headerItem()->setData(AColumn, BaseWidthRole, AWidth);
     setColumnWidth(AColumn, AWidth);
 }
 
@@ -170,7 +292,12 @@ void TQtListView::DeleteItem(int AItem)
 
 QString TQtListView::ItemCaption(int AItem) const { return CheckedItem(AItem)->text(0); }
 
-void TQtListView::SetItemCaption(int AItem, const QString& ACaption) { CheckedItem(AItem)->setText(0, ACaption); }
+void TQtListView::SetItemCaption(int AItem, const QString& ACaption)
+{
+    CheckedItem(AItem)->setText(0, ACaption);
+    if (updatesEnabled())
+        FitColumns();
+}
 
 int TQtListView::SubItemCount(int AItem) const { return CheckedItem(AItem)->data(0, SubCountRole).toInt(); }
 
@@ -196,6 +323,8 @@ void TQtListView::SetSubItem(int AItem, int ASubItem, const QString& AText)
     if (ASubItem < 0 || ASubItem >= item->data(0, SubCountRole).toInt())
         throw EListViewError(QStringLiteral("List view sub-item index out of bounds (%1)").arg(ASubItem));
     item->setText(ASubItem + 1, AText);
+    if (updatesEnabled())
+        FitColumns();
 }
 
 TObject* TQtListView::ItemData(int AItem) const
@@ -225,4 +354,9 @@ void TQtListView::SetSelectedIndex(int AItem)
     setCurrentItem(CheckedItem(AItem));
 }
 
-void TQtListView::SetUpdateState(bool Updating) { setUpdatesEnabled(!Updating); }
+void TQtListView::SetUpdateState(bool Updating)
+{
+    setUpdatesEnabled(!Updating);
+    if (!Updating)
+        FitColumns();
+}

@@ -23,10 +23,35 @@ public:
     std::function<void(TQtListView* Sender, int AItem, bool ASelected)> OnSelectItem;
     // A click on a column header.
     std::function<void(TQtListView* Sender, int AColumn)> OnColumnClick;
+    // Asks for the file "Liste exportieren…" writes to: the parent in, the
+    // path out (empty: cancelled; the ending .tsv or .txt gives tab-separated
+    // text, anything else CSV). Qt's save dialog by default; tests put their own here.
+    std::function<QString(QWidget* AParent)> ExportFileChooser;
+
+    // The rows as text: a header line of the column captions, then one line per
+    // row (only the selected ones when ASelectedOnly), cells separated by
+    // ASeparator. With ASeparator ';' cells holding ';', '"' or a line break
+    // are quoted as CSV quotes them. Lines end in "\n".
+    QString RowsText(bool ASelectedOnly, QChar ASeparator) const;
+    // Ctrl+C and the context menu's "Kopieren": the selected rows,
+    // tab-separated with the header line, to the clipboard.
+    void CopySelection() const;
+    // Writes all rows with the header line to a file in UTF-8: tab-separated
+    // for .tsv and .txt, CSV (';') otherwise. Raises Exception when the file
+    // cannot be written.
+    void ExportToFile(const QString& AFileName) const;
 
     // Column widths from a comma-separated text ("200,90,40"), as the form file
     // carries them in the property "ColumnWidths".
     void ApplyColumnWidths(const QString& AWidths);
+    // Widens every column whose content (or caption) does not fit; a column
+    // never becomes narrower than its width from the form. Runs after each fill
+    // and each change of a cell text.
+    void FitColumns();
+    // The width a column needs to show its caption and every cell uncut.
+    int ContentWidth(int AColumn) const;
+    // Shows the sort arrow on a column (descending or ascending); -1 hides it.
+    void SetSortIndicator(int AColumn, bool ADescending);
 
     // ---- TListViewIntf ----
     int ColumnCount() const override;
@@ -58,8 +83,10 @@ public:
 protected:
     void SetUpdateState(bool Updating) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
+    void ExportAsked();
     void CheckColumn(int AColumn) const;
     QTreeWidgetItem* CheckedItem(int AItem) const;
     void SelectionChanged(const QItemSelection& ASelected, const QItemSelection& ADeselected);

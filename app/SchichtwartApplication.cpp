@@ -4,6 +4,9 @@
 #include "common/SystemTypes.h"
 
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <exception>
 
@@ -11,7 +14,26 @@
 // registered by name before first use (outside any namespace).
 static void InitAppResources() { Q_INIT_RESOURCE(resources); }
 
-TSchichtwartApplication::TSchichtwartApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TSchichtwartApplication::TSchichtwartApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Schichtwart"));
+    setApplicationName(QStringLiteral("Schichtwart"));
+}
+
+bool TSchichtwartApplication::InstallGermanTranslations()
+{
+    if (FQtTranslator)
+        return true;
+    auto* translator = new QTranslator(this);
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    installTranslator(translator);
+    FQtTranslator = translator;
+    return true;
+}
 
 TSchichtwartApplication::~TSchichtwartApplication() = default;
 

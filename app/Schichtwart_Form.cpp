@@ -7,12 +7,24 @@
 #include "app/Obj_QXTabellenFeldLV.h"
 #include "app/Obj_QXTabellenStrukturLV.h"
 #include "app/QtListView.h"
+#include "app/SEP3ConfirmDialog.h"
 #include "generaldb/ADOConnection.h"
 #include "quarexdb/Obj_GlobalCancel.h"
 #include "ui_Schichtwart_Form.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QShortcut>
+#include <QToolButton>
+#include <QUrl>
+
+#include <sqlite3.h>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,6 +53,15 @@ QString ChooseWithOpenDialog(QWidget* AParent, const QString& AFilter)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+bool ConfirmWithDialog(const TSEP3Plan& APlan, const QString& ABackupPath, TSEP3Choice& AChoice)
+{
+    TSEP3ConfirmDialog dialog(APlan, ABackupPath, MessageDialogMainForm());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    AChoice = dialog.Choice();
+    return true;
 }
 
 // Restores the cursor and re-enables a control when a handler ends, also on error.
@@ -80,6 +101,12 @@ private:
 
 // Tables with more rows than this are counted only after the user agrees.
 constexpr quint32 LargeTableRows = 100000;
+// Distance of the progress bar from the left edge of the field list: clear of
+// the field count label.
+constexpr int ProgressIndent = 168;
+// The client area as the form file lays it out, and the smallest window.
+constexpr QSize DesignClientSize(457, 645);
+constexpr QSize MinimumWindowSize(380, 540);
 
 }  // namespace
 
@@ -115,7 +142,8 @@ QString ConnectStrForFile(const QString& AFileName)
 }
 
 TFrm_QuarexSchichtwart::TFrm_QuarexSchichtwart(QWidget* AParent)
-    : QMainWindow(AParent), FileChooser(ChooseWithOpenDialog), FUi(new Ui::TFrm_QuarexSchichtwart)
+    : QMainWindow(AParent), FileChooser(ChooseWithOpenDialog), CorrectionConfirmer(ConfirmWithDialog),
+      FUi(new Ui::TFrm_QuarexSchichtwart)
 {
     FUi->setupUi(this);
     SetupFont();
@@ -141,6 +169,7 @@ TFrm_QuarexSchichtwart::TFrm_QuarexSchichtwart(QWidget* AParent)
         LVw_ObjFieldsColumnClick(ASender, AColumn);
     };
 
+    SetupComfort();
     FormCreate();
 }
 
@@ -157,6 +186,159 @@ void TFrm_QuarexSchichtwart::SetupFont()
     QFont f = QFontDatabase::hasFamily(tahoma) ? QFont(tahoma) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     f.setPixelSize(11);
     setFont(f);
+}
+
+void TFrm_QuarexSchichtwart::SetupComfort()
+{
+    // The window grows and shrinks: at the form's size every control keeps its
+    // place; larger, the lists take the room; smaller, down to a minimum.
+    for (QWidget* w : FUi->ClientArea->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        FDesignGeometry.insert(w, w->geometry());
+    FUi->ClientArea->installEventFilter(this);
+    setMinimumSize(MinimumWindowSize);
+
+    // Several fields can be selected and copied; types and tables drive the
+    // lists below them and keep one selected row.
+    FUi->LVw_ObjFields->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] { Btn_DBOpenClick(); });
+    auto* about = new QShortcut(QKeySequence::HelpContents, this);
+    connect(about, &QShortcut::activated, this, [this] { ShowAbout(); });
+    setAcceptDrops(true);
+
+    // Recent files: the open button's context menu.
+    FUi->Btn_DBOpen->setContextMenuPolicy(Qt::CustomContextMenu);
+    FUi->Btn_DBOpen->setToolTip(QStringLiteral("Öffnen (Strg+O); rechte Maustaste: zuletzt geöffnete Dateien"));
+    connect(FUi->Btn_DBOpen, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& APos) { ShowRecentFilesMenu(FUi->Btn_DBOpen->mapToGlobal(APos)); });
+
+    auto* aboutButton = new QToolButton(FUi->SB_Status);
+    aboutButton->setObjectName(QStringLiteral("Btn_About"));
+    aboutButton->setText(QStringLiteral("?"));
+    aboutButton->setToolTip(QStringLiteral("Über Schichtwart (F1)"));
+    aboutButton->setAutoRaise(true);
+    connect(aboutButton, &QToolButton::clicked, this, [this] { ShowAbout(); });
+    FUi->SB_Status->addPermanentWidget(aboutButton);
+}
+
+void TFrm_QuarexSchichtwart::LayoutClientArea()
+{
+    // Extra room (or less) against the form's client area, shared by the three
+    // lists: a fifth to the object types, two fifths each to tables and fields.
+    const int dx = FUi->ClientArea->width() - DesignClientSize.width();
+    const int dy = FUi->ClientArea->height() - DesignClientSize.height();
+    const int types = dy / 5;
+    const int tables = (dy - types) / 2;
+    const int fields = dy - types - tables;
+    struct TPlace {
+        QWidget* Widget;
+        int Shift;   // moved down by
+        int Grow;    // grows in height by
+        bool Wide;   // grows with the width
+    };
+    const TPlace places[] = {
+        {FUi->Btn_DBOpen, 0, 0, true},
+        {FUi->edt_Connection, 0, 0, true},
+        {FUi->LVw_ObjTypes, 0, types, true},
+        {FUi->Lab_Loctables, types, 0, false},
+        {FUi->LVw_ObjTables, types, tables, true},
+        {FUi->Lab_LocFields, types + tables, 0, false},
+        {FUi->LVw_ObjFields, types + tables, fields, true},
+        {FUi->Mem_CheckReport, dy, 0, true},
+        {FUi->Btn_Schichtwart, dy, 0, true},
+    };
+    for (const TPlace& p : places) {
+        const QRect design = FDesignGeometry.value(p.Widget);
+        if (p.Wide || p.Grow)
+            p.Widget->setGeometry(design.x(), design.y() + p.Shift, design.width() + (p.Wide ? dx : 0),
+                                  design.height() + p.Grow);
+        else
+            p.Widget->move(design.x(), design.y() + p.Shift);
+    }
+    // A count in progress keeps its bar beside the field label.
+    if (FUi->PgB_DBProgress->isVisible()) {
+        const QRect list = FUi->LVw_ObjFields->geometry();
+        FUi->PgB_DBProgress->move(list.left() + ProgressIndent, list.top() - FUi->PgB_DBProgress->height() - 2);
+        FUi->Btn_Cancel->move(FUi->PgB_DBProgress->x() + FUi->PgB_DBProgress->width() + 5, FUi->PgB_DBProgress->y());
+    }
+}
+
+void TFrm_QuarexSchichtwart::dragEnterEvent(QDragEnterEvent* AEvent)
+{
+    const QList<QUrl> urls = AEvent->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile() && !FReading)
+        AEvent->acceptProposedAction();
+}
+
+void TFrm_QuarexSchichtwart::dropEvent(QDropEvent* AEvent)
+{
+    const QList<QUrl> urls = AEvent->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile() || FReading)
+        return;
+    AEvent->acceptProposedAction();
+    OpenFile(urls.first().toLocalFile());
+}
+
+void TFrm_QuarexSchichtwart::OpenFile(const QString& AFileName)
+{
+    if (FReading)
+        return;
+    const QString path = QFileInfo(AFileName).absoluteFilePath();
+    OpenConnection(ConnectStrForFile(path), path);
+    RememberRecentFile(path);
+}
+
+QStringList TFrm_QuarexSchichtwart::RecentFiles() const
+{
+    QSettings settings;
+    QStringList files;
+    for (const QString& file : settings.value(QStringLiteral("RecentFiles")).toStringList())
+        if (QFileInfo::exists(file) && !files.contains(file) && files.size() < RecentFileCount)
+            files << file;
+    return files;
+}
+
+void TFrm_QuarexSchichtwart::RememberRecentFile(const QString& AFileName)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(AFileName);
+    files.prepend(AFileName);
+    QSettings settings;
+    settings.setValue(QStringLiteral("RecentFiles"), files.mid(0, RecentFileCount));
+}
+
+void TFrm_QuarexSchichtwart::ShowRecentFilesMenu(const QPoint& APos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("RecentFilesMenu"));
+    const QStringList files = RecentFiles();
+    if (files.isEmpty())
+        menu.addAction(QStringLiteral("Keine zuletzt geöffneten Dateien"))->setEnabled(false);
+    for (const QString& file : files)
+        menu.addAction(file, this, [this, file] { OpenFile(file); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Über Schichtwart"), this, [this] { ShowAbout(); });
+    menu.exec(APos);
+}
+
+QString TFrm_QuarexSchichtwart::AboutText()
+{
+    return QStringLiteral("Schichtwart, Version 1.0\n"
+                          "Zeigt den Katalog einer Quarex-Geodatenbank und prüft und korrigiert die Objektart "
+                          "ABDBSEP3.\n\n"
+                          "Access-Dateien (.mdb, .accdb) liest und schreibt die eigene Access-Engine des "
+                          "Programms, ohne Microsoft Access.\n\n"
+                          "Bibliotheken:\n"
+                          "Qt %1 (LGPL 3)\n"
+                          "SQLite %2 (gemeinfrei)\n"
+                          "PostgreSQL-Anbindung über Qts Treiber und libpq (PostgreSQL-Lizenz)")
+        .arg(QString::fromLatin1(qVersion()), QString::fromLatin1(sqlite3_libversion()));
+}
+
+void TFrm_QuarexSchichtwart::ShowAbout()
+{
+    ShowMessageOK(AboutText(), QStringLiteral("Über Schichtwart"), mtInformation);
 }
 
 void TFrm_QuarexSchichtwart::SetupStatusBar()
@@ -242,6 +424,8 @@ TQuarexDB* TFrm_QuarexSchichtwart::QuarexDB() const { return DBAnalyser->QuarexD
 
 bool TFrm_QuarexSchichtwart::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == FUi->ClientArea && AEvent->type() == QEvent::Resize)
+        LayoutClientArea();
     // A click on the frame of the export group box opens a database, like the open button.
     if (AWatched == FUi->gbExportSeperator && AEvent->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
@@ -253,10 +437,13 @@ bool TFrm_QuarexSchichtwart::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TFrm_QuarexSchichtwart::Btn_DBOpenClick()
 {
+    // A file chosen now could not be opened until the read ends: no dialog at all.
+    if (FReading)
+        return;
     const QString fileName = FileChooser ? FileChooser(this, QtFileFilter(DBOpenFilter)) : QString();
     if (fileName.isEmpty())
         return;
-    OpenConnection(ConnectStrForFile(fileName), fileName);
+    OpenFile(fileName);
 }
 
 void TFrm_QuarexSchichtwart::OpenConnection(const QString& AConnectStr, const QString& AShownPath)
@@ -267,7 +454,57 @@ void TFrm_QuarexSchichtwart::OpenConnection(const QString& AConnectStr, const QS
     FUi->edt_Connection->setText(AShownPath);
     // The check belongs to the database it ran on: a new database starts without one.
     ResetCheck();
-    OpenDatabase();
+    // The lists go first: the reader closes the old database before it opens
+    // the new one, so whatever happens next, no row of the old one may stay.
+    ClearLists();
+    try {
+        TReadingGuard reading(FReading);
+        OpenDatabase();
+        setWindowTitle(QStringLiteral("Schichtwart – %1").arg(QFileInfo(AShownPath).fileName()));
+    } catch (...) {
+        // Nothing is open now; the window must not pretend otherwise.
+        FUi->edt_Connection->clear();
+        setWindowTitle(QStringLiteral("Schichtwart"));
+        ClearLists();
+        throw;
+    }
+}
+
+void TFrm_QuarexSchichtwart::ClearLists()
+{
+    FUi->LVw_ObjTypes->Clear();
+    FUi->LVw_ObjTables->Clear();
+    SetLabelCaption(FUi->Lab_Loctables, QString());
+    ClearFieldList();
+    LocType.clear();
+    FTypeRow = -1;
+    FTableRow = -1;
+}
+
+void TFrm_QuarexSchichtwart::ClearFieldList()
+{
+    FUi->LVw_ObjFields->Clear();
+    SetLabelCaption(FUi->Lab_LocFields, QString());
+}
+
+void TFrm_QuarexSchichtwart::RestoreSelection(TQtListView* AView, int ARow)
+{
+    FIgnoreSelect = true;
+    try {
+        AView->SetSelectedIndex(ARow >= 0 && ARow < AView->ItemCount() ? ARow : -1);
+    } catch (...) {
+        FIgnoreSelect = false;
+        throw;
+    }
+    FIgnoreSelect = false;
+}
+
+bool TFrm_QuarexSchichtwart::SelectionMoved(TQtListView* AView, int AItem, bool ASelected) const
+{
+    // A selection moving from one row to another reports the old row as
+    // deselected after the new one is already selected; the report of the new
+    // row does the work, so this one is skipped.
+    return !ASelected && AView->HasSelection() && AView->SelectedIndex() != AItem;
 }
 
 void TFrm_QuarexSchichtwart::ResetCheck()
@@ -287,9 +524,7 @@ void TFrm_QuarexSchichtwart::OpenDatabase()
 
 void TFrm_QuarexSchichtwart::LoadObjTypes()
 {
-    FUi->LVw_ObjTypes->Clear();
-    FUi->LVw_ObjTables->Clear();
-    FUi->LVw_ObjFields->Clear();
+    ClearLists();
     QuarexDB()->GetLocTypes();
     FillObjekttypListView(FUi->LVw_ObjTypes, QuarexDB()->Objekttypen());
 }
@@ -325,17 +560,24 @@ void TFrm_QuarexSchichtwart::LoadObjFields()
                            mbCancel) == 2)
             return;
     }
-    FUi->LVw_ObjFields->Clear();
+    ClearFieldList();
+    FUi->LVw_ObjFields->SetSortIndicator(-1, false);
     FFeldCounts.clear();
     FFeldCountsTable.clear();
 
+    // The progress bar and its cancel button go on the line of the field
+    // count label, above the field list: below it they would hide behind the
+    // check report.
     QProgressBar* bar = FUi->PgB_DBProgress;
     const QRect list = FUi->LVw_ObjFields->geometry();
-    bar->move(list.left(), list.top() + list.height() + 4);
+    bar->move(list.left() + ProgressIndent, list.top() - bar->height() - 2);
     FUi->Btn_Cancel->move(bar->x() + bar->width() + 5, bar->y());
     bar->setMaximum(100);
+    bar->setValue(0);
     bar->show();
     FUi->Btn_Cancel->show();
+    bar->raise();
+    FUi->Btn_Cancel->raise();
 
     QuarexDB()->GetLocFelder(descriptor, QStringLiteral("field_cnt"), false);
     QuarexDB()->GetLocFelderCount(descriptor, LocType, PerLoctype);
@@ -362,14 +604,59 @@ void TFrm_QuarexSchichtwart::CheckSEP3(const QString& ALocType)
 
 void TFrm_QuarexSchichtwart::Btn_SchichtwartClick()
 {
-    if (FReading)
+    if (FReading || Korrektur <= 0)
         return;
-    SEP3Correct(QuarexDB(), Korrektur, [this](const QString& ANewName) {
-        if (FUi->LVw_ObjTypes->HasSelection())
-            FUi->LVw_ObjTypes->SetItemCaption(FUi->LVw_ObjTypes->SelectedIndex(), ANewName);
-    });
-    CheckSEP3(LocType);
+    const QString typeDesc = LocType;
+    const QString tableDesc =
+        FUi->LVw_ObjTables->HasSelection() ? FUi->LVw_ObjTables->SelectedText(QStringLiteral("Deskriptor")) : QString();
+    QStringList done;
+    {
+        // The plan, the question, the backup and the statements: no other read meanwhile.
+        TReadingGuard reading(FReading);
+        const TSEP3Plan plan = SEP3PlanCorrection(QuarexDB(), Korrektur);
+        const QString file = QFileInfo(FUi->edt_Connection->text()).isFile() ? FUi->edt_Connection->text() : QString();
+        TSEP3Choice choice;
+        if (!CorrectionConfirmer || !CorrectionConfirmer(plan, file.isEmpty() ? QString() : SEP3BackupPath(file), choice))
+            return;
+        if (!plan.Runnable() && !choice.DropIndexes)
+            return;
+        TBusyGuard busy(nullptr);
+        if (choice.Backup && !file.isEmpty())
+            done << QStringLiteral("Sicherung angelegt: %1").arg(SEP3MakeBackup(file));
+        TSEP3Outcome outcome;
+        SEP3Correct(QuarexDB(), Korrektur, {}, &outcome, choice.DropIndexes);
+        for (const QString& statement : outcome.Done)
+            done << QStringLiteral("Ausgeführt: %1").arg(statement);
+        for (const QString& statement : outcome.Skipped)
+            done << QStringLiteral("Übersprungen (bereits erledigt): %1").arg(statement);
+    }
+    // All three lists show the database as it is now: read again, same rows selected.
+    ShowDatabaseAgain(typeDesc, tableDesc);
+    QStringList report = done;
+    report << FUi->Mem_CheckReport->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    FUi->Mem_CheckReport->setPlainText(report.join(QLatin1Char('\n')));
     ShowMessageOK(SEP3DoneMessage, SEP3DoneTitle, mtInformation);
+}
+
+void TFrm_QuarexSchichtwart::ShowDatabaseAgain(const QString& ATypeDesc, const QString& ATableDesc)
+{
+    {
+        TReadingGuard reading(FReading);
+        OpenDatabase();
+    }
+    SelectRowByDescriptor(FUi->LVw_ObjTypes, ATypeDesc);
+    if (!ATableDesc.isEmpty())
+        SelectRowByDescriptor(FUi->LVw_ObjTables, ATableDesc);
+}
+
+void TFrm_QuarexSchichtwart::SelectRowByDescriptor(TQtListView* AView, const QString& ADesc)
+{
+    const int column = AView->ColumnIndexOf(QStringLiteral("Deskriptor"));
+    for (int i = 0; i < AView->ItemCount(); ++i)
+        if (AView->CellText(i, column) == ADesc) {
+            AView->SetSelectedIndex(i);
+            return;
+        }
 }
 
 void TFrm_QuarexSchichtwart::Btn_CancelClick()
@@ -379,23 +666,38 @@ void TFrm_QuarexSchichtwart::Btn_CancelClick()
 
 void TFrm_QuarexSchichtwart::LVw_ObjTypesSelectItem(TObject* Sender, int AItem, bool ASelected)
 {
-    // One read at a time: the reader's current lists serve only one.
-    if (FReading)
+    TQtListView* types = FUi->LVw_ObjTypes;
+    if (FIgnoreSelect || SelectionMoved(types, AItem, ASelected))
         return;
+    // One read at a time: the reader's current lists serve only one. A refused
+    // click must not leave another row highlighted than the one shown.
+    if (FReading) {
+        RestoreSelection(types, FTypeRow);
+        return;
+    }
     TReadingGuard reading(FReading);
     TBusyGuard busy(FUi->LVw_ObjTables);
-    FUi->LVw_ObjFields->Clear();
+    FTypeRow = types->SelectedIndex();
+    ClearFieldList();
+    if (FTypeRow >= 0)
+        FTableRow = -1;
     LoadObjTables();
 }
 
 void TFrm_QuarexSchichtwart::LVw_ObjTablesSelectItem(TObject* Sender, int AItem, bool ASelected)
 {
-    if (FReading)
+    TQtListView* tables = FUi->LVw_ObjTables;
+    if (FIgnoreSelect || SelectionMoved(tables, AItem, ASelected))
         return;
+    if (FReading) {
+        RestoreSelection(tables, FTableRow);
+        return;
+    }
     TReadingGuard reading(FReading);
     TBusyGuard busy(FUi->LVw_ObjFields);
-    if (AItem >= 0 && AItem < FUi->LVw_ObjTables->ItemCount())
-        FUi->LVw_ObjTables->topLevelItem(AItem)->setSelected(ASelected);
+    FTableRow = tables->SelectedIndex();
+    if (AItem >= 0 && AItem < tables->ItemCount())
+        tables->topLevelItem(AItem)->setSelected(ASelected);
     QApplication::processEvents();
     LoadObjFields();
 }
@@ -420,10 +722,13 @@ void TFrm_QuarexSchichtwart::LVw_ObjFieldsColumnClick(TObject* Sender, int AColu
         return;
     const bool descending = fields->ColumnTag(AColumn) == 1;
     fields->SetColumnTag(AColumn, descending ? 0 : 1);
+    fields->SetSortIndicator(AColumn, descending);
 
     TQtListView* tables = FUi->LVw_ObjTables;
-    if (!tables->HasSelection())
+    if (!tables->HasSelection()) {
+        SetLabelCaption(FUi->Lab_LocFields, QString());
         return;
+    }
     const QString descriptor = tables->SelectedText(QStringLiteral("Deskriptor"));
     QuarexDB()->GetLocFelder(descriptor, sortColumn, descending);
     // The re-read fields come without counts; they keep those of the last count pass.

@@ -5,6 +5,7 @@
 // copy of the data beyond what it shows. User-interface thread only.
 #pragma once
 
+#include "app/SEP3ConfirmDialog.h"
 #include "quarexdb/QuarexDB.h"
 
 #include <QHash>
@@ -48,6 +49,13 @@ public:
     using TFileChooser = std::function<QString(QWidget* AParent, const QString& AFilter)>;
     TFileChooser FileChooser;
 
+    // Asks before the correction: the plan and the backup path (empty when the
+    // database is no file) in, true and the user's choice out when the user
+    // agrees. The correction dialog by default; tests put their own here.
+    using TCorrectionConfirmer =
+        std::function<bool(const TSEP3Plan& APlan, const QString& ABackupPath, TSEP3Choice& AChoice)>;
+    TCorrectionConfirmer CorrectionConfirmer;
+
     // The list views (the other controls are found by their names).
     TQtListView& LVw_ObjTypes() const;
     TQtListView& LVw_ObjTables() const;
@@ -69,6 +77,17 @@ public:
     // connection string built for the chosen file; tests open other kinds of
     // database (SQLite) through it directly.
     void OpenConnection(const QString& AConnectStr, const QString& AShownPath);
+    // Opens a database file (from the command line, a drop, the recent files
+    // or the open button): its connection string by its ending, the path shown.
+    // On success the file heads the recent files and the title names it.
+    void OpenFile(const QString& AFileName);
+    // The recent files, newest first (at most RecentFileCount), as kept in
+    // the settings; files that no longer exist are left out.
+    QStringList RecentFiles() const;
+    static constexpr int RecentFileCount = 8;
+    // The "Über Schichtwart" box: version, the engine, the libraries and their licences.
+    void ShowAbout();
+    static QString AboutText();
     // The geo database reader of the window's analyser.
     TQuarexDB* QuarexDB() const;
     // Whether a read started by a handler is still running (pending events run
@@ -92,19 +111,31 @@ public:
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dropEvent(QDropEvent* AEvent) override;
 
 private:
     void FormCreate();
     void FormDestroy();
     void OpenDatabase();
     void ResetCheck();
+    void ClearLists();
+    void ClearFieldList();
+    void RestoreSelection(TQtListView* AView, int ARow);
+    bool SelectionMoved(TQtListView* AView, int AItem, bool ASelected) const;
     void LoadObjTypes();
     void LoadObjTables();
     void LoadObjFields();
     void CheckSEP3(const QString& ALocType);
+    void ShowDatabaseAgain(const QString& ATypeDesc, const QString& ATableDesc);
+    void SelectRowByDescriptor(TQtListView* AView, const QString& ADesc);
     void SetLabelCaption(QLabel* ALabel, const QString& ACaption);
     void SetupStatusBar();
     void SetupFont();
+    void SetupComfort();
+    void LayoutClientArea();
+    void RememberRecentFile(const QString& AFileName);
+    void ShowRecentFilesMenu(const QPoint& APos);
 
     Ui::TFrm_QuarexSchichtwart* FUi = nullptr;  // the controls of the form file, owned
     QList<QLabel*> FPanels;                     // the status bar's three panels
@@ -115,6 +146,10 @@ private:
     bool PerLoctype = false;             // count per object type; nothing changes it
     int Korrektur = 0;                   // correction level of the last check: 0, 1 or 2
     bool FReading = false;               // a handler's read is running
+    bool FIgnoreSelect = false;          // selection set back by the window itself: no handler runs
+    int FTypeRow = -1;                   // object type row whose tables are shown
+    int FTableRow = -1;                  // table row whose fields are shown (or being counted)
     QHash<QString, int> FFeldCounts;     // field name -> count of the last count pass
     QString FFeldCountsTable;            // descriptor of the table those counts belong to
+    QHash<QWidget*, QRect> FDesignGeometry;  // each control's place in the form file (default size)
 };

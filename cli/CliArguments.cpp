@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <map>
 
 namespace {
@@ -16,27 +18,58 @@ struct TCommandShape {
     QStringList Options;      // command options allowed besides the global ones
     bool Global;              // whether --project/--schema/--per-loctype apply
     QString Synopsis;
+    QString Description;      // what the command does and prints (help COMMAND)
 };
 
 const std::map<QString, TCommandShape>& Commands()
 {
     static const std::map<QString, TCommandShape> commands = {
-        {QStringLiteral("types"), {0, {}, true, QStringLiteral("types DATABASE")}},
-        {QStringLiteral("tables"), {1, {}, true, QStringLiteral("tables DATABASE LOCTYPE")}},
+        {QStringLiteral("types"),
+         {0, {}, true, QStringLiteral("types DATABASE"),
+          QStringLiteral("Die Objektarten: je Zeile Name, Deskriptor und Zahl der registrierten Objekte.")}},
+        {QStringLiteral("tables"),
+         {1, {}, true, QStringLiteral("tables DATABASE LOCTYPE"),
+          QStringLiteral("Die Tabellen der Objektart LOCTYPE: Name, Deskriptor, Zeilenzahl, Typ.")}},
         {QStringLiteral("fields"),
          {2, {QStringLiteral("--sort"), QStringLiteral("--desc")}, true,
-          QStringLiteral("fields DATABASE LOCTYPE TABLE [--sort CAPTION] [--desc]")}},
-        {QStringLiteral("check"), {0, {}, true, QStringLiteral("check DATABASE")}},
-        {QStringLiteral("fix"), {0, {QStringLiteral("--backup")}, true, QStringLiteral("fix DATABASE [--backup]")}},
-        {QStringLiteral("sql"), {1, {}, false, QStringLiteral("sql DATABASE STATEMENT")}},
+          QStringLiteral("fields DATABASE LOCTYPE TABLE [--sort CAPTION] [--desc]"),
+          QStringLiteral("Die Felder der Tabelle mit der Zahl der gefüllten Zeilen: Name, Deskriptor, Anz, Typ, WB, OPT.\n"
+                         "  --sort CAPTION  sortiert nach der Spalte (Name, Deskriptor, Anz, Typ, WB, OPT)\n"
+                         "  --desc          absteigend (nur mit --sort)")}},
+        {QStringLiteral("check"),
+         {0, {QStringLiteral("--status")}, true, QStringLiteral("check DATABASE [--status]"),
+          QStringLiteral("Der Bericht der SEP3-Prüfung der Objektart \"ABDBSEP3\".\n"
+                         "  --status  Rückgabewert 1, wenn eine Korrektur notwendig ist (sonst 0; Fehler 2)")}},
+        {QStringLiteral("fix"),
+         {0, {QStringLiteral("--backup")}, true, QStringLiteral("fix DATABASE [--backup]"),
+          QStringLiteral("Prüft und korrigiert die Objektart SEP3, wenn es notwendig ist.\n"
+                         "  --backup  kopiert die Datei vor der Korrektur nach <Name>.bak<Endung> (belegt: .bak2, .bak3, ...);\n"
+                         "            nur wenn eine Korrektur ansteht und die Datei beschreibbar und nicht gesperrt ist")}},
+        {QStringLiteral("sql"),
+         {1, {}, false, QStringLiteral("sql DATABASE STATEMENT"),
+          QStringLiteral("Führt eine SQL-Anweisung aus, in jeder Access-, SQLite- oder PostgreSQL-Datenbank. Eine Abfrage\n"
+                         "  gibt eine Kopfzeile und dann jede Zeile aus, sobald sie gelesen ist. Access-Dateien verstehen\n"
+                         "  Access-SQL (TOP, #Datum#, &, IIf, Nz, Format, TRANSFORM ... PIVOT, ...). --schema gilt für\n"
+                         "  PostgreSQL (Suchpfad).")}},
         {QStringLiteral("values"),
-         {3, {QStringLiteral("--sort")}, true, QStringLiteral("values DATABASE LOCTYPE TABLE FIELD [--sort N]")}},
-        {QStringLiteral("datatypes"), {0, {}, true, QStringLiteral("datatypes DATABASE")}},
-        {QStringLiteral("mesfields"), {1, {}, true, QStringLiteral("mesfields DATABASE DATTYP")}},
-        {QStringLiteral("verify"), {0, {}, false, QStringLiteral("verify DATABASE")}},
+         {3, {QStringLiteral("--sort")}, true, QStringLiteral("values DATABASE LOCTYPE TABLE FIELD [--sort N]"),
+          QStringLiteral("Jeder Wert des Feldes mit seiner Zeilenzahl, dann \"Duplikate: n\" und \"Klartexte: n\".\n"
+                         "  --sort N  0 Wert, 1 Wert absteigend, 2 Anzahl, 3 Anzahl absteigend")}},
+        {QStringLiteral("datatypes"),
+         {0, {}, true, QStringLiteral("datatypes DATABASE"),
+          QStringLiteral("Die Messdatentypen: Typ, Name, Option, registrierte Messungen, Zahl der Felder.")}},
+        {QStringLiteral("mesfields"),
+         {1, {}, true, QStringLiteral("mesfields DATABASE DATTYP"),
+          QStringLiteral("Die Messwertfelder des Datentyps mit ihren Belegungen.")}},
+        {QStringLiteral("verify"),
+         {0, {}, false, QStringLiteral("verify DATABASE"),
+          QStringLiteral("Prüft eine Access-Datei mit der Konsistenzprüfung der Engine (Zeilen, Werte, Indizes).")}},
         {QStringLiteral("demo"),
          {0, {QStringLiteral("--level"), QStringLiteral("--size")}, false,
-          QStringLiteral("demo PATH|VERBINDUNG [--schema S] [--level 0|1|2] [--size N]")}},
+          QStringLiteral("demo PATH|VERBINDUNG [--schema S] [--level 0|1|2] [--size N]"),
+          QStringLiteral("Schreibt eine Quarex-Demodatenbank (SQLite-Datei oder PostgreSQL-Schema).\n"
+                         "  --level 0|1|2  0 bereits korrigiert, 1 nur MBERICHT, 2 volle Korrektur nötig (Vorgabe)\n"
+                         "  --size N       Zahl der Bohrungen (Vorgabe 180)")}},
     };
     return commands;
 }
@@ -59,12 +92,42 @@ QString CliUsage()
 {
     QString text = QStringLiteral(
         "Aufruf: schichtwart-cli [--project P] [--schema S] [--per-loctype] BEFEHL DATENBANK [ARGUMENTE]\n"
-        "DATENBANK: Pfad (.mdb, .accdb, .sqlite, .sqlite3, .db) oder Verbindungstext mit \"Provider=\",\n"
-        "  z. B. \"Provider=PostgreSQL;Host=H;Port=5432;Database=D;User ID=U\" (das Passwort aus PGPASSWORD).\n"
+        "        schichtwart-cli help [BEFEHL] | --help | --version\n"
+        "DATENBANK: Pfad (.mdb, .accdb, .sqlite, .sqlite3, .db, in beliebiger Schreibweise) oder Verbindungstext\n"
+        "  mit \"Provider=\", z. B. \"Provider=PostgreSQL;Host=H;Port=5432;Database=D;User ID=U\" (das Passwort\n"
+        "  aus PGPASSWORD).\n"
+        "Optionen für die Quarex-Befehle:\n"
+        "  --project P    zählt nur Zeilen des Projekts P\n"
+        "  --schema S     Schema vor den Tabellennamen (PostgreSQL: auch der Suchpfad)\n"
+        "  --per-loctype  zählt nur Zeilen, die für die Objektart registriert sind\n"
+        "Ausgabe: je Zeile eine Zeile, Felder durch Tabulatoren getrennt. Rückgabewert 0 bei Erfolg, 2 bei einem\n"
+        "  Fehler (Text auf stderr), 1 bei check --status, wenn eine Korrektur notwendig ist.\n"
         "Befehle:\n");
-    for (const auto& [name, shape] : Commands())
+    for (const auto& [name, shape] : Commands()) {
         text += QStringLiteral("  ") + shape.Synopsis + QLatin1Char('\n');
+        text += QStringLiteral("      ") + shape.Description.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n');
+    }
+    text += QStringLiteral("schichtwart-cli help BEFEHL beschreibt einen Befehl mit seinen Optionen.\n");
     return text;
+}
+
+QString CliCommandHelp(const QString& ACommand)
+{
+    const auto found = Commands().find(ACommand);
+    if (found == Commands().end())
+        throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(ACommand));
+    const TCommandShape& shape = found->second;
+    QString text = QStringLiteral("Aufruf: schichtwart-cli ") + shape.Synopsis + QLatin1Char('\n') + shape.Description +
+                   QLatin1Char('\n');
+    if (shape.Global)
+        text += QStringLiteral("Es gelten die Optionen --project, --schema und --per-loctype (siehe --help).\n");
+    return text;
+}
+
+QString CliVersion()
+{
+    return QStringLiteral("schichtwart-cli %1 (Access-Engine für Jet 3, Jet 4 und ACE; Qt %2; SQLite %3)\n")
+        .arg(QStringLiteral(SW_VERSION), QString::fromLatin1(qVersion()), QString::fromLatin1(sqlite3_libversion()));
 }
 
 TCliArguments ParseCliArguments(const QStringList& AArgs)
@@ -87,6 +150,10 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
             result.Help = true;
             continue;
         }
+        if (arg == QLatin1String("--version")) {
+            result.Version = true;
+            continue;
+        }
         QString value;
         bool hasValue = false;
         const int eq = arg.indexOf(QLatin1Char('='));
@@ -99,7 +166,7 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
                                               QStringLiteral("--sort"), QStringLiteral("--level"),
                                               QStringLiteral("--size")};
         static const QStringList flags = {QStringLiteral("--per-loctype"), QStringLiteral("--desc"),
-                                          QStringLiteral("--backup")};
+                                          QStringLiteral("--backup"), QStringLiteral("--status")};
         if (withValue.contains(arg)) {
             if (!hasValue) {
                 if (i + 1 >= AArgs.size())
@@ -125,13 +192,28 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
             result.SortDesc = true;
         else if (arg == QLatin1String("--backup"))
             result.Backup = true;
+        else if (arg == QLatin1String("--status"))
+            result.Status = true;
         else if (arg == QLatin1String("--level"))
             result.Level = IntOption(arg, value, 0, 2);
         else if (arg == QLatin1String("--size"))
             result.Size = IntOption(arg, value, 1, 100000);
     }
-    if (result.Help)
+    if (result.Version)
         return result;
+    // "help [COMMAND]", and "COMMAND --help"
+    if (!positional.isEmpty() && positional.first() == QLatin1String("help")) {
+        if (positional.size() > 2)
+            throw ECliError(QStringLiteral("Falsche Zahl von Argumenten. Aufruf: schichtwart-cli help [BEFEHL]"));
+        result.Help = true;
+        positional.removeFirst();
+    }
+    if (result.Help) {
+        result.HelpCommand = positional.value(0);
+        if (!result.HelpCommand.isEmpty())
+            CliCommandHelp(result.HelpCommand);  // raises for an unknown command
+        return result;
+    }
     if (positional.isEmpty())
         throw ECliError(QStringLiteral("Es fehlt der Befehl."));
 
@@ -178,7 +260,15 @@ bool IsSQLiteFileName(const QString& AFileName)
 
 bool IsConnectionString(const QString& ADatabase)
 {
-    return ADatabase.contains(QLatin1String("Provider="), Qt::CaseInsensitive);
+    return ADatabase.startsWith(QLatin1String("Provider="), Qt::CaseInsensitive) && !QFileInfo::exists(ADatabase);
+}
+
+bool IsReadingCommand(const QString& ACommand)
+{
+    static const QStringList reading = {QStringLiteral("types"),  QStringLiteral("tables"),    QStringLiteral("fields"),
+                                        QStringLiteral("check"),  QStringLiteral("values"),    QStringLiteral("datatypes"),
+                                        QStringLiteral("mesfields")};
+    return reading.contains(ACommand);
 }
 
 QString CliConnectStr(const QString& ADatabase)
@@ -205,7 +295,12 @@ bool IsPostgreSQLDatabase(const QString& ADatabase)
 QString CliOpenConnectStr(const TCliArguments& AArgs)
 {
     QString connect = CliConnectStr(AArgs.Database);
-    if (!IsPostgreSQLDatabase(connect))
+    // The reader puts the schema before its table names: a plain name only.
+    const QString schema =
+        AArgs.Schema.isEmpty() ? QString() : PostgreSQLFoldedName(AArgs.Schema, QStringLiteral("Das Schema (--schema)"));
+    if (IsReadingCommand(AArgs.Command))
+        connect += QStringLiteral(";Mode=Read");
+    if (!IsPostgreSQLDatabase(AArgs.Database))
         return connect;
     const TADOConnectionString params = TADOConnectionString::Parse(connect);
     const auto quoted = [](QString AValue) {
@@ -214,8 +309,22 @@ QString CliOpenConnectStr(const TCliArguments& AArgs)
     };
     if (!params.Has(QStringLiteral("Password")) && qEnvironmentVariableIsSet("PGPASSWORD"))
         connect += QStringLiteral(";Password=") + quoted(qEnvironmentVariable("PGPASSWORD"));
-    if (!AArgs.Schema.isEmpty() && !params.Has(QStringLiteral("Search Path")))
-        connect += QStringLiteral(";Search Path=") + quoted(AArgs.Schema);
+    if (!schema.isEmpty()) {
+        if (!params.Has(QStringLiteral("Search Path"))) {
+            connect += QStringLiteral(";Search Path=") + quoted(schema);
+        } else {
+            // The correction's statements name no schema: they must find the
+            // tables the reader reads through the prefix.
+            QStringList path;
+            for (const QString& name : params.Value(QStringLiteral("Search Path")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                path << name.trimmed().toLower();
+            if (path.value(0) != schema)
+                throw ECliError(QStringLiteral("--schema %1 passt nicht zum \"Search Path\" der Verbindung (%2): das "
+                                               "Schema muss dort als erstes stehen, sonst änderte die Korrektur andere "
+                                               "Tabellen als die, die gelesen wurden.")
+                                    .arg(AArgs.Schema, params.Value(QStringLiteral("Search Path"))));
+        }
+    }
     return connect;
 }
 

@@ -16,7 +16,9 @@ public:
 };
 
 struct TCliArguments {
-    bool Help = false;        // --help / -h: print the usage and nothing else
+    bool Help = false;        // --help / -h / help: print the usage and nothing else
+    QString HelpCommand;      // help COMMAND / COMMAND --help: that command's help
+    bool Version = false;     // --version: print the version and nothing else
     QString Project;          // --project: the reader's project filter; empty for none
     QString Schema;           // --schema: schema passed to the reader's open
     bool PerLoctype = false;  // --per-loctype: count only rows registered for the type
@@ -27,20 +29,30 @@ struct TCliArguments {
     bool SortDesc = false;    // fields --desc
     int ValueSort = 0;        // values --sort N: 0 value, 1 value desc, 2 count, 3 count desc, other unordered
     bool Backup = false;      // fix --backup
+    bool Status = false;      // check --status: exit status 1 when a correction is due
     int Level = 2;            // demo --level 0|1|2
     int Size = 180;           // demo --size N
 };
 
-// The usage text printed by --help and after a usage error.
+// The usage text printed by --help: every command with a line on what it does,
+// the global options, output and exit status.
 QString CliUsage();
+// The help of one command (help COMMAND): synopsis, description, options.
+// Raises ECliError for an unknown command.
+QString CliCommandHelp(const QString& ACommand);
+// The version line printed by --version.
+QString CliVersion();
 
 // Parses the arguments (program name excluded). Options may stand anywhere;
 // "--" ends them. Checks the command, the number of its arguments and that
 // each option belongs to it.
 TCliArguments ParseCliArguments(const QStringList& AArgs);
 
-// True when ADatabase is a full connection string (it contains "Provider=").
+// True when ADatabase is a full connection string: it starts with "Provider="
+// and names no existing file (a file name is always a file).
 bool IsConnectionString(const QString& ADatabase);
+// True for the commands that only read the database (opened with Mode=Read).
+bool IsReadingCommand(const QString& ACommand);
 
 // True when a file name ends in ".sqlite", ".sqlite3" or ".db" (any letter case).
 bool IsSQLiteFileName(const QString& AFileName);
@@ -53,11 +65,14 @@ bool IsSQLiteFileName(const QString& AFileName);
 QString CliConnectStr(const QString& ADatabase);
 
 // The connection string the commands open: CliConnectStr of the database
-// argument, and for the provider PostgreSQL also the password from the
-// environment variable PGPASSWORD when the string has none (so it stays out of
-// the shell's history) and, with --schema, the schema as "Search Path" when the
-// string names none (so the correction's unprefixed statements reach the same
-// tables as the reader's prefixed ones).
+// argument, with "Mode=Read" for a reading command, and for a PostgreSQL
+// connection string the user wrote also the password from the environment
+// variable PGPASSWORD when the string has none (so it stays out of the shell's
+// history) and, with --schema, the schema as "Search Path" when the string
+// names none (so the correction's unprefixed statements reach the same tables
+// as the reader's prefixed ones). --schema must be a plain name and, when the
+// string has a "Search Path", its first schema; ECliError or EGeneralDBError
+// otherwise.
 QString CliOpenConnectStr(const TCliArguments& AArgs);
 // True when the database argument is a connection string for PostgreSQL.
 bool IsPostgreSQLDatabase(const QString& ADatabase);

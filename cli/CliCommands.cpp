@@ -11,6 +11,7 @@
 #include "generaldb/ADOConnection.h"
 #include "generaldb/ADOQuery.h"
 #include "jet/JetError.h"
+#include "jet/Journal.h"
 #include "jet/Verify.h"
 #include "objects/Collection_BasicObjects.h"
 #include "quarexdb/Obj_GlobalCancel.h"
@@ -62,13 +63,36 @@ QString BackupDatabaseFile(const QString& AFileName)
                             .arg(AFileName));
     const QString path = info.absoluteFilePath();
     const QString ext = ExtractFileExt(path);
-    const QString backup = path.left(path.size() - ext.size()) + QStringLiteral(".bak") + ext;
-    if (QFileInfo::exists(backup))
-        throw ECliError(QStringLiteral("Die Sicherung %1 gibt es schon; sie wird nicht überschrieben.").arg(backup));
+    const QString stem = path.left(path.size() - ext.size()) + QStringLiteral(".bak");
+    QString backup = stem + ext;
+    for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
+        backup = stem + QString::number(n) + ext;
     QFile source(path);
     if (!source.copy(backup))
         throw ECliError(QStringLiteral("Die Sicherung %1 konnte nicht angelegt werden: %2").arg(backup, source.errorString()));
     return backup;
+}
+
+void CheckCorrectable(const QString& AFileName)
+{
+    const QFileInfo info(AFileName);
+    const QString path = info.absoluteFilePath();
+    const bool access = ExtractFileExt(path).compare(QLatin1String(".mdb"), Qt::CaseInsensitive) == 0 ||
+                        ExtractFileExt(path).compare(QLatin1String(".accdb"), Qt::CaseInsensitive) == 0;
+    if (access) {
+        try {
+            jet::CheckWritable(QFile::encodeName(path).toStdString());
+        } catch (const jet::JetError& e) {
+            throw ECliError(QStringLiteral("Die Datei %1 kann nicht korrigiert werden; es wurde keine Sicherung "
+                                           "angelegt: %2")
+                                .arg(path, QString::fromUtf8(e.what())));
+        }
+        return;
+    }
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+        throw ECliError(QStringLiteral("Die Datei %1 oder ihr Ordner ist schreibgeschützt; sie kann nicht korrigiert "
+                                       "werden, es wurde keine Sicherung angelegt.")
+                            .arg(path));
 }
 
 TCliCommands::TCliCommands(std::function<void(const QString& ALabel, int APercent)> AProgress)
@@ -99,13 +123,9 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
         return Demo(AArgs);
     if (AArgs.Command == QLatin1String("verify"))
         return Verify(AArgs);
-    QString backup;
-    if (AArgs.Command == QLatin1String("fix") && AArgs.Backup) {
-        if (IsPostgreSQLDatabase(AArgs.Database))
-            throw ECliError(QStringLiteral("--backup sichert nur Datenbankdateien; eine PostgreSQL-Datenbank sichern "
-                                           "Sie mit den Werkzeugen des Servers (pg_dump)."));
-        backup = BackupDatabaseFile(CliDatabaseFile(AArgs.Database));
-    }
+    if (AArgs.Command == QLatin1String("fix") && AArgs.Backup && IsPostgreSQLDatabase(AArgs.Database))
+        throw ECliError(QStringLiteral("--backup sichert nur Datenbankdateien; eine PostgreSQL-Datenbank sichern "
+                                       "Sie mit den Werkzeugen des Servers (pg_dump)."));
     if (AArgs.Command == QLatin1String("sql")) {
         QStringList lines;
         Sql(AArgs, [&lines](const QString& ALine) { lines << ALine; });
@@ -119,7 +139,7 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
     if (AArgs.Command == QLatin1String("fields"))
         return Fields(AArgs);
     if (AArgs.Command == QLatin1String("check"))
-        return Check();
+        return Check(AArgs);
     if (AArgs.Command == QLatin1String("fix"))
         return Fix(AArgs);
     if (AArgs.Command == QLatin1String("values"))
@@ -220,10 +240,12 @@ int TCliCommands::CheckSEP3(bool APerLoctype, QStringList& AReport)
     return SEP3Check(FQuarexDB, SEP3LocType, AReport);
 }
 
-QStringList TCliCommands::Check()
+QStringList TCliCommands::Check(const TCliArguments& AArgs)
 {
     QStringList report;
-    CheckSEP3(FPerLoctype, report);
+    const int level = CheckSEP3(FPerLoctype, report);
+    if (AArgs.Status && level > 0)
+        FExitStatus = 1;
     QStringList lines;
     for (const QString& line : report)
         lines << EscapeField(line);
@@ -239,6 +261,12 @@ QStringList TCliCommands::Fix(const TCliArguments& AArgs)
         lines << EscapeField(line);
     if (level == 0)
         return lines;
+    if (AArgs.Backup) {
+        // Only a correction that can run gets a copy made first.
+        const QString file = CliDatabaseFile(AArgs.Database);
+        CheckCorrectable(file);
+        lines.prepend(EscapeField(QStringLiteral("Sicherung angelegt: %1").arg(BackupDatabaseFile(file))));
+    }
     SEP3Correct(FQuarexDB, level);
     QStringList after;
     SEP3Check(FQuarexDB, SEP3LocType, after);
@@ -300,9 +328,9 @@ QStringList TCliCommands::Demo(const TCliArguments& AArgs)
     if (!AArgs.Schema.isEmpty())
         throw ECliError(QStringLiteral("Die Option --schema gilt beim Befehl demo nur für eine PostgreSQL-Datenbank."));
     const QString path = QFileInfo(AArgs.Database).absoluteFilePath();
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         throw ECliError(QStringLiteral("Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(path));
-    TQuarexDemoBuilder::CreateSQLiteFile(path, options);
+    TQuarexDemoBuilder::CreateSQLiteFile(path, options, true);
     return {};
 }
 

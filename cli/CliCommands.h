@@ -33,6 +33,9 @@ public:
     // Runs the command of AArgs; returns its output lines (unescaped parts
     // already joined and escaped). Raises on every error.
     QStringList Run(const TCliArguments& AArgs);
+    // The exit status of a command that succeeded: 0, or 1 for check --status
+    // when a correction is due.
+    int ExitStatus() const { return FExitStatus; }
     // The sql command: opens the database (any one, no Quarex catalogue
     // needed) and runs the statement; a statement that returns rows hands the
     // header line and then each row line to AWriteLine as it is read.
@@ -43,7 +46,7 @@ private:
     QStringList Types();
     QStringList Tables(const TCliArguments& AArgs);
     QStringList Fields(const TCliArguments& AArgs);
-    QStringList Check();
+    QStringList Check(const TCliArguments& AArgs);
     QStringList Fix(const TCliArguments& AArgs);
     QStringList Demo(const TCliArguments& AArgs);
     QStringList Values(const TCliArguments& AArgs);
@@ -61,12 +64,18 @@ private:
     std::function<void(const QString&, int)> FProgress;
     bool FCounting = false;   // progress shown and Ctrl-C honoured (field count pass)
     bool FPerLoctype = false;
+    int FExitStatus = 0;      // see ExitStatus
 };
 
-// Copies the Access or SQLite file AFileName to "<name>.bak<ext>" beside it and
-// returns that name. Raises ECliError when the file is missing, the copy
-// exists already or copying fails.
+// Copies the Access or SQLite file AFileName to "<name>.bak<ext>" beside it
+// (when that name is taken: "<name>.bak2<ext>", ".bak3", ...) and returns the
+// copy's name. Raises ECliError when the file is missing or copying fails.
 QString BackupDatabaseFile(const QString& AFileName);
+
+// Raises ECliError when the correction could not write AFileName: an Access
+// file in use by Access (its lock file beside it), a file or folder that is
+// read-only.
+void CheckCorrectable(const QString& AFileName);
 
 // Raised by verify when the Access file has problems; the message holds one
 // line per problem and a closing count.

@@ -7,6 +7,23 @@
 #include <QDateTime>
 #include <QLocale>
 
+namespace {
+
+// C0 and C1 control characters and DEL: what a terminal may take as a command.
+bool IsControl(QChar AChar)
+{
+    const char16_t u = AChar.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+// "\xHH" for a control character.
+QString ControlEscape(QChar AChar)
+{
+    return QStringLiteral("\\x%1").arg(static_cast<uint>(AChar.unicode()), 2, 16, QLatin1Char('0'));
+}
+
+}  // namespace
+
 QString EscapeField(const QString& AText)
 {
     QString result;
@@ -26,9 +43,18 @@ QString EscapeField(const QString& AText)
             result += QLatin1String("\\\\");
             break;
         default:
-            result += c;
+            result += IsControl(c) ? ControlEscape(c) : QString(c);
         }
     }
+    return result;
+}
+
+QString EscapeMessage(const QString& AText)
+{
+    QString result;
+    result.reserve(AText.size());
+    for (const QChar c : AText)
+        result += IsControl(c) && c != QLatin1Char('\n') ? ControlEscape(c) : QString(c);
     return result;
 }
 

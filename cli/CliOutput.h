@@ -11,8 +11,11 @@
 class TListViewIntf;
 
 // A value as one field: tab -> "\t", line feed -> "\n", carriage return ->
-// "\r", backslash -> "\\"; everything else unchanged.
+// "\r", backslash -> "\\", any other control character (C0, DEL, C1) ->
+// "\xHH"; everything else unchanged.
 QString EscapeField(const QString& AText);
+// An error text for stderr: every control character but the line feed as "\xHH".
+QString EscapeMessage(const QString& AText);
 
 // One output line: the escaped fields joined by tabs.
 QString RowLine(const QStringList& AFields);

@@ -6,6 +6,7 @@
 // ends at once.
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliOutput.h"
 #include "quarexdb/Obj_GlobalCancel.h"
 
 #include <QCoreApplication>
@@ -70,18 +71,18 @@ int main(int argc, char* argv[])
     try {
         args = ParseCliArguments(application.arguments().mid(1));
     } catch (const Exception& e) {
-        WriteTo(stderr, e.Message() + QStringLiteral("\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
+        WriteTo(stderr, EscapeMessage(e.Message()) + QStringLiteral("\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
         return 2;
     }
-    if (args.Help) {
-        WriteTo(stdout, CliUsage());
-        return 0;
+    if (args.Help || args.Version) {
+        WriteTo(stdout, args.Version ? CliVersion() : args.HelpCommand.isEmpty() ? CliUsage() : CliCommandHelp(args.HelpCommand));
+        return std::ferror(stdout) ? 2 : 0;
     }
 
     QStringList output;
     bool progressShown = false;
     auto fail = [&progressShown](const QString& AMessage) {
-        WriteTo(stderr, (progressShown ? QStringLiteral("\n") : QString()) + AMessage + QLatin1Char('\n'));
+        WriteTo(stderr, (progressShown ? QStringLiteral("\n") : QString()) + EscapeMessage(AMessage) + QLatin1Char('\n'));
         return 2;
     };
     try {
@@ -109,10 +110,10 @@ int main(int argc, char* argv[])
         for (const QString& line : output)
             text += line + QLatin1Char('\n');
         WriteOut(text, true);
+        return commands.ExitStatus();
     } catch (const Exception& e) {
         return fail(e.Message());
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    return 0;
 }

@@ -1,12 +1,14 @@
 #include "generaldb/ADOAccessProvider.h"
 
 #include "generaldb/ADOConnection.h"
+#include "generaldb/AccessDialect.h"
 #include "generaldb/GeneralDBError.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #if __has_include("jet/SqlBridge.h")
 #include "jet/SqlBridge.h"
@@ -55,6 +57,26 @@ public:
         return true;
     }
 
+    // Access SQL becomes SQLite SQL here; a crosstab asks the engine for its columns.
+    QString EngineStatement(const QString& ASQL) const override
+    {
+        return AccessToSQLite(ASQL, [this](const QString& AStatement) {
+            QSqlQuery query(Database());
+            query.setForwardOnly(true);
+            if (!query.exec(AStatement)) {
+                const QString engine = EngineErrorText(query.lastError());
+                throw EGeneralDBError(QStringLiteral("Die Spalten der Kreuztabelle konnten nicht ermittelt werden: "
+                                                     "%1\nAnweisung: %2")
+                                          .arg(ShortStatementText(engine), ShortStatementText(AStatement)),
+                                      engine, AStatement);
+            }
+            QList<QVariant> values;
+            while (query.next())
+                values << query.value(0);
+            return values;
+        });
+    }
+
     QStringList TableNames(bool AIncludeSystem) override
     {
         return Guard(QStringLiteral("Die Tabellennamen"), [&] { return ToQStringList(FBridge->TableNames(AIncludeSystem)); });
@@ -66,7 +88,35 @@ public:
                      [&] { return ToQStringList(FBridge->ColumnNames(ATable.toStdString())); });
     }
 
+    QList<TADOIndexInfo> Indexes(const QString& ATable) override
+    {
+        QList<TADOIndexInfo> result;
+        try {
+            for (const jet::SqlSession::IndexSummary& index : FBridge->Indexes(ATable.toStdString())) {
+                TADOIndexInfo info;
+                info.Name = QString::fromStdString(index.Name);
+                info.Columns = ToQStringList(index.Columns);
+                info.DropStatement = QStringLiteral("DROP INDEX %1 ON %2").arg(AccessName(info.Name), AccessName(ATable));
+                result.append(info);
+            }
+        } catch (const std::exception& error) {
+            const QString engine = QString::fromUtf8(error.what());
+            throw EGeneralDBError(QStringLiteral("Die Indizes von \"%1\" der Access-Datei \"%2\" konnten nicht gelesen "
+                                                 "werden: %3")
+                                      .arg(ATable, FPath, engine),
+                                  engine);
+        }
+        return result;
+    }
+
 private:
+    // A name as Access SQL writes it: in brackets unless it is a plain word.
+    static QString AccessName(const QString& AName)
+    {
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        return plain.match(AName).hasMatch() ? AName : QLatin1Char('[') + AName + QLatin1Char(']');
+    }
+
     template <typename F>
     QStringList Guard(const QString& AWhat, F AFunction)
     {

@@ -54,6 +54,12 @@ TADOConnectionString TADOConnectionString::Parse(const QString& AText)
             ++i;
         const QString key = AText.mid(start, i - start).trimmed();
         if (i >= n || AText[i] == QLatin1Char(';')) {
+            // After a password the part is most likely the rest of it (a ";" in
+            // a password without quotes): never echoed.
+            if (!key.isEmpty() && !result.FItems.isEmpty() && IsPasswordKey(result.FItems.last().first))
+                throw EGeneralDBError(QStringLiteral("Ungültige Verbindungszeichenfolge: der Teil nach dem Passwort hat "
+                                                     "kein \"=\". Ein Passwort mit \";\" gehört in Anführungszeichen "
+                                                     "(Password=\"...\")."));
             if (!key.isEmpty())
                 throw EGeneralDBError(QStringLiteral("Ungültige Verbindungszeichenfolge: der Teil \"%1\" hat kein \"=\".")
                                           .arg(IsPasswordKey(key) ? key.left(key.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("***")
@@ -203,6 +209,8 @@ QSqlDatabase TADOProviderSession::Database() const { return QSqlDatabase::databa
 
 bool TADOProviderSession::TryExecuteNative(TADOConnection&, const QString&, qint64&) { return false; }
 
+QList<TADOIndexInfo> TADOProviderSession::Indexes(const QString&) { return {}; }
+
 TRowsAffected::TRowsAffected(const QSqlDatabase& ADatabase)
 {
     const QVariant handle = ADatabase.driver() ? ADatabase.driver()->handle() : QVariant();
@@ -325,6 +333,7 @@ void TADOConnection::Close()
         return;
     for (TADOQuery* query : FQueries)
         query->ConnectionClosing();
+    FInTransaction = false;
     FSession.reset();
     FProviderName.clear();
     if (QSqlDatabase::contains(FQtConnectionName)) {
@@ -354,6 +363,32 @@ void TADOConnection::GetFieldNames(const QString& ATableName, QStringList& AList
     AList = FSession->ColumnNames(ATableName);
 }
 
+QList<TADOIndexInfo> TADOConnection::GetIndexes(const QString& ATableName)
+{
+    CheckConnected(QStringLiteral("Das Lesen der Indizes von \"%1\"").arg(ATableName));
+    return FSession->Indexes(ATableName);
+}
+
+void TADOConnection::BeginTrans()
+{
+    Execute(QStringLiteral("BEGIN"));
+    FInTransaction = true;
+}
+
+void TADOConnection::CommitTrans()
+{
+    Execute(QStringLiteral("COMMIT"));
+    FInTransaction = false;
+}
+
+void TADOConnection::RollbackTrans()
+{
+    if (!FInTransaction || !Connected())
+        return;
+    FInTransaction = false;
+    Execute(QStringLiteral("ROLLBACK"));
+}
+
 qint64 TADOConnection::Execute(const QString& ACommandText)
 {
     CheckConnected(QStringLiteral("Das Ausführen einer SQL-Anweisung"));
@@ -363,10 +398,11 @@ qint64 TADOConnection::Execute(const QString& ACommandText)
     trace.EngineText = ACommandText;
     Trace(trace);
     qint64 rows = 0;
-    if (FSession->TryExecuteNative(*this, ACommandText, rows))
+    const QString text = FSession->EngineStatement(ACommandText);
+    if (FSession->TryExecuteNative(*this, text, rows))
         return rows;
     QSqlDatabase db = Database();
-    return ExecuteOnDatabase(db, FSession->EngineStatement(ACommandText));
+    return ExecuteOnDatabase(db, text);
 }
 
 QSqlDatabase TADOConnection::Database() const

@@ -72,6 +72,15 @@ struct TADOStatementTrace {
 
 class TADOConnection;
 
+// An index of a table as the engine keeps it: its name, its columns in key
+// order, and the statement that removes it (empty when the engine cannot
+// remove it on its own, as an index made by a UNIQUE or PRIMARY KEY clause).
+struct TADOIndexInfo {
+    QString Name;
+    QStringList Columns;
+    QString DropStatement;
+};
+
 // The engine side of one open connection. The connection creates it through
 // the registry on Open and frees it on Close, before the Qt connection goes.
 class TADOProviderSession : public TObject {
@@ -95,6 +104,8 @@ public:
     virtual QStringList TableNames(bool AIncludeSystem) = 0;
     // Column names of a table in table order; empty when the table is missing.
     virtual QStringList ColumnNames(const QString& ATable) = 0;
+    // Indexes of a table; empty when the table is missing or has none.
+    virtual QList<TADOIndexInfo> Indexes(const QString& ATable);
     // How the engine reads quotes and comments (for the one-statement check).
     virtual TSQLDialect Dialect() const { return TSQLDialect::Standard; }
 
@@ -148,6 +159,18 @@ public:
     void GetTableNames(QStringList& AList, bool ASystemTables = false);
     void GetFieldNames(const QString& ATableName, QStringList& AList);
 
+    // The indexes of a table. Raises EGeneralDBError when the connection is closed.
+    QList<TADOIndexInfo> GetIndexes(const QString& ATableName);
+
+    // Transactions: the SQL statements BEGIN, COMMIT and ROLLBACK, run through
+    // Execute on every provider, so several statements count as one. Raise
+    // EGeneralDBError when the engine refuses one; RollbackTrans on a
+    // connection without a transaction raises nothing and does nothing.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const { return FInTransaction; }
+
     // Runs a command that returns no rows directly on the connection; returns
     // the rows affected. Offered to the session first. Raises EGeneralDBError.
     qint64 Execute(const QString& ACommandText);
@@ -175,6 +198,7 @@ private:
     QString FProviderName;      // provider of the open connection
     std::unique_ptr<TADOProviderSession> FSession;  // set while open
     QList<TADOQuery*> FQueries;  // queries bound to this connection (not owned)
+    bool FInTransaction = false;  // BeginTrans ran, CommitTrans or RollbackTrans not yet
 };
 
 // ---------------------------------------------------------------------------

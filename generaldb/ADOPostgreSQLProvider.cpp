@@ -18,7 +18,7 @@ const QStringList& KnownKeys()
 {
     static const QStringList keys = {QStringLiteral("Provider"), QStringLiteral("Host"),     QStringLiteral("Port"),
                                      QStringLiteral("Database"), QStringLiteral("User ID"),  QStringLiteral("Password"),
-                                     QStringLiteral("Search Path")};
+                                     QStringLiteral("Search Path"), QStringLiteral("Mode")};
     return keys;
 }
 
@@ -173,7 +173,7 @@ QString QuotePostgreSQLIdentifier(const QString& AName)
 QString MaskConnectionPassword(const QString& AConnection)
 {
     static const QRegularExpression password(
-        QStringLiteral(R"(((?:^|;)\s*(?:Password|Pwd)\s*=\s*)("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^;]*))"),
+        QStringLiteral(R"(((?:^|;)\s*(?:Password|Pwd)\s*=\s*)("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^;]*(?:;[^;=]*(?=;|$))*))"),
         QRegularExpression::CaseInsensitiveOption);
     QString result = AConnection;
     result.replace(password, QStringLiteral("\\1***"));
@@ -248,6 +248,32 @@ public:
                           {ATable});
     }
 
+    // Every index on the table, one row per indexed column; an index behind a
+    // PRIMARY KEY or UNIQUE constraint goes with its constraint.
+    QList<TADOIndexInfo> Indexes(const QString& ATable) override
+    {
+        const QVariantList table = {ATable};
+        const QString from = QStringLiteral(
+            " FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_namespace n ON n.oid = i.relnamespace "
+            "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = ANY (x.indkey) "
+            "LEFT JOIN pg_constraint c ON c.conindid = x.indexrelid AND c.conrelid = x.indrelid "
+            "WHERE x.indrelid = to_regclass(?) ORDER BY i.relname, array_position(x.indkey::int2[], a.attnum)");
+        const QStringList names = ReadColumn(QStringLiteral("SELECT i.relname") + from, table);
+        const QStringList columns = ReadColumn(QStringLiteral("SELECT a.attname") + from, table);
+        const QStringList drops = ReadColumn(
+            QStringLiteral("SELECT CASE WHEN c.oid IS NULL THEN 'DROP INDEX ' || quote_ident(n.nspname) || '.' || "
+                           "quote_ident(i.relname) ELSE 'ALTER TABLE ' || x.indrelid::regclass::text || "
+                           "' DROP CONSTRAINT ' || quote_ident(c.conname) END") + from,
+            table);
+        QList<TADOIndexInfo> result;
+        for (int r = 0; r < names.size() && r < columns.size() && r < drops.size(); ++r) {
+            if (result.isEmpty() || result.last().Name != names[r])
+                result.append(TADOIndexInfo{names[r], {}, drops[r]});
+            result.last().Columns.append(columns[r]);
+        }
+        return result;
+    }
+
     QStringList ReadColumn(const QString& ASQL, const QVariantList& AValues)
     {
         QSqlDatabase db = Database();
@@ -279,6 +305,35 @@ QString CitextSchema(QSqlDatabase& ADatabase)
         query.next())
         return query.value(0).toString();
     return QString();
+}
+
+// Operators and functions over citext in a schema on the search path that do
+// not come with an extension: whoever can create objects in such a schema
+// could have them run in place of citext's own on every comparison. Given as
+// "schema.name"; empty when there are none or citext is not installed.
+QStringList CitextImpostors(QSqlDatabase& ADatabase)
+{
+    static const QString sql = QStringLiteral(
+        "WITH ct AS (SELECT t.oid AS typ, e.extnamespace AS ns FROM pg_extension e "
+        "JOIN pg_type t ON t.typnamespace = e.extnamespace AND t.typname = 'citext' WHERE e.extname = 'citext') "
+        "SELECT n.nspname || '.' || o.oprname FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace, ct "
+        "WHERE ct.typ IN (o.oprleft, o.oprright) AND o.oprnamespace <> ct.ns "
+        "AND n.nspname = ANY (current_schemas(false)) AND NOT EXISTS (SELECT 1 FROM pg_depend d "
+        "WHERE d.classid = 'pg_operator'::regclass AND d.objid = o.oid AND d.deptype = 'e') "
+        "UNION ALL "
+        "SELECT n.nspname || '.' || p.proname || '()' FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace, ct "
+        "WHERE ct.typ = ANY (p.proargtypes::oid[]) AND p.pronamespace <> ct.ns "
+        "AND n.nspname = ANY (current_schemas(false)) AND NOT EXISTS (SELECT 1 FROM pg_depend d "
+        "WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e') ORDER BY 1");
+    QSqlQuery query(ADatabase);
+    if (!query.exec(sql))
+        throw EGeneralDBError(QStringLiteral("Die Operatoren der PostgreSQL-Datenbank konnten nicht geprüft werden: %1")
+                                  .arg(EngineErrorText(query.lastError())),
+                              EngineErrorText(query.lastError()));
+    QStringList result;
+    while (query.next())
+        result << query.value(0).toString();
+    return result;
 }
 
 std::unique_ptr<TADOProviderSession> OpenPostgreSQL(const TADOConnectionString& AParams, const QString& AQtName)
@@ -359,6 +414,17 @@ std::unique_ptr<TADOProviderSession> OpenPostgreSQL(const TADOConnectionString& 
                                   error.EngineText());
         }
     }
+    const QStringList impostors = CitextImpostors(db);
+    if (!impostors.isEmpty())
+        throw EGeneralDBError(QStringLiteral("Die PostgreSQL-Datenbank %1 wird nicht geöffnet: auf ihrem Suchpfad stehen "
+                                             "Operatoren oder Funktionen für citext, die nicht zur Erweiterung citext "
+                                             "gehören (%2). Wer sie angelegt hat, könnte bei jedem Textvergleich Code "
+                                             "unter Ihrem Namen ausführen lassen; entfernen Sie sie oder wählen Sie mit "
+                                             "\"Search Path\" ein Schema ohne sie.")
+                                  .arg(where, impostors.join(QStringLiteral(", "))));
+    // Mode=Read: the session cannot change the database.
+    if (AParams.Value(QStringLiteral("Mode")).compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0)
+        ExecuteOnDatabase(db, QStringLiteral("SET default_transaction_read_only TO on"));
     return std::make_unique<TPostgreSQLSession>(AQtName);
 }
 

@@ -25,7 +25,8 @@ QString PostgreSQLFoldedName(const QString& AName, const QString& AWhat);
 // AName between double quotes, inner double quotes doubled.
 QString QuotePostgreSQLIdentifier(const QString& AName);
 
-// The connection string with the value of every "Password" or "Pwd" key
+// The connection string with the value of every "Password" or "Pwd" key, and
+// the parts without "=" that follow it (the rest of a password holding ";"),
 // replaced by "***"; works on strings that do not parse as well.
 QString MaskConnectionPassword(const QString& AConnection);
 

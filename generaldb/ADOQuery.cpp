@@ -665,7 +665,7 @@ void TADOQuery::Stream(const std::function<void(const QStringList& ANames)>& AOn
     if (error.isValid()) {
         const QString engine = EngineErrorText(error);
         throw EGeneralDBError(
-            QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(engine, CommandText()),
+            QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
     }
 }
@@ -725,10 +725,11 @@ qint64 TADOQuery::ExecSQL()
 
     if (FParameters.Count() == 0 && !FPrepared) {
         qint64 rows = 0;
-        if (FConnection->Session()->TryExecuteNative(*FConnection, FEngineText, rows))
+        const QString text = SessionText();
+        if (FConnection->Session()->TryExecuteNative(*FConnection, text, rows))
             return rows;
         QSqlDatabase db = FConnection->Database();
-        return ExecuteOnDatabase(db, SessionText());
+        return ExecuteOnDatabase(db, text);
     }
     QSqlQuery& statement = PreparedStatement(action);
     BindParameters(statement);

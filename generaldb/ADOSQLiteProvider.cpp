@@ -101,6 +101,24 @@ public:
         return ReadColumn(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(ATable)), 1);
     }
 
+    // PRAGMA index_list names each index and where it comes from ("c": made
+    // by CREATE INDEX, the only kind DROP INDEX removes).
+    QList<TADOIndexInfo> Indexes(const QString& ATable) override
+    {
+        QList<TADOIndexInfo> result;
+        const QStringList names = ReadColumn(QStringLiteral("PRAGMA index_list(%1)").arg(QuoteIdentifier(ATable)), 1);
+        const QStringList origins = ReadColumn(QStringLiteral("PRAGMA index_list(%1)").arg(QuoteIdentifier(ATable)), 3);
+        for (int i = 0; i < names.size(); ++i) {
+            TADOIndexInfo index;
+            index.Name = names[i];
+            index.Columns = ReadColumn(QStringLiteral("PRAGMA index_info(%1)").arg(QuoteIdentifier(names[i])), 2);
+            if (origins.value(i) == QLatin1String("c"))
+                index.DropStatement = QStringLiteral("DROP INDEX %1").arg(QuoteIdentifier(names[i]));
+            result.append(index);
+        }
+        return result;
+    }
+
 private:
     QStringList ReadColumn(const QString& ASQL, int AColumn)
     {

@@ -139,9 +139,12 @@ bool TGeneralDB::TABLE_Exist(const QString& ATabName)
         return true;
     if (FTableMisses->IndexOf(upper) >= 0)
         return false;
+    const QString probe = QStringLiteral("SELECT %1 FROM %2 WHERE 1=2").arg(QStringLiteral(" * "), ATabName);
+    // A name that would smuggle in a second statement is an error, not a miss.
+    FConnection->CheckSingleStatement(probe);
     try {
         FInternQuery->SQL().Clear();
-        FInternQuery->SQL().Add(QStringLiteral("SELECT %1 FROM %2 WHERE 1=2").arg(QStringLiteral(" * "), ATabName));
+        FInternQuery->SQL().Add(probe);
         FInternQuery->Open();
         FInternQuery->Close();
         return true;

@@ -5,7 +5,9 @@
 // Year ... Weekday, DateAdd, DateDiff, DatePart, DateSerial), Format and the
 // helper the dialect uses for "&". Dates travel as the bridge's text form
 // "YYYY-MM-DD HH:MM:SS"; a bad argument ends the statement with an error
-// naming the function.
+// naming the function. Left, Right and IsNull are SQLite keywords: they are
+// registered as access_left, access_right and access_isnull, the names the
+// dialect rewrite gives them.
 #pragma once
 
 struct sqlite3;

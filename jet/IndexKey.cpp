@@ -76,7 +76,10 @@ CharKeyCode FallbackCode(char32_t c) {
 void AppendText(std::vector<uint8_t>& out, std::u32string_view text, bool newer, const ColumnDef* column,
                 const KeyContext* context) {
     while (!text.empty() && text.back() == U' ') text.remove_suffix(1);
-    std::vector<uint8_t> accents, third, extra;
+    thread_local std::vector<uint8_t> accents, third, extra;
+    accents.clear();
+    third.clear();
+    extra.clear();
     CharKeyCode fallback;
     for (char32_t c : text) {
         const CharKeyCode* code = FindCharKeyCode(newer, c);
@@ -305,10 +308,8 @@ std::vector<uint8_t> EncodeIndexKey(const TableDef& table, const IndexDef& index
     return key;
 }
 
-std::vector<uint8_t> TextOrderKey(std::u32string_view text, bool newer) {
-    std::vector<uint8_t> key;
+void AppendTextOrderKey(std::vector<uint8_t>& key, std::u32string_view text, bool newer) {
     AppendText(key, text, newer, nullptr, nullptr);
-    return key;
 }
 
 }  // namespace jet

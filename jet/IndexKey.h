@@ -37,7 +37,7 @@ std::vector<uint8_t> EncodeIndexKey(const TableDef& table, const IndexDef& index
 // The text part of an ascending key in the General order (newer: the codes of
 // version byte 1), for comparing texts as an index orders them. Never refuses:
 // characters no table covers sort after all others, by code point.
-std::vector<uint8_t> TextOrderKey(std::u32string_view text, bool newer);
+void AppendTextOrderKey(std::vector<uint8_t>& key, std::u32string_view text, bool newer);
 
 // True when every key column has a type (and, for text, a collation) the
 // encoder handles; single characters may still be refused.

@@ -536,24 +536,12 @@ std::string KeyText(const IndexDef& index, const std::vector<Value>& values) {
 // Whether an entry other than the row's own has exactly this key.
 bool KeyTaken(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const Entry& key,
               const RowLocation& row) {
-    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
-    Entry lowest = key;
-    lowest.insert(lowest.end(), layout.RowPointerSize, 0);
-    TreePath path = Descend(tx, index, lowest, table.Name);
-    IndexPage leaf = path.Pages.back();
-    size_t slot = path.Slots.back();
-    for (int hops = 0; hops < MaxDepth; ++hops) {
-        for (; slot < leaf.Entries.size(); ++slot) {
-            const Entry& e = leaf.Entries[slot];
-            if (e.size() != key.size() + layout.RowPointerSize || !std::equal(key.begin(), key.end(), e.begin()))
-                return false;
-            if (!(leaf.EntryRow(slot, layout) == row)) return true;
-        }
-        if (!leaf.Next) return false;
-        leaf = ReadPage(tx, leaf.Next, table.Name);  // equal keys may go on in the next leaf
-        slot = 0;
-    }
-    return false;
+    bool taken = false;
+    ForEachRowWithKey(tx, table, index, key, [&](const RowLocation& other) {
+        taken = !(other == row);
+        return !taken;
+    });
+    return taken;
 }
 
 }  // namespace
@@ -565,6 +553,28 @@ std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table) {
         if (index.DataNumber >= 0 && index.DataNumber < table.IndexDataCount && numbers.insert(index.DataNumber).second)
             result.push_back(&index);
     return result;
+}
+
+void ForEachRowWithKey(WriteTransaction& tx, const TableDef& table, const IndexDef& index,
+                       const std::vector<uint8_t>& key, const std::function<bool(const RowLocation&)>& visit) {
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    Entry lowest = key;
+    lowest.insert(lowest.end(), layout.RowPointerSize, 0);
+    TreePath path = Descend(tx, index, lowest, table.Name);
+    IndexPage leaf = path.Pages.back();
+    size_t slot = path.Slots.back();
+    std::set<uint32_t> seen;
+    while (seen.insert(leaf.Number).second) {
+        for (; slot < leaf.Entries.size(); ++slot) {
+            const Entry& e = leaf.Entries[slot];
+            if (e.size() != key.size() + layout.RowPointerSize || !std::equal(key.begin(), key.end(), e.begin()))
+                return;
+            if (!visit(leaf.EntryRow(slot, layout))) return;
+        }
+        if (!leaf.Next) return;
+        leaf = ReadPage(tx, leaf.Next, table.Name);  // equal keys may go on in the next leaf
+        slot = 0;
+    }
 }
 
 void WalkIndex(const uint8_t* (*pageOf)(void*, uint32_t), void* context, uint32_t root, const Format& format,

@@ -38,6 +38,12 @@ void RemoveIndexEntries(WriteTransaction& transaction, const TableDef& table, co
 void ChangeIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
                         const std::vector<uint8_t>& oldRow, const std::vector<uint8_t>& newRow);
 
+// Visits the rows whose entries in the index carry exactly this key (as
+// EncodeIndexKey makes it), in index order, reading the transaction's pages;
+// visit returns false to stop.
+void ForEachRowWithKey(WriteTransaction& transaction, const TableDef& table, const IndexDef& index,
+                       const std::vector<uint8_t>& key, const std::function<bool(const RowLocation&)>& visit);
+
 // The physical indexes of a table: one logical index per physical index number.
 std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table);
 

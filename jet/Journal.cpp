@@ -70,13 +70,23 @@ void WriteAll(int fd, const uint8_t* data, size_t length, uint64_t offset, const
     }
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
+// Reads the journal beside databasePath; false when there is none. A link, a
+// FIFO or anything else that is no regular file is refused (not followed, not
+// waited for).
+bool ReadJournal(const std::string& databasePath, const std::string& path, std::vector<uint8_t>& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return false;
+        if (errno == ELOOP)
+            Fail(databasePath, "the journal " + path + " is a symbolic link, not a journal of this program; "
+                               "remove it; the file was not read or changed");
+        Fail(databasePath, SysError("cannot read the journal " + path));
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return false;
+        Fail(databasePath, "the journal " + path + " is no regular file, not a journal of this program; remove it; "
+                           "the file was not read or changed");
     }
     out.resize(size_t(st.st_size));
     size_t done = 0;
@@ -126,20 +136,36 @@ void CheckWritable(const std::string& databasePath) {
                                "; the file was not changed");
 }
 
+namespace {
+
+constexpr size_t HeaderSize = MagicSize + 4 + 8 + 4;
+constexpr size_t TrailerSize = MagicSize + 8;
+
+// Whether the journal's bytes were written to the end (trailer and checksum).
+bool Complete(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < HeaderSize + TrailerSize || std::memcmp(bytes.data(), JournalMagic, MagicSize) != 0 ||
+        std::memcmp(bytes.data() + bytes.size() - TrailerSize, JournalMagic, MagicSize) != 0)
+        return false;
+    std::vector<uint8_t> body(bytes.begin(), bytes.end() - TrailerSize);
+    return Checksum(body) == ReadU64(bytes.data() + bytes.size() - 8);
+}
+
+}  // namespace
+
+void CheckNoPendingJournal(const std::string& databasePath) {
+    const std::string journal = JournalPath(databasePath);
+    std::vector<uint8_t> bytes;
+    if (ReadJournal(databasePath, journal, bytes) && Complete(bytes))
+        Fail(databasePath, "a write to this file was interrupted and its journal " + journal +
+                               " is still there, so the file may be half-written; open it once for writing "
+                               "(not with Mode=Read) to roll the interrupted write back; nothing was read or changed");
+}
+
 bool RecoverJournal(const std::string& databasePath) {
     const std::string journal = JournalPath(databasePath);
     std::vector<uint8_t> bytes;
-    if (!ReadFile(journal, bytes)) return false;
-    const size_t headerSize = MagicSize + 4 + 8 + 4;
-    const size_t trailerSize = MagicSize + 8;
-    bool complete = bytes.size() >= headerSize + trailerSize &&
-                    std::memcmp(bytes.data(), JournalMagic, MagicSize) == 0 &&
-                    std::memcmp(bytes.data() + bytes.size() - trailerSize, JournalMagic, MagicSize) == 0;
-    if (complete) {
-        std::vector<uint8_t> body(bytes.begin(), bytes.end() - trailerSize);
-        complete = Checksum(body) == ReadU64(bytes.data() + bytes.size() - 8);
-    }
-    if (!complete) {
+    if (!ReadJournal(databasePath, journal, bytes)) return false;
+    if (!Complete(bytes)) {
         // Written only partly: the database itself was not touched.
         if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
             Fail(databasePath, SysError("cannot remove the incomplete journal " + journal));
@@ -148,14 +174,14 @@ bool RecoverJournal(const std::string& databasePath) {
     const uint32_t pageSize = ReadU32(bytes.data() + MagicSize);
     const uint64_t originalSize = ReadU64(bytes.data() + MagicSize + 4);
     const uint32_t count = ReadU32(bytes.data() + MagicSize + 12);
-    if (pageSize == 0 || uint64_t(count) * (4 + pageSize) + headerSize + trailerSize != bytes.size())
+    if (pageSize == 0 || uint64_t(count) * (4 + pageSize) + HeaderSize + TrailerSize != bytes.size())
         Fail(databasePath, "the journal " + journal + " is damaged; restore the file from a backup");
     int fd = ::open(databasePath.c_str(), O_RDWR);
     if (fd < 0)
         Fail(databasePath, SysError("an interrupted write must be rolled back from " + journal +
                                     ", but the file cannot be opened for writing"));
     try {
-        const uint8_t* entry = bytes.data() + headerSize;
+        const uint8_t* entry = bytes.data() + HeaderSize;
         for (uint32_t i = 0; i < count; ++i, entry += 4 + pageSize)
             WriteAll(fd, entry + 4, pageSize, uint64_t(ReadU32(entry)) * pageSize, databasePath);
         if (::ftruncate(fd, off_t(originalSize)) != 0) Fail(databasePath, SysError("cannot restore the file size"));
@@ -195,10 +221,14 @@ void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint
     PutU64(journal, sum);
 
     const std::string journalPath = JournalPath(path);
-    int fd = ::open(journalPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    // The journal holds original pages: it gets the database's own mode.
+    struct stat database {};
+    const mode_t mode = ::stat(path.c_str(), &database) == 0 ? (database.st_mode & 0666) : 0600;
+    int fd = ::open(journalPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) Fail(path, SysError("cannot create the journal " + journalPath) + "; the file was not changed");
     bool ok = true;
     try {
+        if (::fchmod(fd, mode) != 0) Fail(path, SysError("cannot set the mode of the journal " + journalPath));
         WriteAll(fd, journal.data(), journal.size(), 0, journalPath);
         if (::fsync(fd) != 0) Fail(path, SysError("cannot sync the journal " + journalPath));
     } catch (...) {

@@ -5,7 +5,9 @@
 // complete journal beside it rolls the interrupted write back, so a crash at
 // any moment leaves either the old or the new file, never a torn one.
 // Also the write guard: a file in use by Access (its lock file beside it) or
-// read-only on disk is refused before anything is written.
+// read-only on disk is refused before anything is written. The journal is
+// created with the database file's mode and never through a link; only a
+// regular file is taken as a journal.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,12 @@ std::string JournalPath(const std::string& databasePath);
 // (.ldb beside an .mdb, .laccdb beside an .accdb) exists, or the file or its
 // folder is not writable.
 void CheckWritable(const std::string& databasePath);
+
+// Throws JetError when a complete journal of an interrupted write lies beside
+// the file (the file may be half-written; a read-only open must not roll it
+// back, so the message says how to). A journal that is a link, a FIFO or
+// anything but a regular file is an error too; an incomplete one is left.
+void CheckNoPendingJournal(const std::string& databasePath);
 
 // Restores the file from a complete journal left by an interrupted write and
 // removes the journal; removes an incomplete journal (the file was not touched

@@ -1,5 +1,5 @@
-// Row rules from the definition (primary key, Yes/No) and the stored column
-// properties (Required, AllowZeroLength, Expression).
+// Row rules from the definition (primary key) and the stored column
+// properties (Required, AllowZeroLength, Expression), plus the relationships.
 #include "jet/RowConstraints.h"
 
 #include "jet/Database.h"
@@ -29,7 +29,9 @@ RowConstraints RowConstraints::Read(Database& db, std::shared_ptr<const TableDef
     if (const IndexDef* key = table->PrimaryKey())
         for (const IndexColumn& c : key->Columns)
             if (c.ColumnPosition >= 0) rules[size_t(c.ColumnPosition)].Required = true;
-    return RowConstraints(std::move(table), std::move(rules), db.Path());
+    RowConstraints result(std::move(table), std::move(rules), db.Path());
+    result.FRelationships = ReadRelationships(db);
+    return result;
 }
 
 RowConstraints::RowConstraints(std::shared_ptr<const TableDef> table, std::vector<ColumnRule> rules, std::string file)
@@ -67,6 +69,16 @@ void RowConstraints::CheckRow(const std::vector<Value>& values, const std::vecto
                        "' (YYYY-MM-DD HH:MM:SS, a day of the month that exists)");
         }
     }
+}
+
+void RowConstraints::BeforeChange(WriteTransaction& tx, const RowLocation& row, const std::vector<Value>& values,
+                                  const std::vector<bool>& changed) const {
+    CheckRow(values, changed);
+    if (!FRelationships.empty()) BeforeRowChange(tx, FRelationships, *FTable, row, values, changed);
+}
+
+void RowConstraints::BeforeDelete(WriteTransaction& tx, const RowLocation& row) const {
+    if (!FRelationships.empty()) BeforeRowDelete(tx, FRelationships, *FTable, row);
 }
 
 }  // namespace jet

@@ -1,10 +1,12 @@
 // The rules a new or changed row must keep before it is written, as Access
 // enforces them: no NULL in a primary-key column or one whose Required
 // property is set, no '' where the column does not allow zero length, no text
-// that is no real date in a date column, no value for a calculated column.
-// Owns one table's rules (read once from its definition and stored properties).
+// that is no real date in a date column, no value for a calculated column, no
+// broken enforced relationship. Owns one table's rules (read once).
 #pragma once
 
+#include "jet/Relationships.h"
+#include "jet/RowLocation.h"
 #include "jet/TableDef.h"
 #include "jet/Value.h"
 
@@ -15,6 +17,7 @@
 namespace jet {
 
 class Database;
+class WriteTransaction;
 
 // What Access keeps for one column beyond its type and length.
 struct ColumnRule {
@@ -37,12 +40,19 @@ public:
     // written by then.
     void CheckRow(const std::vector<Value>& values, const std::vector<bool>& changed) const;
 
+    // A stored row is about to change (CheckRow, then the enforced
+    // relationships: see BeforeRowChange) or to go (BeforeRowDelete).
+    void BeforeChange(WriteTransaction& transaction, const RowLocation& row, const std::vector<Value>& values,
+                      const std::vector<bool>& changed) const;
+    void BeforeDelete(WriteTransaction& transaction, const RowLocation& row) const;
+
     const ColumnRule& Rule(size_t position) const { return FRules.at(position); }
 
 private:
     std::shared_ptr<const TableDef> FTable;
     std::vector<ColumnRule> FRules;  // by column position
     std::string FFile;
+    std::vector<Relationship> FRelationships;  // every relationship of the file (cascades may chain)
 };
 
 }  // namespace jet

@@ -5,6 +5,7 @@
 
 #include "jet/CivilDate.h"
 
+#include "jet/AccessText.h"
 #include "jet/Bytes.h"
 #include "jet/ColumnCodec.h"
 #include "jet/DataPage.h"
@@ -15,6 +16,7 @@
 #include "jet/LongValue.h"
 #include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
+#include "jet/RowDecoder.h"
 #include "jet/RowPointer.h"
 #include "jet/WriteTransaction.h"
 
@@ -151,7 +153,7 @@ bool ParseDateTimeText(const std::string& text, double* days) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
     char tail = 0;
     int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d%c", &y, &mo, &d, &h, &mi, &s, &ms, &tail);
-    if (n != 3 && n != 6 && n != 7) return false;
+    if (n != 3 && n != 6 && n != 7) return AccessTextToDays(text, days);  // DD.MM.YYYY and the other forms Access reads
     if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || y < 1) return false;
     // No day beyond its month: 2021-02-30 is no date (not 2021-03-02).
     int64_t backYear = 0;
@@ -188,9 +190,9 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
     };
     auto real = [&]() {
         if (value.GetKind() == Value::Kind::Text) {
-            char* end = nullptr;
-            double r = std::strtod(value.AsText().c_str(), &end);
-            if (value.AsText().empty() || *end) Refuse("text '" + value.AsText() + "' is not a number", file, table, name);
+            double r = 0;  // "," or "." before the decimals, as Access reads numbers
+            if (!AccessTextToNumber(value.AsText(), &r))
+                Refuse("text '" + value.AsText() + "' is not a number", file, table, name);
             return r;
         }
         if (value.GetKind() == Value::Kind::Binary) Refuse("value does not convert to a number", file, table, name);
@@ -224,7 +226,8 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
         double days = 0;
         if (value.GetKind() == Value::Kind::Text) {
             if (!ParseDateTimeText(value.AsText(), &days))
-                Refuse("text '" + value.AsText() + "' is no date (YYYY-MM-DD HH:MM:SS)", file, table, name);
+                Refuse("text '" + value.AsText() + "' is no date (YYYY-MM-DD HH:MM:SS or DD.MM.YYYY HH:MM:SS)", file,
+                       table, name);
         } else {
             days = real();
         }
@@ -297,6 +300,42 @@ bool HasLongValues(const TableDef& table) {
 
 }  // namespace
 
+namespace {
+
+// A live row's page rows and where its bytes are (behind its overflow pointer).
+struct LiveRow {
+    RowLocation Real;
+    PageRows Rows;
+    const std::vector<uint8_t>& Bytes() const { return Rows.Bytes[Real.Row]; }
+};
+
+LiveRow ReadLiveRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
+    if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is deleted", db.Path(), table.Name, {}, row.Page);
+    LiveRow live;
+    live.Real = RealLocation(tx, table, row, raw);
+    live.Rows = ReadRows(tx.Page(live.Real.Page), f);
+    return live;
+}
+
+}  // namespace
+
+std::vector<Value> ReadRowValues(WriteTransaction& tx, const TableDef& table, const RowLocation& row,
+                                 const std::vector<int>& positions) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const LiveRow live = ReadLiveRow(tx, table, row);
+    const RowLocation& real = live.Real;
+    const std::vector<uint8_t>& bytes = live.Bytes();
+    RowDecoder decoder(db.Channel(), f, table, db.CodePage());
+    decoder.Parse(bytes.data(), uint32_t(bytes.size()), real.Page);
+    std::vector<Value> values(table.Columns.size());
+    for (int p : positions) values.at(size_t(p)) = decoder.Decode(p);
+    return values;
+}
+
 void DeleteRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row) {
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
@@ -361,10 +400,9 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
     if (changes.empty()) return;
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
-    uint16_t raw = RawEntry(tx.Page(row.Page), f, row, db.Path(), table.Name);
-    if (raw & f.RowDeletedFlag) Refuse("row " + std::to_string(row.Row) + " is deleted", db.Path(), table.Name, {}, row.Page);
-    const RowLocation real = RealLocation(tx, table, row, raw);
-    PageRows rows = ReadRows(tx.Page(real.Page), f);
+    const LiveRow live = ReadLiveRow(tx, table, row);
+    const RowLocation real = live.Real;
+    const PageRows& rows = live.Rows;
     RowParts parts = SplitRow(rows.Bytes[real.Row], table, f, db.Path(), real.Page);
     for (const auto& [position, value] : changes)
         if (table.Columns.at(size_t(position)).Number >= parts.ColumnCount) {

@@ -6,6 +6,7 @@
 // pre-filter only ever drops rows SQLite would drop as well.
 #include "jet/SqlBridge.h"
 
+#include "jet/AccessText.h"
 #include "jet/CivilDate.h"
 #include "jet/Database.h"
 #include "jet/FieldCount.h"
@@ -15,6 +16,7 @@
 #include "jet/RowWriter.h"
 #include "jet/TableDefWriter.h"
 #include "jet/WriteTransaction.h"
+#include "jet/AccessFunctions.h"
 #include "jet/SqlFunctions.h"
 #include "jet/TableReader.h"
 
@@ -151,7 +153,7 @@ std::string DeclaredType(const ColumnDef& column, bool jet3) {
         return "DECIMAL(" + std::to_string(column.Precision) + "," + std::to_string(column.Scale) + ")";
     case ColumnType::DateTime:
     case ColumnType::ExtDateTime:
-        return "DATETIME";
+        return "DATETIME COLLATE " + std::string(AccessDateCollation);
     case ColumnType::Text:  // Length counts bytes: two per character after Jet 3
         return "VARCHAR(" + std::to_string(jet3 ? column.Length : column.Length / 2) + ") COLLATE " + std::string(AccessCollation);
     case ColumnType::Memo:
@@ -207,6 +209,16 @@ struct EqualityFilter {
     std::string FoldedText;
 };
 
+// A comparison of a number column with a text, which the bridge makes itself:
+// the text converts as Access reads numbers ("," or "." before the decimals);
+// a text that does not convert is unequal to every number.
+struct NumberTextFilter {
+    int Column = 0;
+    unsigned char Op = SQLITE_INDEX_CONSTRAINT_EQ;
+    bool Converts = false;
+    double Number = 0;
+};
+
 struct JetCursor {
     sqlite3_vtab_cursor Base{};  // must come first
     JetTable* Table = nullptr;
@@ -218,6 +230,7 @@ struct JetCursor {
     std::vector<Value> Cache;       // per column: value decoded on demand for the current row
     std::vector<char> Cached;       // per column: Cache holds the current row's value
     std::vector<EqualityFilter> Filters;
+    std::vector<NumberTextFilter> NumberFilters;
     size_t Decoded = 0;             // values the reader decodes per row (its projection)
     int64_t CountedRows = -1;       // >= 0: a count statement is served: this many rows, each column 1
     int64_t CountedRow = 0;         // rows of them stepped onto so far
@@ -323,6 +336,43 @@ std::vector<int> SplitNumbers(const std::string& text) {
     return numbers;
 }
 
+// A comparison (=, <>, <, <=, >, >=) of a number column with a text literal:
+// SQLite would call every such text unequal to every number unless it is a
+// number in SQLite's own form; Access converts it first.
+bool IsNumberTextComparison(sqlite3_index_info* info, int i, const std::vector<ColumnDef>& columns) {
+    const auto& constraint = info->aConstraint[i];
+    switch (constraint.op) {
+    case SQLITE_INDEX_CONSTRAINT_EQ:
+    case SQLITE_INDEX_CONSTRAINT_NE:
+    case SQLITE_INDEX_CONSTRAINT_LT:
+    case SQLITE_INDEX_CONSTRAINT_LE:
+    case SQLITE_INDEX_CONSTRAINT_GT:
+    case SQLITE_INDEX_CONSTRAINT_GE: break;
+    default: return false;
+    }
+    if (constraint.iColumn < 0 || constraint.iColumn >= int(columns.size()) ||
+        ClassOf(columns[size_t(constraint.iColumn)]) != ValueClass::Number)
+        return false;
+    sqlite3_value* right = nullptr;
+    return sqlite3_vtab_rhs_value(info, i, &right) == SQLITE_OK && right && sqlite3_value_type(right) == SQLITE_TEXT;
+}
+
+bool PassesNumberText(const NumberTextFilter& filter, const Value& value) {
+    if (value.IsNull()) return false;
+    if (value.GetKind() == Value::Kind::Binary || value.GetKind() == Value::Kind::Text) return false;
+    if (!filter.Converts) return filter.Op == SQLITE_INDEX_CONSTRAINT_NE;
+    const double v = value.AsDouble();
+    switch (filter.Op) {
+    case SQLITE_INDEX_CONSTRAINT_EQ: return v == filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_NE: return v != filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_LT: return v < filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_LE: return v <= filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_GT: return v > filter.Number;
+    case SQLITE_INDEX_CONSTRAINT_GE: return v >= filter.Number;
+    default: return false;
+    }
+}
+
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     const auto& columns = table->Def->Columns;
@@ -331,8 +381,13 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         if (ColumnUsed(info->colUsed, c)) used.push_back(c);
 
     std::vector<int> equal;
+    std::vector<int> numberText;  // constraint numbers: a number column against a text
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
+        if (constraint.usable && IsNumberTextComparison(info, i, columns)) {
+            numberText.push_back(i);
+            continue;
+        }
         if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
         if (constraint.iColumn < 0 || constraint.iColumn >= int(columns.size())) continue;
         if (ClassOf(columns[size_t(constraint.iColumn)]) == ValueClass::None) continue;
@@ -353,7 +408,7 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     auto bit = [](int c) { return sqlite3_uint64(1) << std::min(c, 63); };
     int countable = -1;
     const sqlite3_uint64 filtered = equal.empty() ? 0 : bit(equal[0]);
-    for (int i = 0; i < info->nConstraint && equal.size() <= 1; ++i) {
+    for (int i = 0; i < info->nConstraint && equal.size() <= 1 && numberText.empty(); ++i) {
         const int c = info->aConstraint[i].iColumn;
         if (info->aConstraint[i].usable && info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL && c >= 0 &&
             (info->colUsed | filtered) == (bit(c) | filtered))
@@ -365,8 +420,16 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     info->estimatedRows = sqlite3_int64(equal.empty() ? rows : std::max(rows / 100.0, 1.0));
     info->estimatedCost = equal.empty() ? rows * (1.0 + 0.1 * double(used.size()))
                                         : 10.0 + rows / 100.0 * (1.0 + 0.1 * double(used.size()));
+    // The bridge compares these itself, after the equality filters' arguments.
+    std::string compared;
+    for (size_t k = 0; k < numberText.size(); ++k) {
+        const auto& constraint = info->aConstraint[numberText[k]];
+        info->aConstraintUsage[numberText[k]].argvIndex = int(equal.size() + k + 1);
+        info->aConstraintUsage[numberText[k]].omit = 1;
+        compared += (k ? "," : "") + std::to_string(constraint.iColumn) + "," + std::to_string(constraint.op);
+    }
     info->idxNum = int(equal.size()) | (countable >= 0 ? CountPlan | (countable << CountColumnShift) : 0);
-    info->idxStr = sqlite3_mprintf("%s|%s", JoinNumbers(used).c_str(), JoinNumbers(equal).c_str());
+    info->idxStr = sqlite3_mprintf("%s|%s|%s", JoinNumbers(used).c_str(), JoinNumbers(equal).c_str(), compared.c_str());
     info->needToFreeIdxStr = 1;
     return SQLITE_OK;
 }
@@ -521,6 +584,9 @@ void Step(JetCursor& cursor) {
                 break;
             }
         }
+        for (const auto& filter : cursor.NumberFilters)
+            if (pass && !PassesNumberText(filter, cursor.Reader->Get(size_t(cursor.Slot[size_t(filter.Column)]))))
+                pass = false;
         if (pass) return;
     }
 }
@@ -532,7 +598,24 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         std::string plan = idxStr ? idxStr : "";
         size_t bar = plan.find('|');
         std::vector<int> used = SplitNumbers(plan.substr(0, bar));
-        std::vector<int> equal = bar == std::string::npos ? std::vector<int>{} : SplitNumbers(plan.substr(bar + 1));
+        size_t bar2 = bar == std::string::npos ? bar : plan.find('|', bar + 1);
+        std::vector<int> equal =
+            bar == std::string::npos ? std::vector<int>{} : SplitNumbers(plan.substr(bar + 1, bar2 - bar - 1));
+        cursor->NumberFilters.clear();
+        if (bar2 != std::string::npos) {
+            std::vector<int> pairs = SplitNumbers(plan.substr(bar2 + 1));  // column, operator, column, ...
+            for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
+                NumberTextFilter filter;
+                filter.Column = pairs[k];
+                filter.Op = (unsigned char)pairs[k + 1];
+                const int arg = int(equal.size() + k / 2);
+                if (arg < argc) {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[arg]));
+                    filter.Converts = text && AccessTextToNumber(text, &filter.Number);
+                }
+                cursor->NumberFilters.push_back(filter);
+            }
+        }
 
         cursor->Filters.clear();
         cursor->Eof = false;
@@ -567,12 +650,15 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         // With filters, decode the filtered columns up front and the rest only
         // for rows that pass; without, decode the used columns up front.
         std::vector<int> projection;
-        if (cursor->Filters.empty()) {
+        if (cursor->Filters.empty() && cursor->NumberFilters.empty()) {
             projection = used;
         } else {
-            for (const auto& filter : cursor->Filters)
-                if (std::find(projection.begin(), projection.end(), filter.Column) == projection.end())
-                    projection.push_back(filter.Column);
+            auto add = [&](int column) {
+                if (std::find(projection.begin(), projection.end(), column) == projection.end())
+                    projection.push_back(column);
+            };
+            for (const auto& filter : cursor->Filters) add(filter.Column);
+            for (const auto& filter : cursor->NumberFilters) add(filter.Column);
         }
         const size_t columnCount = table.Def->Columns.size();
         cursor->Slot.assign(columnCount, -1);
@@ -589,7 +675,7 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
 
         cursor->CountedRows = -1;
         cursor->CountedGroup = -1;
-        if ((idxNum & CountPlan) && !cursor->Eof) {
+        if ((idxNum & CountPlan) && !cursor->Eof && cursor->NumberFilters.empty()) {
             cursor->CountedRows = ServedCount(*cursor, size_t(idxNum) >> CountColumnShift, equal, argc, argv);
             if (cursor->CountedRows >= 0) {
                 cursor->CountedRow = 0;
@@ -788,8 +874,12 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
         return SQLITE_READONLY;
     }
     try {
+        if (!table->Rules)
+            table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
         if (argc == 1) {
-            DeleteRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])));
+            const RowLocation row = RowLocation::FromPacked(sqlite3_value_int64(argv[0]));
+            table->Rules->BeforeDelete(*session.Pending, row);
+            DeleteRow(*session.Pending, *table->Def, row);
             return SQLITE_OK;
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -808,10 +898,9 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
                 changes[i] = row[size_t(i)] = ValueOf(argv[i + 2]);
                 changed[size_t(i)] = true;
             }
-        if (!table->Rules)
-            table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
-        table->Rules->CheckRow(row, changed);
-        UpdateRow(*session.Pending, *table->Def, RowLocation::FromPacked(sqlite3_value_int64(argv[0])), changes);
+        const RowLocation at = RowLocation::FromPacked(sqlite3_value_int64(argv[0]));
+        table->Rules->BeforeChange(*session.Pending, at, row, changed);
+        UpdateRow(*session.Pending, *table->Def, at, changes);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         SetError(vtab, e.what());
@@ -992,8 +1081,12 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
     auto state = std::make_shared<State>();
     state->Db = db;
     state->Path = path;
-    // A write left unfinished by a crash is rolled back before anything reads the file.
-    RecoverJournal(path);
+    // A write left unfinished by a crash is rolled back before anything reads
+    // the file; a read-only session never writes, so it refuses such a file.
+    if (options.readOnly)
+        CheckNoPendingJournal(path);
+    else
+        RecoverJournal(path);
     // A file that may not be written (Access's lock file beside it, read-only
     // on disk) is still attached for reading; each write checks again and fails
     // with the reason.
@@ -1022,6 +1115,8 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
     if (RegisterAccessCollation(db) != SQLITE_OK)
         fail(std::string("Cannot register the Access text collation on the SQLite connection: ") + sqlite3_errmsg(db),
              {});
+    if (RegisterAccessFunctions(db) != SQLITE_OK)
+        fail(std::string("Cannot register the Access functions on the SQLite connection: ") + sqlite3_errmsg(db), {});
     auto* ref = new ModuleRef{state, {}, true};
     if (sqlite3_create_module_v2(db, state->ModuleName.c_str(), &TableModule, ref, DeleteModuleRef) != SQLITE_OK)
         fail(std::string("Cannot register the Access table module on the SQLite connection: ") + sqlite3_errmsg(db), {});
@@ -1165,6 +1260,19 @@ std::vector<std::string> SqlSession::ColumnNames(const std::string& table) const
     if (def)
         for (const auto& column : def->Columns) names.push_back(column.Name);
     return names;
+}
+
+std::vector<SqlSession::IndexSummary> SqlSession::Indexes(const std::string& table) const {
+    std::vector<IndexSummary> indexes;
+    auto def = FState->File->FindTable(table);
+    if (!def) return indexes;
+    for (const auto& index : def->Indexes) {
+        IndexSummary summary;
+        summary.Name = index.Name;
+        for (const auto& column : index.Columns) summary.Columns.push_back(column.ColumnName);
+        indexes.push_back(std::move(summary));
+    }
+    return indexes;
 }
 
 const std::string& SqlSession::Path() const { return FState->Path; }

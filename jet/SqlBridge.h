@@ -89,6 +89,13 @@ public:
     std::vector<std::string> TableNames(bool includeSystem = false) const;
     // Columns of a table in definition order; empty for an unknown table.
     std::vector<std::string> ColumnNames(const std::string& table) const;
+    // The logical indexes of a table (primary key and relationship indexes
+    // included): name and columns in key order; empty for an unknown table.
+    struct IndexSummary {
+        std::string Name;
+        std::vector<std::string> Columns;
+    };
+    std::vector<IndexSummary> Indexes(const std::string& table) const;
 
     const std::string& Path() const;
 

@@ -1,6 +1,7 @@
 // Case folding over UTF-8, the collation in Access's General order and LIKE.
 #include "jet/SqlFunctions.h"
 
+#include "jet/AccessText.h"
 #include "jet/IndexKey.h"
 #include "jet/TextCodec.h"
 #include "jet/TextKeyCodes.h"
@@ -8,13 +9,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace jet {
 
 const char* const AccessCollation = "ACCESS_NOCASE";
+const char* const AccessDateCollation = "ACCESS_DATE";
 
 namespace {
 
@@ -83,13 +87,54 @@ int Collate(void*, int aLength, const void* a, int bLength, const void* b) {
     return CompareNoCase(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
 }
 
+// A date text as milliseconds on a line that grows with time (Access keeps
+// days before 1899 negative with a positive time), or false.
+bool DateMillis(const char* text, int length, int64_t& millis) {
+    double days = 0;
+    if (!AccessTextToDays(std::string_view(text, size_t(length)), &days)) return false;
+    if (days < 0) days = std::trunc(days) + (std::trunc(days) - days);
+    millis = std::llround(days * 86400000.0);
+    return true;
+}
+
+bool IsoTimeStamp(const char* text, int length) { return length >= 19 && text[4] == '-' && text[10] == ' '; }
+
+// Date columns: texts that are dates compare as the dates they stand for, in
+// every form Access reads; other texts after them, byte by byte.
+int CollateDates(void*, int aLength, const void* a, int bLength, const void* b) {
+    const char* x = static_cast<const char*>(a);
+    const char* y = static_cast<const char*>(b);
+    auto bytes = [&] {
+        int order = std::memcmp(x, y, size_t(std::min(aLength, bLength)));
+        return order ? order : aLength - bLength;
+    };
+    if (IsoTimeStamp(x, aLength) && IsoTimeStamp(y, bLength)) return bytes();  // the bridge's own form
+    int64_t p = 0, q = 0;
+    const bool dateX = DateMillis(x, aLength, p), dateY = DateMillis(y, bLength, q);
+    if (dateX && dateY) return p < q ? -1 : p > q ? 1 : 0;
+    if (dateX != dateY) return dateX ? -1 : 1;
+    return bytes();
+}
+
 // The code points of a UTF-8 text (invalid bytes as InvalidBase + byte).
-std::u32string CodePoints(const char* text, int length) {
-    std::u32string out;
-    out.reserve(size_t(length));
+void DecodeInto(std::u32string& out, const char* text, int length) {
+    out.clear();
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     for (int i = 0; i < length;) out.push_back(char32_t(Decode(s, length, i)));
+}
+
+std::u32string CodePoints(const char* text, int length) {
+    std::u32string out;
+    DecodeInto(out, text, length);
     return out;
+}
+
+// The collation key of a text into a buffer.
+void KeyInto(std::vector<uint8_t>& key, const char* text, int length) {
+    thread_local std::u32string points;
+    DecodeInto(points, text, length);
+    key.clear();
+    AppendTextOrderKey(key, points, false);
 }
 
 // Two characters match in LIKE when they are the same or their key codes in
@@ -171,13 +216,18 @@ std::string FoldCase(const std::string& utf8) {
 }
 
 std::string CollationKey(const char* text, int length) {
-    std::vector<uint8_t> key = TextOrderKey(CodePoints(text, length), false);
+    std::vector<uint8_t> key;
+    KeyInto(key, text, length);
     return std::string(key.begin(), key.end());
 }
 
 int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
-    const std::string x = CollationKey(a, aLength), y = CollationKey(b, bLength);
-    return x.compare(y);
+    thread_local std::vector<uint8_t> x, y;
+    KeyInto(x, a, aLength);
+    KeyInto(y, b, bLength);
+    const size_t common = std::min(x.size(), y.size());
+    if (int order = common ? std::memcmp(x.data(), y.data(), common) : 0) return order;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
 int RegisterAccessCollation(sqlite3* db) {
@@ -192,6 +242,10 @@ int RegisterAccessCollation(sqlite3* db) {
         sqlite3_finalize(probe);
         if (!present) return rc;
         rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_create_collation_v2(db, AccessDateCollation, SQLITE_UTF8, nullptr, CollateDates, nullptr);
+        if (rc == SQLITE_BUSY) rc = SQLITE_OK;  // registered by an earlier attach
     }
     for (int argc = 2; argc <= 3 && rc == SQLITE_OK; ++argc) {
         rc = sqlite3_create_function_v2(db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Like, nullptr,

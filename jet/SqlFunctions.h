@@ -3,7 +3,8 @@
 // letter, accents count after the letters, hyphens and apostrophes last).
 // Owns the collation "ACCESS_NOCASE" that the bridge declares on every text
 // column and the connection's LIKE; promises that two texts the collation
-// calls equal have the same CollationKey().
+// calls equal have the same CollationKey(). Date columns get "ACCESS_DATE",
+// under which a date text in any form Access reads equals the same date.
 #pragma once
 
 #include <string>
@@ -12,8 +13,10 @@ struct sqlite3;
 
 namespace jet {
 
-// Name of the collation registered by RegisterAccessCollation.
+// Names of the collations registered by RegisterAccessCollation: text
+// columns, and date columns (whose values the bridge gives as ISO texts).
 extern const char* const AccessCollation;
+extern const char* const AccessDateCollation;
 
 // The text with every letter that has a lower-case partner replaced by it
 // (UTF-8 in, UTF-8 out; bytes that are not valid UTF-8 are kept as they are).
@@ -27,7 +30,7 @@ inline std::string CollationKey(const std::string& text) { return CollationKey(t
 // Compares two UTF-8 texts by their collation keys: <0, 0 or >0.
 int CompareNoCase(const char* a, int aLength, const char* b, int bLength);
 
-// Registers the collation and LIKE (% and _ as SQLite has them, letters
+// Registers the collations and LIKE (% and _ as SQLite has them, letters
 // compared without regard to case as the collation does) on a connection
 // (again is harmless). Returns a SQLite result code.
 int RegisterAccessCollation(sqlite3* db);

@@ -1,9 +1,8 @@
-// Changes to a table definition (Jet 4 / ACE): dropping columns. The column's
-// descriptor and name leave the definition; the other columns keep their
-// numbers, offsets and variable indexes, and the definition keeps its count of
-// variable slots and its highest column count, so rows already stored read as
-// before (their bytes of the dropped column stay until the file is compacted).
-// The definition then has the shape Access leaves after dropping a column.
+// Changes to a table definition (Jet 4 / ACE): dropping columns, as Access
+// does it. The column's descriptor and name leave the definition; the other
+// columns keep numbers, offsets and variable indexes, the definition keeps its
+// count of variable slots and its highest column count, so stored rows read as
+// before (the dropped column's bytes stay until the file is compacted).
 #pragma once
 
 #include <string>

@@ -24,7 +24,26 @@ std::span<const CharKeyCode> CharKeyCodes(bool newer) {
     return OlderKeyCodes;
 }
 
+namespace {
+
+// Direct lookup for the first code points, where most text lies.
+constexpr char32_t DirectLimit = 0x250;
+
+struct DirectTable {
+    const CharKeyCode* Codes[DirectLimit] = {};
+    explicit DirectTable(std::span<const CharKeyCode> table) {
+        for (const auto& code : table)
+            if (code.Char < DirectLimit) Codes[code.Char] = &code;
+    }
+};
+
+}  // namespace
+
 const CharKeyCode* FindCharKeyCode(bool newer, char32_t c) {
+    if (c < DirectLimit) {
+        static const DirectTable older(OlderKeyCodes), newerTable(NewerKeyCodes);
+        return (newer ? newerTable : older).Codes[c];
+    }
     auto table = CharKeyCodes(newer);
     auto it = std::lower_bound(table.begin(), table.end(), c,
                                [](const CharKeyCode& code, char32_t wanted) { return code.Char < wanted; });

@@ -14,8 +14,15 @@
 #include "quarexdb/Obj_QXProjekt.h"
 #include "quarexdb/Obj_QXTabellenFeld.h"
 #include "quarexdb/Obj_QXTabellenStruktur.h"
+#include "quarexdb/QuarexNames.h"
 #include "quarexdb/QuarexStrukturen.h"
 
+#include "common/DateUtils.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <charconv>
 #include <memory>
 
 namespace {
@@ -133,6 +140,64 @@ TKeyGroup KeyGroup(int ATyp)
     }
 }
 
+// A listed field value in the system's own text forms, whatever the locale:
+// dates DD.MM.YYYY, dates with a time of day DD.MM.YYYY hh:mm:ss:zzz, reals
+// with "." and no grouping (the shortest text that reads back as the same
+// number), everything else as the access layer gives it.
+QString ListedText(const TField& AField)
+{
+    const Variant v = AField.Value();
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const TDateTime value = AField.AsDateTime();
+        int y = 0, m = 0, d = 0, h = 0, n = 0, sec = 0, ms = 0;
+        if (DecodeDateTime(value, y, m, d, h, n, sec, ms) && h == 0 && n == 0 && sec == 0 && ms == 0)
+            return DateToText(value);
+        return DateTimeToText(value);
+    }
+    case QMetaType::Double: {
+        char buffer[64];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v.toDouble());
+        if (error == std::errc())
+            return QString::fromLatin1(buffer, int(end - buffer));
+        return AField.AsString();
+    }
+    default:
+        return AField.AsString();
+    }
+}
+
+// A value text for a field of the catalogue type AType ("D", "S", "N") in
+// the form every database of ours compares and stores: dates in the listed
+// forms (and DD.MM.YYYY hh:mm[:ss]) become YYYY-MM-DD hh:mm:ss[.zzz], numbers
+// get "." before the decimals. Texts of another form stay as they are.
+QString StatementValue(const QString& AType, const QString& AValue)
+{
+    if (AType == QLatin1String("D") || AType == QLatin1String("S")) {
+        static const QRegularExpression listed(QStringLiteral(
+            "^(\\d{2})\\.(\\d{2})\\.(\\d{4})(?: (\\d{2}):(\\d{2})(?::(\\d{2})(?::(\\d{3}))?)?)?$"));
+        const QRegularExpressionMatch m = listed.match(AValue.trimmed());
+        if (!m.hasMatch())
+            return AValue;
+        const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
+        if (!date.isValid() || !time.isValid())
+            return AValue;
+        return QDateTime(date, time).toString(time.msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (AType == QLatin1String("N")) {
+        QString number = AValue.trimmed();
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        number.toDouble(&ok);  // QString::toDouble reads "." whatever the locale
+        return ok ? number : AValue;
+    }
+    return AValue;
+}
+
 }  // namespace
 
 TQuarexDB::TQuarexDB()
@@ -204,19 +269,21 @@ void TQuarexDB::OpenDB(const QString& AConnection, const QString& ASchema)
 
 void TQuarexDB::CheckQuarexCatalogue()
 {
-    // Probed directly: the existence cache of TABLE_Exist would keep a miss
-    // for the next database opened with this object.
-    QStringList missing;
-    for (const QString& table : {QStringLiteral("locprmgr"), QStringLiteral("quarex_sys_loctypes")}) {
-        Details()->SQL().SetText(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(SchemaTable(table)));
-        try {
-            Details()->Open();
-            Details()->Close();
-        } catch (const EGeneralDBError&) {
-            missing << table;
-        }
+    // Asked through the connection's table list: no statement, and not the
+    // existence cache of TABLE_Exist, which would outlive this database. A
+    // schema (a server database) keeps the engine's own error.
+    if (!Schema().isEmpty())
+        return;
+    QStringList tables;
+    try {
+        ADOConnection()->GetTableNames(tables, false);
+    } catch (const EGeneralDBError&) {
+        return;
     }
-    Details()->SQL().Clear();
+    QStringList missing;
+    for (const QString& table : {QStringLiteral("locprmgr"), QStringLiteral("quarex_sys_loctypes")})
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            missing << table;
     if (missing.isEmpty())
         return;
     const TADOConnectionString params = TADOConnectionString::Parse(Connection());
@@ -315,13 +382,15 @@ void TQuarexDB::LoadLocTables(const QString& ALocType, bool ALoctypeRelated)
         QUERY_Close();
     }
     TADOQuery* query = Query();
+    TQuarexNames names(this, FSchema);
     const int total = FObjectTables->Count();
     for (int i = 0; i < total; ++i) {
         auto* table = static_cast<TQX_TabellenStruktur*>(FObjectTables->At(i));
         // A table of type 33 is stored as "quarex_adc_"; counted per object
         // type it is joined to the register under that same name.
-        const QString tableName = (table->TabTyp() == 33 ? QStringLiteral("quarex_adc_") : QStringLiteral("quarex_loc_")) +
-                                  table->TabDesc();
+        const QString tableName = names.Table(
+            (table->TabTyp() == 33 ? QStringLiteral("quarex_adc_") : QStringLiteral("quarex_loc_")) + table->TabDesc(),
+            QStringLiteral("quarex_sys_loctabs"));
         query->SQL().Clear();
         query->SQL().Add(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(FSchema, tableName));
         if (ALoctypeRelated) {
@@ -380,6 +449,7 @@ void TQuarexDB::LoadLocFelder(const QString& ATabName, int ATabTyp, const QStrin
 {
     const QString direction = ASortDesc ? QStringLiteral("DESC") : QStringLiteral("ASC");
     const QString table = QStringLiteral("quarex_sys_locstrs");
+    TQuarexNames::Plain(ASortField, QStringLiteral("der Sortierung"));
     LoadRows<TQX_TabellenFeld>(this, FStrukturen, table, SchemaTable(table), Condition(QStringLiteral("tab_desc"), ATabName),
                                ASortField + QLatin1Char(' ') + direction, FObjectFields);
     if (ATabTyp == 33 && FObjectFields->Count() > 0)
@@ -401,10 +471,14 @@ void TQuarexDB::CountLocFelder(const QString& ATabName, int ATabTyp, bool ALocty
 {
     const QString projectCondition = ProjectCondition();
     TADOQuery* details = Details();
+    TQuarexNames names(this, FSchema);
+    const QString source = QStringLiteral("quarex_sys_locstrs");
     const int total = FObjectFields->Count();
     for (int i = 0; i < total; ++i) {
         auto* field = static_cast<TQX_TabellenFeld*>(FObjectFields->At(i));
-        const QString name = field->FeldName();
+        const QString name = names.Column(
+            (ATabTyp == 33 ? QStringLiteral("quarex_adc_") : QStringLiteral("quarex_loc_")) + ATabName, field->FeldName(),
+            source);
         details->SQL().Clear();
         if (ALoctypeRelated) {
             // The table as stored: "QUAREX_ADC_" for type 33, the same in every line.
@@ -452,6 +526,7 @@ void TQuarexDB::LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoc
                                    int& DblCount, int& KlarCount, const QString& AFieldName)
 {
     const QString projectCondition = ProjectCondition();
+    TQuarexNames(this, FSchema).Column(QStringLiteral("quarex_loc_") + ATabName, AFieldName, QStringLiteral("quarex_sys_locstrs"));
     const QString column = QStringLiteral("quarex_loc_%1.%2").arg(ATabName, AFieldName);
     TADOQuery* query = Query();
     query->SQL().Clear();
@@ -483,7 +558,7 @@ void TQuarexDB::LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoc
     int processed = 0;
     query->First();
     while (!query->Eof()) {
-        const QString value = query->Fields(0)->AsString();
+        const QString value = ListedText(*query->Fields(0));
         const int count = query->Fields(1)->AsInteger();
         if (value.contains(QLatin1Char('\'')))
             ++KlarCount;
@@ -515,8 +590,20 @@ void TQuarexDB::LoadLocFieldInhalt(int ASort, const QString& ATabName, bool ALoc
 void TQuarexDB::FieldUpdate(const QString& ATabName, const QString& AFieldName, const QString& AOldValue,
                             const QString& ANewValue)
 {
+    TQuarexNames(this, FSchema).Column(QStringLiteral("quarex_loc_") + ATabName, AFieldName, QStringLiteral("quarex_sys_locstrs"));
+    // Date and number fields of the current field list take the values in the
+    // forms GetLocFieldInhalt lists them; each database gets them in its own.
+    QString oldValue = AOldValue;
+    QString newValue = ANewValue;
+    if (FObjectFields) {
+        if (auto* field = static_cast<TQX_TabellenFeld*>(
+                FObjectFields->FindByPropertyValue(QStringLiteral("field_name"), AFieldName))) {
+            oldValue = StatementValue(field->FeldTyp(), AOldValue);
+            newValue = StatementValue(field->FeldTyp(), ANewValue);
+        }
+    }
     FIELD_Update(QStringLiteral("%1quarex_loc_%2").arg(FSchema, ATabName), AFieldName,
-                 AFieldName + QLatin1Char('=') + QuoteText(AOldValue), ANewValue);
+                 AFieldName + QLatin1Char('=') + QuoteText(oldValue), newValue);
 }
 
 // ---------------------------------------------------------------------------
@@ -533,6 +620,7 @@ QString TQuarexDB::MesProjectFilter() const
 
 void TQuarexDB::MesTablesExist(const QString& ADatTyp, bool& ATab01Exists, bool& AVal01Exists)
 {
+    TQuarexNames::Plain(ADatTyp, QStringLiteral("quarex_sys_dattypes"));
     ATab01Exists = TABLE_Exist(SchemaTable(QStringLiteral("quarex_mes_%1tab01").arg(ADatTyp)));
     AVal01Exists = TABLE_Exist(SchemaTable(QStringLiteral("quarex_mes_%1val01").arg(ADatTyp)));
 }
@@ -610,9 +698,13 @@ void TQuarexDB::GetMesswertBelegung(const QString& ADatTyp)
         return text;
     };
     TCollection_BasicObjects* fields = type->Struktur();
+    TQuarexNames names(this, FSchema);
     const int total = fields->Count();
     for (int i = 0; i < total; ++i) {
         auto* field = static_cast<TQX_TabellenFeld*>(fields->At(i));
+        if (tab01Exists)
+            names.Column(QStringLiteral("quarex_mes_%1tab01").arg(ADatTyp), field->FeldName(),
+                         QStringLiteral("quarex_sys_messtrs"));
         QString line = field->FeldLong() + QLatin1Char('|') + field->FeldName() + QLatin1Char('|') +
                        field->GetPropertyByName(QStringLiteral("field_unit"));
         if (tab01Exists)
@@ -639,9 +731,11 @@ QString TQuarexDB::GetMesFieldInhalt(int ASort, const QString& ADatTypDesc, cons
     param.replace(QLatin1Char('\''), QStringLiteral("''"));
     QString statement;
     QString grouping;
+    TQuarexNames names(this, FSchema);
     if (AIsLDM) {
         grouping = MesValueField(typeCode);
-        const QString table = QStringLiteral("quarex_mes_%1%2").arg(ADatTypDesc, MesValSuffix(typeCode));
+        const QString table =
+            names.Table(QStringLiteral("quarex_mes_%1%2").arg(ADatTypDesc, MesValSuffix(typeCode)), QStringLiteral("quarex_sys_dattypes"));
         statement = QStringLiteral("SELECT %1,COUNT(%1) FROM %2%3").arg(grouping, FSchema, table) +
                     QStringLiteral(" WHERE PARAM_DESC='%1'").arg(param);
         if (!filter.isEmpty())
@@ -649,6 +743,7 @@ QString TQuarexDB::GetMesFieldInhalt(int ASort, const QString& ADatTypDesc, cons
     } else {
         grouping = column;
         const QString table = QStringLiteral("quarex_mes_%1tab01").arg(ADatTypDesc);
+        names.Column(table, column, QStringLiteral("quarex_sys_messtrs"));
         statement = QStringLiteral("SELECT %1,COUNT(%1) FROM %2%3").arg(grouping, FSchema, table);
         if (!filter.isEmpty())
             statement += QStringLiteral(" Where ") + filter;
@@ -730,6 +825,7 @@ int TQuarexDB::GetEmptyGuids(const QString& ATabName, int ATyp, TStrings* AList)
         // No key columns are known for this type: nothing to list or to ask.
         return 0;
     }
+    TQuarexNames(this, FSchema).Table(QStringLiteral("quarex_loc_") + ATabName, QStringLiteral("quarex_sys_loctabs"));
     TOnExit closeQuery([this] { QUERY_Close(); });
     if (!QUERY_Open(QStringLiteral("%1quarex_loc_%2").arg(FSchema, ATabName), select, QString(), QString()))
         return 0;
@@ -758,6 +854,8 @@ void TQuarexDB::FillEmptyGuids(const QString& ATabName, int ATyp, TStrings* ALis
                                              "Tabelle %2quarex_loc_%3 wurden keine GUIDs vergeben.")
                                   .arg(ATyp)
                                   .arg(FSchema, ATabName));
+    if (total > 0)
+        TQuarexNames(this, FSchema).Table(QStringLiteral("quarex_loc_") + ATabName, QStringLiteral("quarex_sys_loctabs"));
     const QString table = QStringLiteral("%1quarex_loc_%2").arg(FSchema, ATabName);
     for (int i = 0; i < total; ++i) {
         const QString line = AList->Strings(i);

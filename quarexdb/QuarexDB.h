@@ -45,8 +45,8 @@ public:
 
     // Reset, DBOpen(AConnection), Schema := ASchema, then reads the projects.
     // A database without the Quarex catalogue ("locprmgr",
-    // "quarex_sys_loctypes") raises EGeneralDBError saying "... ist keine
-    // Quarex-Datenbank" instead of the engine's "no such table".
+    // "quarex_sys_loctypes"; without a schema) raises EGeneralDBError saying
+    // "... ist keine Quarex-Datenbank" instead of the engine's "no such table".
     void OpenDB(const QString& AConnection, const QString& ASchema);
     // Empties the object type, data type and project lists (freeing the
     // objects with everything below them); the current references go.

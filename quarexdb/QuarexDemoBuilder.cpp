@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTime>
 
 #include <algorithm>
@@ -688,13 +689,18 @@ QString TQuarexDemoBuilder::SQLiteConnection(const QString& AFileName)
     return QStringLiteral("Provider=SQLite;Data Source=") + AFileName;
 }
 
-void TQuarexDemoBuilder::CreateSQLiteFile(const QString& AFileName, const TQuarexDemoOptions& AOptions)
+void TQuarexDemoBuilder::CreateSQLiteFile(const QString& AFileName, const TQuarexDemoOptions& AOptions, bool AOnlyNew)
 {
     const TQuarexDemoBuilder builder(AOptions);
+    // A link of that name (even one pointing nowhere) is never followed; with
+    // AOnlyNew the file is created anew (O_EXCL) or not at all.
     QFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (QFileInfo(AFileName).isSymLink() ||
+        !file.open(QIODevice::WriteOnly | (AOnlyNew ? QIODevice::NewOnly : QIODevice::Truncate)))
         throw Exception(QStringLiteral("Die Demo-Datenbank \"%1\" kann nicht angelegt werden: %2")
-                            .arg(AFileName, file.errorString()));
+                            .arg(AFileName, QFileInfo(AFileName).isSymLink() || QFileInfo::exists(AFileName)
+                                                ? QStringLiteral("die Datei oder ein Verweis dieses Namens gibt es schon")
+                                                : file.errorString()));
     file.close();
     TGeneralDB db;
     db.DBOpen(SQLiteConnection(AFileName));

@@ -98,8 +98,9 @@ public:
     // so a failure leaves the database as it was.
     void WriteTo(TGeneralDB* ADB, const QString& ASchema = QString()) const;
 
-    // Writes a new SQLite database file (an existing file is replaced).
-    static void CreateSQLiteFile(const QString& AFileName, const TQuarexDemoOptions& AOptions);
+    // Writes a new SQLite database file: an existing file is replaced, or with
+    // AOnlyNew refused; a symbolic link of that name is always refused.
+    static void CreateSQLiteFile(const QString& AFileName, const TQuarexDemoOptions& AOptions, bool AOnlyNew = false);
     // The connection string of the access layer for an SQLite file.
     static QString SQLiteConnection(const QString& AFileName);
 

@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <functional>
@@ -76,6 +78,32 @@ inline void ClickAt(QWidget* AWidget, QPoint APos)
                         Qt::NoModifier);
     QApplication::sendEvent(AWidget, &release);
 }
+
+// The centre of row ARow of a list in its viewport's coordinates (the list
+// must be shown); an invalid point for a row that does not exist.
+inline QPoint RowPoint(QTreeWidget& AView, int ARow)
+{
+    QTreeWidgetItem* item = AView.topLevelItem(ARow);
+    return item ? AView.visualItemRect(item).center() : QPoint();
+}
+
+// Clicks row ARow of a list through its viewport, as the mouse does.
+inline void ClickRow(QTreeWidget& AView, int ARow, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+{
+    const QPoint at = RowPoint(AView, ARow);
+    QTest::mouseClick(AView.viewport(), Qt::LeftButton, AModifiers, at);
+}
+
+// Puts a click on row ARow (or on a widget's point) into the event queue: it
+// arrives at the next pending-event pass, for example while a read runs.
+inline void PostClickAt(QWidget* AWidget, QPoint APos)
+{
+    QCoreApplication::postEvent(AWidget, new QMouseEvent(QEvent::MouseButtonPress, APos, AWidget->mapToGlobal(APos),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(AWidget, new QMouseEvent(QEvent::MouseButtonRelease, APos, AWidget->mapToGlobal(APos),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+inline void PostClickRow(QTreeWidget& AView, int ARow) { PostClickAt(AView.viewport(), RowPoint(AView, ARow)); }
 
 // Sends a key press and release to the widget with the focus (or the dialog).
 inline void SendKey(QWidget* ADialog, Qt::Key AKey)

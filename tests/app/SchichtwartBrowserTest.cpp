@@ -10,6 +10,7 @@
 #include "quarexdb/QuarexDB.h"
 #include "quarexdb/QuarexDemoBuilder.h"
 #include "ModalDriver.h"
+#include "WindowFixture.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -26,78 +27,7 @@
 
 namespace {
 
-std::string S(const QString& AText) { return AText.toStdString(); }
-
-QString Q(const std::filesystem::path& APath) { return QString::fromStdString(APath.string()); }
-
-const QString Level1Name = QStringLiteral("Aufschluß Bohrdatenbank SEP 3.2.2");
-const QString Level2Name = QStringLiteral("Aufschluß Bohrdatenbank SEP 3.3.1");
-
-class SchichtwartBrowser : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Form = std::make_unique<TFrm_QuarexSchichtwart>();
-        Form->FileChooser = [this](QWidget*, const QString&) { return Chosen; };
-        SetMessageDialogHook([this](const TMessageDialogRequest& r, QDialog&) -> std::optional<quint16> {
-            Shown << r;
-            return Answer;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageDialogHook(nullptr);
-        Form.reset();
-    }
-
-    // A demo database of the variant in the temp folder, opened in the window.
-    TQuarexDemoBuilder OpenDemo(TQuarexDemoVariant AVariant, int ASize = 60)
-    {
-        TQuarexDemoOptions options;
-        options.Variant = AVariant;
-        options.Size = ASize;
-        const QString file = Q(Temp.path() / "demo.sqlite");
-        TQuarexDemoBuilder::CreateSQLiteFile(file, options);
-        Form->OpenConnection(TQuarexDemoBuilder::SQLiteConnection(file), file);
-        return TQuarexDemoBuilder(options);
-    }
-    static int RowOf(TListViewIntf& AView, const QString& ACaption, const QString& AText)
-    {
-        const int column = AView.ColumnIndexOf(ACaption);
-        for (int i = 0; i < AView.ItemCount(); ++i)
-            if (AView.CellText(i, column) == AText)
-                return i;
-        return -1;
-    }
-    void SelectType(const QString& ADesc)
-    {
-        const int row = RowOf(Form->LVw_ObjTypes(), QStringLiteral("Deskriptor"), ADesc);
-        ASSERT_GE(row, 0) << S(ADesc);
-        Form->LVw_ObjTypes().SetSelectedIndex(row);
-    }
-    void SelectTable(const QString& ADesc)
-    {
-        const int row = RowOf(Form->LVw_ObjTables(), QStringLiteral("Deskriptor"), ADesc);
-        ASSERT_GE(row, 0) << S(ADesc);
-        Form->LVw_ObjTables().SetSelectedIndex(row);
-    }
-    QStringList Column(TListViewIntf& AView, const QString& ACaption) const
-    {
-        QStringList out;
-        for (int i = 0; i < AView.ItemCount(); ++i)
-            out << AView.CellText(i, AView.ColumnIndexOf(ACaption));
-        return out;
-    }
-    QString Report() const { return Form->findChild<QPlainTextEdit*>("Mem_CheckReport")->toPlainText(); }
-    QPushButton* CorrectButton() const { return Form->findChild<QPushButton*>("Btn_Schichtwart"); }
-    QString LabelText(const char* AName) const { return Form->findChild<QLabel*>(AName)->text(); }
-
-    testsupport::TempDir Temp;
-    std::unique_ptr<TFrm_QuarexSchichtwart> Form;
-    QString Chosen;
-    QList<TMessageDialogRequest> Shown;
-    quint16 Answer = mrOk;
-};
+using namespace apptest;
 
 TEST_F(SchichtwartBrowser, OpenListsTheObjectTypesWithTheirCounts)
 {
@@ -302,7 +232,7 @@ TEST_F(SchichtwartBrowser, CorrectionOnSQLiteCopies)
         EXPECT_EQ(Shown[0].DlgType, mtInformation);
         TQtListView& types = Form->LVw_ObjTypes();
         EXPECT_EQ(S(types.CellText(types.SelectedIndex(), 0)), S(c.Name));
-        EXPECT_EQ(S(Report()), "Die Korrektur der Objektart SEP3 ist NICHT notwendig!");
+        EXPECT_TRUE(Report().endsWith(QStringLiteral("\nDie Korrektur der Objektart SEP3 ist NICHT notwendig!")));
         EXPECT_EQ(Form->GetKorrektur(), 0);
         EXPECT_FALSE(CorrectButton()->isEnabled());
 
@@ -345,8 +275,8 @@ TEST_F(SchichtwartBrowser, UnreadableFileShowsTheErrorAndTheWindowStaysUsable)
     EXPECT_EQ(Shown[0].DlgType, mtError);
     EXPECT_FALSE(Shown[0].Text.isEmpty());
     EXPECT_TRUE(Form->isVisible());
-    EXPECT_EQ(S(Form->findChild<QLineEdit*>("edt_Connection")->text()), S(bad));
-    EXPECT_EQ(Form->LVw_ObjTypes().ItemCount(), 4) << "the lists keep their rows";
+    EXPECT_EQ(S(Form->findChild<QLineEdit*>("edt_Connection")->text()), "") << "no database is open";
+    EXPECT_EQ(Form->LVw_ObjTypes().ItemCount(), 0) << "no row of the closed database stays";
     EXPECT_FALSE(Form->Reading());
 
     OpenDemo(TQuarexDemoVariant::Level1);
@@ -413,7 +343,8 @@ TEST_F(SchichtwartBrowser, CorrectionOnAccessCopies)
         Form->Btn_SchichtwartClick();
         ASSERT_EQ(Shown.size(), 1) << c.File;
         EXPECT_EQ(S(Shown[0].Text), "Die Korrektur der Objektart SEP3 wurde ausgeführt!");
-        EXPECT_EQ(S(Report()), "Die Korrektur der Objektart SEP3 ist NICHT notwendig!") << c.File;
+        EXPECT_TRUE(Report().endsWith(QStringLiteral("\nDie Korrektur der Objektart SEP3 ist NICHT notwendig!")))
+            << c.File;
         TQuarexDB* db = Form->QuarexDB();
         EXPECT_FALSE(db->TABLE_FieldExists("quarex_loc_s3sndreg", "MBERICHT")) << c.File;
         EXPECT_FALSE(db->TABLE_FieldExists("quarex_loc_s3sndreg", "QUAREXGUID")) << c.File;

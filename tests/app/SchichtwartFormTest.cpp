@@ -179,7 +179,10 @@ TEST_F(SchichtwartForm, ListColumnsWidthsAndBehaviour)
             EXPECT_EQ(c.View->ColumnWidth(i), c.Widths[i]) << name << " column " << i;
             EXPECT_EQ(c.View->ColumnTag(i), 0) << name << " column " << i;
         }
-        EXPECT_EQ(c.View->selectionMode(), QAbstractItemView::SingleSelection) << name;
+        // Types and tables drive the lists below them: one row; fields may be several (to copy).
+        EXPECT_EQ(c.View->selectionMode(), c.View == &Form->LVw_ObjFields() ? QAbstractItemView::ExtendedSelection
+                                                                             : QAbstractItemView::SingleSelection)
+            << name;
         EXPECT_EQ(c.View->selectionBehavior(), QAbstractItemView::SelectRows) << name;
         EXPECT_EQ(c.View->editTriggers(), QAbstractItemView::NoEditTriggers) << name;
         EXPECT_FALSE(c.View->rootIsDecorated()) << name;
@@ -238,7 +241,7 @@ TEST_F(SchichtwartForm, ConnectionStringPerExtension)
         Answers = {file};
         EXPECT_ANY_THROW(Form->Btn_DBOpenClick()) << "no such file: " << c.File;
         EXPECT_EQ(S(Form->GetConnectStr()), S(c.Expected)) << c.File;
-        EXPECT_EQ(S(Ctl<QLineEdit>("edt_Connection")->text()), c.File) << "the path field shows the chosen file";
+        EXPECT_EQ(S(Ctl<QLineEdit>("edt_Connection")->text()), "") << "the failed open leaves no path: " << c.File;
     }
     ASSERT_FALSE(Filters.isEmpty());
     EXPECT_EQ(S(Filters.first()), "Access-Datenbank (*.mdb,*.accdb) (*.mdb *.accdb)");
@@ -266,7 +269,7 @@ TEST_F(SchichtwartForm, ClickOnExportGroupBoxOpensLikeTheOpenButton)
     Form->show();
     Click(Ctl<QGroupBox>("gbExportSeperator"));
     EXPECT_EQ(Filters.size(), 1);
-    EXPECT_EQ(S(Ctl<QLineEdit>("edt_Connection")->text()), "/daten/b.mdb");
+    EXPECT_EQ(S(Form->GetConnectStr()), S(JetProvider.arg("/daten/b.mdb")));
 }
 
 TEST_F(SchichtwartForm, CancellingTheChooserChangesNothing)
@@ -277,12 +280,13 @@ TEST_F(SchichtwartForm, CancellingTheChooserChangesNothing)
     Form->LVw_ObjTables().AddRow("Stammdaten", {"S3SNDREG", "40", "1"});
     Form->LVw_ObjFields().AddRow("Bericht", {"MBERICHT", "3", "M|0", "", "0"});
     const QString connect = Form->GetConnectStr();
+    const QString shown = Ctl<QLineEdit>("edt_Connection")->text();
 
     Answers = {""};
     Form->Btn_DBOpenClick();
     EXPECT_EQ(Filters.size(), 2);
     EXPECT_EQ(Form->GetConnectStr(), connect);
-    EXPECT_EQ(S(Ctl<QLineEdit>("edt_Connection")->text()), "/daten/erste.mdb");
+    EXPECT_EQ(S(Ctl<QLineEdit>("edt_Connection")->text()), S(shown));
     EXPECT_EQ(Form->LVw_ObjTypes().ItemCount(), 1);
     EXPECT_EQ(Form->LVw_ObjTables().ItemCount(), 1);
     EXPECT_EQ(Form->LVw_ObjFields().ItemCount(), 1);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -170,7 +172,7 @@ TEST(CliAccessToolTest, WriteErrorsOnStdoutEndWithAMessage)
     }
 }
 
-TEST(CliAccessToolTest, AnEmptyStatementIsAClearError)
+TEST(CliAccessToolTest, AnEmptyStatementOrSeveralAreClearErrors)
 {
     testsupport::TempDir dir;
     const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb")));
@@ -180,4 +182,108 @@ TEST(CliAccessToolTest, AnEmptyStatementIsAClearError)
         EXPECT_TRUE(run.Out.isEmpty());
         EXPECT_EQ(run.Err, QStringLiteral("Die SQL-Anweisung ist leer.\n"));
     }
+    for (const char* statements : {"SELECT 1; SELECT 2", "UPDATE quarex_sys_loctypes SET GEN_OPT = 9; SELECT 2"}) {
+        const TRun run = RunCli({QStringLiteral("sql"), db, QString::fromUtf8(statements)});
+        EXPECT_EQ(run.Exit, 2) << statements;
+        EXPECT_TRUE(run.Out.isEmpty()) << statements;
+        EXPECT_TRUE(run.Err.contains(QStringLiteral("zweite Anweisung"))) << qPrintable(run.Err);
+    }
+    EXPECT_EQ(RunCli({QStringLiteral("sql"), db, QStringLiteral("SELECT count(*) AS n FROM quarex_sys_loctypes WHERE "
+                                                                "GEN_OPT = 9")})
+                  .Lines(),
+              (QStringList{QStringLiteral("n"), QStringLiteral("0")}))
+        << "the refused update did not run";
+}
+
+TEST(CliAccessToolTest, AccessSqlAgreesWithItsSQLiteForm)
+{
+    testsupport::TempDir dir;
+    const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb")));
+    struct TCase {
+        const char* Access;
+        const char* SQLite;
+    };
+    const TCase cases[] = {
+        {"SELECT TOP 3 LOCID FROM quarex_loc_locreg ORDER BY LOCID",
+         "SELECT LOCID FROM quarex_loc_locreg ORDER BY LOCID LIMIT 3"},
+        {"SELECT TOP 10 PERCENT LOCID FROM quarex_loc_locreg ORDER BY LOCID",
+         "SELECT LOCID FROM quarex_loc_locreg ORDER BY LOCID LIMIT 24"},
+        {"SELECT count(*) AS n FROM quarex_loc_S3SNDREG WHERE BOHRDATUM >= #6/15/1990# AND BOHRDATUM < #2000-01-01#",
+         "SELECT count(*) AS n FROM quarex_loc_S3SNDREG WHERE BOHRDATUM >= '1990-06-15 00:00:00' AND "
+         "BOHRDATUM < '2000-01-01 00:00:00'"},
+        {"SELECT [LOCID] & ' / ' & LOCTYPE AS k FROM quarex_loc_locreg ORDER BY 1",
+         "SELECT LOCID || ' / ' || LOCTYPE AS k FROM quarex_loc_locreg ORDER BY 1"},
+        {"SELECT IIf(LOCTYPE = 'PEGEL', 'P', 'X') AS p, Nz(NULL, 0) AS z, Len(LOCTYPE) AS l, Left(LOCTYPE, 2) AS a, "
+         "Year(BOHRDATUM) AS y, Format(BOHRDATUM, 'yyyy-mm-dd') AS f FROM quarex_loc_locreg r JOIN quarex_loc_S3SNDREG s "
+         "ON s.LOCID = r.LOCID ORDER BY r.LOCID",
+         "SELECT iif(LOCTYPE = 'PEGEL', 'P', 'X') AS p, 0 AS z, length(LOCTYPE) AS l, substr(LOCTYPE, 1, 2) AS a, "
+         "CAST(substr(BOHRDATUM, 1, 4) AS INTEGER) AS y, substr(BOHRDATUM, 1, 10) AS f FROM quarex_loc_locreg r "
+         "JOIN quarex_loc_S3SNDREG s ON s.LOCID = r.LOCID ORDER BY r.LOCID"},
+        {"TRANSFORM Count(*) SELECT PRJ_ID FROM quarex_loc_locreg GROUP BY PRJ_ID PIVOT LOCTYPE",
+         "SELECT PRJ_ID, count(CASE WHEN LOCTYPE = 'ABDBSEP3' THEN 1 END) AS ABDBSEP3, "
+         "count(CASE WHEN LOCTYPE = 'GWMESS' THEN 1 END) AS GWMESS, count(CASE WHEN LOCTYPE = 'PEGEL' THEN 1 END) "
+         "AS PEGEL FROM quarex_loc_locreg GROUP BY PRJ_ID"},
+    };
+    for (const TCase& c : cases) {
+        const TRun access = RunCli({QStringLiteral("sql"), db, QString::fromUtf8(c.Access)});
+        const TRun sqlite = RunCli({QStringLiteral("sql"), db, QString::fromUtf8(c.SQLite)});
+        ASSERT_EQ(access.Exit, 0) << c.Access << ": " << qPrintable(access.Err);
+        ASSERT_EQ(sqlite.Exit, 0) << c.SQLite << ": " << qPrintable(sqlite.Err);
+        EXPECT_GT(access.Lines().size(), 1) << c.Access;
+        EXPECT_EQ(access.Lines(), sqlite.Lines()) << c.Access;
+    }
+    const TRun bad = RunCli({QStringLiteral("sql"), db, QStringLiteral("SELECT * FROM quarex_loc_locreg WHERE x = #13/45/2000#")});
+    EXPECT_EQ(bad.Exit, 2);
+    EXPECT_TRUE(bad.Err.contains(QStringLiteral("#13/45/2000#"))) << qPrintable(bad.Err);
+}
+
+TEST(CliAccessToolTest, HelpVersionAndCheckStatusForScripts)
+{
+    TRun run = RunCli({QStringLiteral("--help")});
+    EXPECT_EQ(run.Exit, 0);
+    for (const char* word : {"types", "tables", "fields", "check", "--status", "fix", "sql", "values", "datatypes",
+                             "mesfields", "verify", "demo", "--project", "--schema", "--per-loctype", "--version"})
+        EXPECT_TRUE(run.Out.contains(QString::fromUtf8(word))) << word;
+    for (const QStringList& args : {QStringList{QStringLiteral("help"), QStringLiteral("fix")},
+                                    QStringList{QStringLiteral("fix"), QStringLiteral("--help")}}) {
+        run = RunCli(args);
+        EXPECT_EQ(run.Exit, 0);
+        EXPECT_TRUE(run.Out.startsWith(QStringLiteral("Aufruf: schichtwart-cli fix DATABASE [--backup]"))) << qPrintable(run.Out);
+        EXPECT_TRUE(run.Out.contains(QStringLiteral(".bak2"))) << qPrintable(run.Out);
+    }
+    run = RunCli({QStringLiteral("help"), QStringLiteral("launch")});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Unbekannter Befehl: launch")));
+    run = RunCli({QStringLiteral("--version")});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_TRUE(run.Out.startsWith(QStringLiteral("schichtwart-cli 1."))) << qPrintable(run.Out);
+
+    testsupport::TempDir dir;
+    struct TCase {
+        const char* File;
+        int Status;
+    };
+    for (const TCase& c : {TCase{"fixtures/quarex_demo_v2000.mdb", 1}, TCase{"fixtures/quarex_level1_v2003.mdb", 1},
+                           TCase{"fixtures/quarex_clean_v2010.accdb", 0}}) {
+        const QString db = Str(dir.Copy(testsupport::SharedFile(c.File)));
+        run = RunCli({QStringLiteral("check"), db, QStringLiteral("--status")});
+        EXPECT_EQ(run.Exit, c.Status) << c.File << ": " << qPrintable(run.Err);
+        EXPECT_FALSE(run.Out.isEmpty()) << c.File;
+        EXPECT_EQ(RunCli({QStringLiteral("check"), db}).Exit, 0) << "without --status: " << c.File;
+    }
+}
+
+TEST(CliAccessToolTest, FixBackupComesAfterTheLockFileCheck)
+{
+    testsupport::TempDir dir;
+    const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb")));
+    const QString lock = Str(dir.path() / "quarex_demo_v2000.ldb");
+    QFile lockFile(lock);
+    ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+    lockFile.close();
+    const TRun run = RunCli({QStringLiteral("fix"), db, QStringLiteral("--backup")});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_TRUE(run.Err.contains(lock)) << qPrintable(run.Err);
+    EXPECT_FALSE(QFileInfo::exists(Str(dir.path() / "quarex_demo_v2000.bak.mdb")));
 }

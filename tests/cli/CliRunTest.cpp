@@ -175,24 +175,35 @@ TEST_F(CliDemoTest, CheckFixCheckPerLevel)
     }
 }
 
-TEST_F(CliDemoTest, FixWithBackupKeepsTheOldFileAndRefusesASecondBackup)
+TEST_F(CliDemoTest, FixWithBackupCopiesOnlyWhenDueAndNumbersATakenName)
 {
     const QString db = Demo(2);
     const QByteArray before = FileHash(db);
     const QString backup = Str(Dir.path() / "demo.bak.sqlite");
     TRun run = RunCli({QStringLiteral("fix"), db, QStringLiteral("--backup")});
     ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_EQ(run.Lines().value(0), QStringLiteral("Sicherung angelegt: ") + backup);
     EXPECT_EQ(FileHash(backup), before);
     EXPECT_NE(FileHash(db), before);
     EXPECT_EQ(RunCli({QStringLiteral("check"), backup}).Lines(), (QStringList{FoundMBericht, FoundGuid, Needed}));
 
+    // Nothing due: no copy.
     const QByteArray fixed = FileHash(db);
     run = RunCli({QStringLiteral("fix"), db, QStringLiteral("--backup")});
-    EXPECT_EQ(run.Exit, 2);
-    EXPECT_TRUE(run.Out.isEmpty());
-    EXPECT_TRUE(run.Err.contains(QStringLiteral("demo.bak.sqlite"))) << qPrintable(run.Err);
+    EXPECT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_EQ(run.Lines(), QStringList{NotNeeded});
+    EXPECT_FALSE(QFileInfo::exists(Str(Dir.path() / "demo.bak2.sqlite")));
     EXPECT_EQ(FileHash(backup), before);
     EXPECT_EQ(FileHash(db), fixed);
+
+    // A taken backup name gets a number; the old backup stays.
+    const QString other = Demo(1, 24, QStringLiteral("other.sqlite"));
+    const QByteArray otherBefore = FileHash(other);
+    QFile::copy(db, Str(Dir.path() / "other.bak.sqlite"));
+    run = RunCli({QStringLiteral("fix"), other, QStringLiteral("--backup")});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    EXPECT_EQ(FileHash(Str(Dir.path() / "other.bak.sqlite")), fixed);
+    EXPECT_EQ(FileHash(Str(Dir.path() / "other.bak2.sqlite")), otherBefore);
 }
 
 TEST_F(CliDemoTest, SqlPrintsHeaderRowsAndEscapedValues)

@@ -1,6 +1,7 @@
 // The check and correction of the borehole object type on SQLite databases
-// made by the demo builder: levels, report lines, the statements run, and a
-// correction that fails part way.
+// made by the demo builder: levels, report lines, the statements run in one
+// transaction, what blocks a correction before anything runs, a correction
+// that fails part way and leaves nothing done, and a half-done one completed.
 #include "analyser/SEP3Korrektur.h"
 #include "generaldb/ADOConnection.h"
 #include "generaldb/GeneralDBError.h"
@@ -66,6 +67,12 @@ protected:
     QStringList Executed;
 };
 
+// The statements between BEGIN and COMMIT.
+QStringList InTransaction(const QStringList& AStatements)
+{
+    return QStringList{QStringLiteral("BEGIN")} + AStatements + QStringList{QStringLiteral("COMMIT")};
+}
+
 }  // namespace
 
 TEST_F(SEP3KorrekturTest, StatementsPerLevel)
@@ -97,7 +104,7 @@ TEST_F(SEP3KorrekturTest, LevelTwoFoundCorrectedAndCheckedAgain)
     QStringList renamed;
     EXPECT_EQ(SEP3Correct(DB.get(), 2, [&renamed](const QString& AName) { renamed << AName; }), SEP3NameLevel2);
     EXPECT_EQ(renamed, (QStringList{SEP3NameLevel1, SEP3NameLevel2}));
-    EXPECT_EQ(Executed, SEP3CorrectionStatements(2));
+    EXPECT_EQ(Executed, InTransaction(SEP3CorrectionStatements(2)));
 
     EXPECT_EQ(SEP3Check(DB.get(), QStringLiteral("ABDBSEP3"), report), 0);
     EXPECT_EQ(report, QStringList{NotNeeded});
@@ -111,7 +118,7 @@ TEST_F(SEP3KorrekturTest, LevelOneFromALowerCaseCatalogueRow)
     ASSERT_EQ(Check(QStringLiteral("ABDBSEP3"), report), 1);
     EXPECT_EQ(report, (QStringList{FoundMBericht, Needed}));
     EXPECT_EQ(SEP3Correct(DB.get(), 1), SEP3NameLevel1);
-    EXPECT_EQ(Executed, SEP3CorrectionStatements(1));
+    EXPECT_EQ(Executed, InTransaction(SEP3CorrectionStatements(1)));
     EXPECT_EQ(StoredName(), QStringLiteral("Aufschluß Bohrdatenbank SEP 3.2.2"));
 }
 
@@ -150,17 +157,116 @@ TEST_F(SEP3KorrekturTest, TypeWithoutTheTableNeedsNothingEvenAfterAnotherTablesF
     EXPECT_EQ(report, QStringList{NotNeeded});
 }
 
-TEST_F(SEP3KorrekturTest, FailingFirstStatementChangesNothing)
+TEST_F(SEP3KorrekturTest, HalfDoneDatabaseIsCompleted)
 {
-    // The column is gone but its catalogue rows are still there.
-    Open(TQuarexDemoVariant::Level2, {QStringLiteral("alter table quarex_loc_s3sndreg drop column MBERICHT")});
+    struct TCase {
+        const char* Name;
+        QStringList Setup;  // what an earlier run left done
+        int Skipped;        // leading statements found done
+    };
+    const TCase cases[] = {
+        // Only the column is gone; its catalogue rows are still there.
+        {"column", {QStringLiteral("alter table quarex_loc_s3sndreg drop column MBERICHT")}, 1},
+        // An earlier run stopped after its third statement.
+        {"level 1 part",
+         {QStringLiteral("alter table quarex_loc_s3sndreg drop column MBERICHT"),
+          QStringLiteral("delete from quarex_sys_locstrs where tab_desc='S3SNDREG' and field_name='MBERICHT'"),
+          QStringLiteral("update quarex_sys_loctypes set gen_name='Aufschluß Bohrdatenbank SEP 3.2.2' where "
+                         "gen_desc='ABDBSEP3'")},
+         3},
+    };
+    for (const TCase& c : cases) {
+        Open(TQuarexDemoVariant::Level2, c.Setup);
+        QStringList report;
+        ASSERT_EQ(Check(QStringLiteral("ABDBSEP3"), report), 2) << c.Name;
+        Executed.clear();
+        TSEP3Outcome outcome;
+        EXPECT_EQ(SEP3Correct(DB.get(), 2, {}, &outcome), SEP3NameLevel2) << c.Name;
+        const QStringList all = SEP3CorrectionStatements(2);
+        EXPECT_EQ(outcome.Skipped, all.mid(0, c.Skipped)) << c.Name;
+        EXPECT_EQ(outcome.Done, all.mid(c.Skipped)) << c.Name;
+        EXPECT_EQ(Executed, InTransaction(all.mid(c.Skipped))) << c.Name;
+        EXPECT_EQ(SEP3Check(DB.get(), QStringLiteral("ABDBSEP3"), report), 0) << c.Name;
+        EXPECT_EQ(StoredName(), SEP3NameLevel2) << c.Name;
+        DB.reset();
+    }
+}
+
+TEST_F(SEP3KorrekturTest, ProblemsFoundBeforeTheFirstStatementStopEverything)
+{
+    struct TCase {
+        const char* Name;
+        QStringList Setup;
+        QString Problem;  // a line of the message
+        int Indexes;
+    };
+    const TCase cases[] = {
+        {"index", {QStringLiteral("create index ix_sndreg_guid on quarex_loc_s3sndreg (prj_id, QUAREXGUID)")},
+         QStringLiteral("Die Spalte QUAREXGUID der Tabelle quarex_loc_s3sndreg gehört zum Index ix_sndreg_guid; "
+                        "entfernen mit: DROP INDEX \"ix_sndreg_guid\""),
+         1},
+        {"unique", {QStringLiteral("create table quarex_loc_s3snddat2 (x int)"),
+                    QStringLiteral("drop table quarex_loc_s3snddat"),
+                    QStringLiteral("create table quarex_loc_s3snddat (QUAREXGUID text unique, b int)")},
+         QStringLiteral("Die Spalte QUAREXGUID der Tabelle quarex_loc_s3snddat gehört zum Index "
+                        "sqlite_autoindex_quarex_loc_s3snddat_1, den nur ein Neuaufbau der Tabelle entfernen kann."),
+         1},
+        {"table", {QStringLiteral("drop table quarex_loc_s3snddat")},
+         QStringLiteral("Die Tabelle quarex_loc_s3snddat fehlt."), 0},
+        {"type row", {QStringLiteral("delete from quarex_sys_loctypes where gen_desc='ABDBSEP3'")},
+         QStringLiteral("Die Objektart ABDBSEP3 fehlt in quarex_sys_loctypes."), 0},
+    };
+    for (const TCase& c : cases) {
+        Open(TQuarexDemoVariant::Level2, c.Setup);
+        Executed.clear();
+        const TSEP3Plan plan = SEP3PlanCorrection(DB.get(), 2);
+        EXPECT_FALSE(plan.Runnable()) << c.Name;
+        EXPECT_EQ(plan.BlockingIndexes.size(), c.Indexes) << c.Name;
+        try {
+            SEP3Correct(DB.get(), 2);
+            ADD_FAILURE() << c.Name << ": the correction ran";
+        } catch (const ESEP3Blocked& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Die Korrektur der Objektart SEP3 kann nicht ausgeführt "
+                                                              "werden; nichts wurde geändert:")))
+                << c.Name;
+            EXPECT_TRUE(e.Message().split(QLatin1Char('\n')).contains(c.Problem)) << qPrintable(e.Message());
+        }
+        EXPECT_TRUE(Executed.isEmpty()) << c.Name;
+        EXPECT_TRUE(DB->TABLE_FieldExists(QStringLiteral("quarex_loc_s3sndreg"), QStringLiteral("MBERICHT"))) << c.Name;
+        DB.reset();
+    }
+}
+
+TEST_F(SEP3KorrekturTest, BlockingIndexRemovedOnRequestInTheSameTransaction)
+{
+    Open(TQuarexDemoVariant::Level2,
+         {QStringLiteral("create index ix_sndreg_guid on quarex_loc_s3sndreg (QUAREXGUID)")});
+    QStringList report;
+    ASSERT_EQ(Check(QStringLiteral("ABDBSEP3"), report), 2);
+    Executed.clear();
+    TSEP3Outcome outcome;
+    EXPECT_EQ(SEP3Correct(DB.get(), 2, {}, &outcome, true), SEP3NameLevel2);
+    EXPECT_EQ(Executed, InTransaction(QStringList{QStringLiteral("DROP INDEX \"ix_sndreg_guid\"")} +
+                                      SEP3CorrectionStatements(2)));
+    EXPECT_FALSE(DB->TABLE_FieldExists(QStringLiteral("quarex_loc_s3sndreg"), QStringLiteral("QUAREXGUID")));
+}
+
+TEST_F(SEP3KorrekturTest, FailingStatementRollsEverythingBack)
+{
+    // The renaming statement fails after both drops ran.
+    Open(TQuarexDemoVariant::Level2,
+         {QStringLiteral("create trigger no_rename before update on quarex_sys_loctypes "
+                         "begin select raise(abort, 'Umbenennen verboten'); end")});
     QStringList report;
     ASSERT_EQ(Check(QStringLiteral("ABDBSEP3"), report), 2);
     Executed.clear();
     QStringList renamed;
     EXPECT_THROW(SEP3Correct(DB.get(), 2, [&renamed](const QString& AName) { renamed << AName; }), EGeneralDBError);
-    EXPECT_EQ(Executed, QStringList{SEP3CorrectionStatements(2).first()});
+    EXPECT_EQ(Executed, (QStringList{QStringLiteral("BEGIN")} + SEP3CorrectionStatements(2).mid(0, 3) +
+                         QStringList{QStringLiteral("ROLLBACK")}));
     EXPECT_TRUE(renamed.isEmpty());
+    EXPECT_FALSE(DB->ADOConnection()->InTransaction());
+    EXPECT_TRUE(DB->TABLE_FieldExists(QStringLiteral("quarex_loc_s3sndreg"), QStringLiteral("MBERICHT")));
     EXPECT_EQ(SEP3Check(DB.get(), QStringLiteral("ABDBSEP3"), report), 2);
     EXPECT_EQ(StoredName(), QStringLiteral("Aufschluß Bohrdatenbank SEP 3"));
 }

@@ -108,3 +108,62 @@ TEST(TextComparisonTest, CaseDoesNotCountAndTextOrdersAsTheGeneralSortOrder) {
         EXPECT_EQ("", writetest::Problems(file)) << name;
     }
 }
+
+// A text compared with a date or number column converts as Access reads it
+// under German settings; a text that does not convert is unequal to every
+// value (no error). Each case is checked against the same question asked
+// with the value in SQLite's own form.
+TEST(TextComparisonTest, TextAgainstDateAndNumberColumnsConvertsAsAccessDoes) {
+    struct Case {
+        const char* Sql;
+        const char* Same;  // the reference, or a fixed answer
+    };
+    const std::string r = "SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE ";
+    const Case cases[] = {
+        {"BOHRDATUM = '03.09.2010'", "BOHRDATUM = '2010-09-03 00:00:00'"},
+        {"BOHRDATUM = '3.9.2010'", "BOHRDATUM = '2010-09-03 00:00:00'"},
+        {"BOHRDATUM = '2010-09-03'", "BOHRDATUM = '2010-09-03 00:00:00'"},
+        {"BOHRDATUM = '03.09.2010 00:00'", "BOHRDATUM = '2010-09-03 00:00:00'"},
+        {"BOHRDATUM = '03.09.2010 00:00:00:000'", "BOHRDATUM = '2010-09-03 00:00:00'"},
+        {"BOHRDATUM IN ('03.09.2010', '11.06.2020')", "BOHRDATUM IN ('2010-09-03 00:00:00', '2020-06-11 00:00:00')"},
+        {"BOHRDATUM < '01.01.1980'", "BOHRDATUM < '1980-01-01 00:00:00'"},
+        {"BOHRDATUM >= '1980-01-01'", "BOHRDATUM >= '1980-01-01 00:00:00'"},
+        {"BOHRDATUM = '31.02.2010'", "0"},
+        {"BOHRDATUM = 'gestern'", "0"},
+        {"ENDTEUFE = '86,3'", "ENDTEUFE = 86.3"},
+        {"ENDTEUFE = '86.3'", "ENDTEUFE = 86.3"},
+        {"ENDTEUFE = ' 86,30 '", "ENDTEUFE = 86.3"},
+        {"ENDTEUFE > '100,5'", "ENDTEUFE > 100.5"},
+        {"ENDTEUFE <= '100,5'", "ENDTEUFE <= 100.5"},
+        {"ENDTEUFE <> '86,3'", "ENDTEUFE <> 86.3"},
+        {"ENDTEUFE = 'tief'", "0"},
+        {"ENDTEUFE = '1,2,3'", "0"},
+        {"ENDTEUFE <> 'tief'", "ENDTEUFE IS NOT NULL"},
+        {"LOCID = '3'", "LOCID = 3"},
+        {"'3' = LOCID", "LOCID = 3"},
+    };
+    for (const char* name : QuarexCopies) {
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        Attached db(file);
+        // Known values in two rows, written in SQLite's own forms.
+        ASSERT_EQ("", db.Query("UPDATE quarex_loc_S3SNDREG SET BOHRDATUM = '2010-09-03 00:00:00', ENDTEUFE = 86.3 "
+                               "WHERE LOCID IN (SELECT LOCID FROM quarex_loc_S3SNDREG ORDER BY LOCID LIMIT 2)"))
+            << name;
+        for (const auto& c : cases) {
+            std::string expected = std::string(c.Same).size() == 1 ? c.Same : db.Query(r + c.Same);
+            EXPECT_EQ(expected, db.Query(r + c.Sql)) << name << ": " << c.Sql;
+        }
+        EXPECT_NE("0", db.Query(r + "BOHRDATUM = '03.09.2010'")) << name;
+        EXPECT_NE("0", db.Query(r + "ENDTEUFE = '86,3'")) << name;
+        // Writes find the same rows.
+        const std::string rows = db.Query(r + "ENDTEUFE = 86.3");
+        ASSERT_EQ("", db.Query("UPDATE quarex_loc_S3SNDREG SET ENDTEUFE = '87,5' WHERE ENDTEUFE = '86,3'")) << name;
+        EXPECT_EQ(rows, db.Query(r + "ENDTEUFE = 87.5")) << name;
+        const std::string dated = db.Query(r + "BOHRDATUM = '2010-09-03 00:00:00'");
+        ASSERT_EQ("", db.Query("UPDATE quarex_loc_S3SNDREG SET BOHRDATUM = '04.09.2010' WHERE BOHRDATUM = '03.09.2010'"))
+            << name;
+        EXPECT_EQ(dated, db.Query(r + "BOHRDATUM = '2010-09-04 00:00:00'")) << name;
+        EXPECT_EQ("", writetest::Problems(file)) << name;
+    }
+}

@@ -348,3 +348,52 @@ TEST(WriteSoundnessTest, UnchangedMemoIsNotRewritten) {
     EXPECT_NE(std::string::npos, Export(file, "quarex_loc_S3SNDDAT").find("mmmm2x\""));
     EXPECT_EQ("", Problems(file));
 }
+
+// The Access samples relate Table1.otherfk1 to Table2.id (deletes cascade)
+// and Table1.otherfk2 to Table3.id (updates cascade): every statement either
+// keeps them or is refused with the file unchanged.
+TEST(WriteSoundnessTest, EnforcedRelationshipsRefuseOrCascade) {
+    struct RelationCase {
+        const char* Statement;
+        const char* Error;    // empty: accepted
+        const char* Table1;   // Table1 afterwards (mdb-export without the header), for accepted statements
+    };
+    const RelationCase cases[] = {
+        {"UPDATE Table1 SET otherfk1 = 999 WHERE id = 3", "relationship 'Table2Table1': table 'Table2' has no row with the key 999", ""},
+        {"UPDATE Table1 SET otherfk2 = 999 WHERE id = 3", "relationship 'Table3Table1': table 'Table3' has no row with the key 999", ""},
+        {"UPDATE Table1 SET otherfk1 = 2 WHERE id = 0", "",
+         "0,2,10,\"baz0\",0\n1,1,11,\"baz11\",0\n2,1,11,\"baz11-2\",0\n3,2,13,\"baz13\",0\n"},
+        {"UPDATE Table1 SET otherfk1 = NULL WHERE id = 0", "",
+         "0,,10,\"baz0\",0\n1,1,11,\"baz11\",0\n2,1,11,\"baz11-2\",0\n3,2,13,\"baz13\",0\n"},
+        {"DELETE FROM Table2 WHERE id = 1", "", "0,0,10,\"baz0\",0\n3,2,13,\"baz13\",0\n"},
+        {"DELETE FROM Table3 WHERE id = 11",
+         "relationship 'Table3Table1': rows of table 'Table1' refer to the key 11 of table 'Table3'", ""},
+        {"DELETE FROM Table3 WHERE id = 12", "", "0,0,10,\"baz0\",0\n1,1,11,\"baz11\",0\n2,1,11,\"baz11-2\",0\n3,2,13,\"baz13\",0\n"},
+        {"UPDATE Table3 SET id = 21 WHERE id = 11", "",
+         "0,0,10,\"baz0\",0\n1,1,21,\"baz11\",0\n2,1,21,\"baz11-2\",0\n3,2,13,\"baz13\",0\n"},
+        {"UPDATE Table2 SET id = 7 WHERE id = 1",
+         "relationship 'Table2Table1': rows of table 'Table1' refer to the key 1 of table 'Table2', which would change", ""},
+    };
+    for (const char* sample : {"jet-samples/indexTestV2000.mdb", "jet-samples/indexTestV2007.accdb"}) {
+        for (const RelationCase& c : cases) {
+            SCOPED_TRACE(std::string(sample) + ": " + c.Statement);
+            testsupport::TempDir dir;
+            fs::path file = dir.Copy(testsupport::SharedFile(sample));
+            std::vector<uint8_t> before = Bytes(file);
+            std::string error;
+            {
+                Session session(file);
+                error = session.Execute(c.Statement);
+            }
+            if (*c.Error) {
+                EXPECT_NE(std::string::npos, error.find(c.Error)) << error;
+                EXPECT_TRUE(before == Bytes(file));
+                continue;
+            }
+            EXPECT_EQ("", error);
+            std::string table1 = Export(file, "Table1");
+            EXPECT_EQ(c.Table1, table1.substr(table1.find('\n') + 1));
+            EXPECT_EQ("", Problems(file));
+        }
+    }
+}

@@ -95,6 +95,7 @@ public:
         return text;
     }
     int Changes() { return sqlite3_changes(FDb); }
+    sqlite3* Db() { return FDb; }
 
 private:
     sqlite3* FDb = nullptr;

@@ -230,8 +230,18 @@ TEST(WriteTest, CrashDuringWriteIsRolledBackOnNextOpen) {
                      std::runtime_error);
     }
     EXPECT_TRUE(fs::exists(jet::JournalPath(file.string())));
-    EXPECT_FALSE(original == Bytes(file));
-    Session session(file, true);  // opening rolls back
+    const std::vector<uint8_t> torn = Bytes(file);
+    EXPECT_FALSE(original == torn);
+    // A read-only open never writes: it refuses and says how to recover.
+    try {
+        Session reading(file, true);
+        ADD_FAILURE() << "a read-only open took a half-written file";
+    } catch (const jet::JetError& error) {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("open it once for writing")) << error.what();
+    }
+    EXPECT_TRUE(torn == Bytes(file));
+    EXPECT_TRUE(fs::exists(jet::JournalPath(file.string())));
+    Session session(file);  // opening for writing rolls back
     EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
     EXPECT_TRUE(original == Bytes(file));
     // An incomplete journal means the file was never touched: it is just removed.

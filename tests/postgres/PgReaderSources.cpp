@@ -47,6 +47,26 @@ TReaderSource PgSource(TQuarexDemoVariant AVariant)
 
 }  // namespace
 
+// Demo databases written afresh for each test that changes them.
+std::vector<TReaderSource> ListedValueSources()
+{
+    std::vector<TReaderSource> sources;
+    for (TQuarexDemoVariant variant :
+         {TQuarexDemoVariant::Level2, TQuarexDemoVariant::Level1, TQuarexDemoVariant::Corrected}) {
+        TReaderSource source = PgSource(variant);
+        source.Prepare = [variant](const testsupport::TempDir&) {
+            const QString problem = PgServerProblem();
+            if (!problem.isEmpty())
+                throw std::runtime_error(problem.toStdString());
+            const QString schema = QStringLiteral("changed_") + QuarexDemoVariantText(variant);
+            PgWriteDemo(schema, variant, kDemoSize);
+            return PgConnection(schema);
+        };
+        sources.push_back(source);
+    }
+    return sources;
+}
+
 std::vector<TReaderSource> ReaderSources()
 {
     return {PgSource(TQuarexDemoVariant::Level2), PgSource(TQuarexDemoVariant::Level1),

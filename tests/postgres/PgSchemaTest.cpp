@@ -151,10 +151,14 @@ TEST_F(PgSchemaTest, CheckAndCorrectionChangeTheSchemaTheyLookAt)
     QStringList report;
     ASSERT_EQ(SEP3Check(&DB, SEP3LocType, report), 2);
     EXPECT_EQ(report.size(), 3);
-    Statements.clear();
+    QStringList executed;
+    DB.ADOConnection()->OnTrace = [&executed](const TADOStatementTrace& ATrace) {
+        if (ATrace.Kind != TADOTraceKind::Open)
+            executed << ATrace.CommandText;
+    };
     EXPECT_EQ(SEP3Correct(&DB, 2), SEP3NameLevel2);
-    // The correction's texts reach the server unchanged.
-    EXPECT_EQ(Statements, SEP3CorrectionStatements(2));
+    // The correction's texts reach the server unchanged, in one transaction.
+    EXPECT_EQ(executed, QStringList{S("BEGIN")} + SEP3CorrectionStatements(2) + QStringList{S("COMMIT")});
     EXPECT_EQ(SEP3Check(&DB, SEP3LocType, report), 0);
     EXPECT_EQ(report, QStringList{S("Die Korrektur der Objektart SEP3 ist NICHT notwendig!")});
 
@@ -183,9 +187,42 @@ TEST_F(PgSchemaTest, LevelOneCatalogueRowIsFoundWhateverItsCase)
     EXPECT_EQ(SEP3Correct(&DB, 1), SEP3NameLevel1);
     EXPECT_EQ(SEP3Check(&DB, SEP3LocType, report), 0);
     EXPECT_EQ(PgValue(S("SELECT COUNT(*) FROM dbo.quarex_sys_locstrs WHERE tab_desc='S3SNDREG'")), S("9"));
-    // A second correction fails at its first statement and changes nothing more.
-    EXPECT_THROW(SEP3Correct(&DB, 2), EGeneralDBError);
-    EXPECT_EQ(PgValue(S("SELECT gen_name FROM dbo.quarex_sys_loctypes WHERE gen_desc='ABDBSEP3'")), SEP3NameLevel1);
+    // A correction of level 2 now finds every column gone and every row
+    // deleted: those statements are skipped, only the renaming is left.
+    TSEP3Outcome outcome;
+    EXPECT_EQ(SEP3Correct(&DB, 2, {}, &outcome), SEP3NameLevel2);
+    EXPECT_EQ(outcome.Done, QStringList{SEP3CorrectionStatements(2).last()});
+    EXPECT_EQ(PgValue(S("SELECT gen_name FROM dbo.quarex_sys_loctypes WHERE gen_desc='ABDBSEP3'")), SEP3NameLevel2);
+}
+
+// An index on a column the correction drops: named before anything runs (the
+// server would drop it silently with the column); removed only on request,
+// in the same transaction; a failing statement rolls everything back.
+TEST_F(PgSchemaTest, CorrectionIsAllOrNothing)
+{
+    DB.OpenDB(PgConnection(S("dbo")), S("dbo"));
+    DB.QUERY_ExecSQL(S("CREATE INDEX ix_guid ON dbo.quarex_loc_s3snddat (quarexguid)"));
+    const TSEP3Plan plan = SEP3PlanCorrection(&DB, 2);
+    ASSERT_EQ(plan.BlockingIndexes.size(), 1);
+    EXPECT_EQ(plan.BlockingIndexes[0].Name, S("ix_guid"));
+    EXPECT_EQ(plan.BlockingIndexes[0].DropStatement, S("DROP INDEX dbo.ix_guid"));
+    EXPECT_THROW(SEP3Correct(&DB, 2), ESEP3Blocked);
+    EXPECT_TRUE(Columns(S("dbo.quarex_loc_s3sndreg")).contains(S("mbericht")));
+
+    DB.QUERY_ExecSQL(S("CREATE FUNCTION dbo.no_rename() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN RAISE EXCEPTION 'Umbenennen verboten'; END $$"));
+    DB.QUERY_ExecSQL(S("CREATE TRIGGER no_rename BEFORE UPDATE ON dbo.quarex_sys_loctypes "
+                       "FOR EACH ROW EXECUTE FUNCTION dbo.no_rename()"));
+    EXPECT_THROW(SEP3Correct(&DB, 2, {}, nullptr, true), EGeneralDBError);
+    EXPECT_TRUE(Columns(S("dbo.quarex_loc_s3sndreg")).contains(S("mbericht")));
+    EXPECT_TRUE(Columns(S("dbo.quarex_loc_s3snddat")).contains(S("quarexguid")));
+    EXPECT_EQ(SEP3PlanCorrection(&DB, 2).BlockingIndexes.size(), 1) << "the index is back too";
+
+    DB.QUERY_ExecSQL(S("DROP TRIGGER no_rename ON dbo.quarex_sys_loctypes"));
+    TSEP3Outcome outcome;
+    EXPECT_EQ(SEP3Correct(&DB, 2, {}, &outcome, true), SEP3NameLevel2);
+    EXPECT_EQ(outcome.Done.first(), S("DROP INDEX dbo.ix_guid"));
+    EXPECT_FALSE(Columns(S("dbo.quarex_loc_s3snddat")).contains(S("quarexguid")));
 }
 
 TEST_F(PgSchemaTest, DemoIntoASchemaThatHasItsTablesFailsAndLeavesItAsItWas)

@@ -108,7 +108,7 @@ TEST_P(IndexedUpdateTest, UnknownIndexCodesAreRefusedAndNothingChanges)
     const auto before = Bytes(File);
     DB.OpenDB(Connection(File), QString());
     try {
-        DB.FieldUpdate(S("S3SNDREG"), S("SNAME"), S("B 1001"), S("Liège"));
+        DB.FieldUpdate(S("S3SNDREG"), S("SNAME"), S("B 1001"), S("Liège \u0627"));  // Arabic: in no code table
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().contains(S("not supported yet"))) << e.Message().toStdString();

@@ -69,6 +69,8 @@ TExpect ExpectDemoSQLite(TQuarexDemoVariant AVariant)
     return ExpectFromBuilder(TQuarexDemoBuilder(DemoOptions(AVariant)));
 }
 
+std::vector<TReaderSource> ListedValueSources() { return ReaderSources(); }  // fresh copies every time
+
 std::vector<TReaderSource> ReaderSources()
 {
     return {

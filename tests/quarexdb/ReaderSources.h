@@ -33,6 +33,9 @@ inline std::ostream& operator<<(std::ostream& AOut, const TReaderSource& ASource
 // Every source: the three builder variants and the shared Access files.
 std::vector<TReaderSource> ReaderSources();
 
+// Sources a test may change: each Prepare gives a database of its own.
+std::vector<TReaderSource> ListedValueSources();
+
 // Only the shared Access files among them.
 std::vector<TReaderSource> AccessReaderSources();
 
