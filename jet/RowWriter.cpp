@@ -298,10 +298,6 @@ bool HasLongValues(const TableDef& table) {
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 // A live row's page rows and where its bytes are (behind its overflow pointer).
 struct LiveRow {
     RowLocation Real;
