@@ -66,7 +66,7 @@ struct SqlSession::State {
     std::map<std::pair<std::string, int>, std::shared_ptr<const ColumnIndex>> Indexes;
     // Filled-row counts per column of a table (FieldCount.h), by folded table
     // name, for File as it was when they were counted; emptied by every write.
-    std::map<std::string, std::vector<int64_t>> FilledCounts;
+    std::map<std::pair<std::string, int>, FilledRowCounts> FilledCounts;  // key: table, group column or -1
     const Database* FilledCountsOf = nullptr;
     // Writing (AttachOptions::readOnly = false): the pages the current
     // statement changes, written all at once when SQLite commits it.
@@ -240,8 +240,10 @@ struct JetCursor {
     std::vector<EqualityFilter> Filters;
     std::vector<NumberTextFilter> NumberFilters;
     size_t Decoded = 0;             // values the reader decodes per row (its projection)
-    int64_t CountedRows = -1;       // >= 0: a count statement is served; this many rows, each column 1
+    int64_t CountedRows = -1;       // >= 0: a count statement is served: this many rows, each column 1
     int64_t CountedRow = 0;         // rows of them stepped onto so far
+    int CountedGroup = -1;          // served with a condition: its column yields CountedGroupText
+    std::string CountedGroupText;
     bool Eof = true;
 };
 
@@ -408,13 +410,16 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         info->aConstraintUsage[i].omit = 0;  // SQLite checks again with its own rules
     }
 
-    // One column, tested for IS NOT NULL: perhaps a count the null masks answer
-    // (Filter decides). SQLite marks every column from the 64th on with one bit.
+    // One column, tested for IS NOT NULL, perhaps with one equality filter:
+    // maybe a count the null masks answer (Filter decides). SQLite marks every
+    // column from the 64th on with one bit.
+    auto bit = [](int c) { return sqlite3_uint64(1) << std::min(c, 63); };
     int countable = -1;
-    for (int i = 0; i < info->nConstraint && equal.empty() && numberText.empty(); ++i) {
+    const sqlite3_uint64 filtered = equal.empty() ? 0 : bit(equal[0]);
+    for (int i = 0; i < info->nConstraint && equal.size() <= 1 && numberText.empty(); ++i) {
         const int c = info->aConstraint[i].iColumn;
         if (info->aConstraint[i].usable && info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL && c >= 0 &&
-            (c < 63 ? info->colUsed == (sqlite3_uint64(1) << c) : info->colUsed == (sqlite3_uint64(1) << 63)))
+            (info->colUsed | filtered) == (bit(c) | filtered))
             countable = c;
     }
 
@@ -511,19 +516,49 @@ std::shared_ptr<const ColumnIndex> BuildIndex(State& session, const JetTable& ta
     return index;
 }
 
-// The filled-row counts of a table, counted once per session and file state.
-const std::vector<int64_t>& FilledCounts(State& session, const JetTable& table) {
+// The filled-row counts of a table (per value of a group column, or -1),
+// counted once per session and file state.
+const FilledRowCounts& FilledCounts(State& session, const JetTable& table, int group) {
     if (session.FilledCountsOf != session.File.get()) {
         session.FilledCounts.clear();
         session.FilledCountsOf = session.File.get();
     }
-    auto& counts = session.FilledCounts[Fold(table.Name)];
-    if (counts.size() != table.Def->Columns.size()) {
-        counts = CountFilledRows(*session.File, table.Def);
+    const auto key = std::make_pair(Fold(table.Name), group);
+    auto found = session.FilledCounts.find(key);
+    if (found == session.FilledCounts.end()) {
+        found = session.FilledCounts.emplace(key, CountFilledRows(*session.File, table.Def, group)).first;
         ++session.Stats.Scans;
         session.Stats.RowsRead += uint64_t(table.Def->RowCount);
     }
-    return counts;
+    return found->second;
+}
+
+// A count statement the filled-row counts answer: how many rows it yields, and
+// for a statement with a condition, the condition's column and literal (every
+// row yields them for that column, so SQLite's own check passes). -1 when the
+// statement must read the rows.
+int64_t ServedCount(JetCursor& cursor, size_t counted, const std::vector<int>& equal, int argc, sqlite3_value** argv) {
+    JetTable& table = *cursor.Table;
+    State& session = *table.Session;
+    // Not while a write is pending: the counts are of the file as committed.
+    if (session.Pending || counted >= table.Def->Columns.size()) return -1;
+    const std::string& column = table.Def->Columns[counted].Name;
+    if (equal.empty()) {
+        if (!OnlyFieldCountRunning(session.Db, table.Name, column)) return -1;
+        return FilledCounts(session, table, -1).at("")[counted];
+    }
+    const int group = equal[0];
+    if (equal.size() != 1 || argc < 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT ||
+        table.Def->Columns[size_t(group)].Type() != ColumnType::Text)
+        return -1;
+    CountCondition condition{table.Def->Columns[size_t(group)].Name,
+                             reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))};
+    if (!OnlyFieldCountRunning(session.Db, table.Name, column, &condition)) return -1;
+    cursor.CountedGroup = group;
+    cursor.CountedGroupText = condition.Value;
+    const FilledRowCounts& counts = FilledCounts(session, table, group);
+    auto hit = counts.find(FoldValue(condition.Value));
+    return hit == counts.end() ? 0 : hit->second[counted];
 }
 
 bool NextRow(JetCursor& cursor) {
@@ -647,13 +682,10 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         for (int c : projection) stats.LastColumns.push_back(table.Def->Columns[size_t(c)].Name);
 
         cursor->CountedRows = -1;
-        const size_t counted = size_t(idxNum) >> CountColumnShift;
-        // Not while a write is pending: the counts are of the file as committed.
-        if ((idxNum & CountPlan) && cursor->Filters.empty() && cursor->NumberFilters.empty() && counted < columnCount &&
-            !table.Session->Pending) {
-            State& session = *table.Session;
-            if (OnlyFieldCountRunning(session.Db, table.Name, table.Def->Columns[counted].Name)) {
-                cursor->CountedRows = FilledCounts(session, table)[counted];
+        cursor->CountedGroup = -1;
+        if ((idxNum & CountPlan) && !cursor->Eof && cursor->NumberFilters.empty()) {
+            cursor->CountedRows = ServedCount(*cursor, size_t(idxNum) >> CountColumnShift, equal, argc, argv);
+            if (cursor->CountedRows >= 0) {
                 cursor->CountedRow = 0;
                 Step(*cursor);
                 return SQLITE_OK;
@@ -752,7 +784,11 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     // An UPDATE asks for the columns it does not set only to pass them back unchanged.
     if (cursor->Table->Session->Writable && sqlite3_vtab_nochange(context)) return SQLITE_OK;
     if (cursor->CountedRows >= 0) {  // the value only gets counted
-        sqlite3_result_int(context, 1);
+        if (column == cursor->CountedGroup)
+            sqlite3_result_text(context, cursor->CountedGroupText.data(), int(cursor->CountedGroupText.size()),
+                                SQLITE_STATIC);
+        else
+            sqlite3_result_int(context, 1);
         return SQLITE_OK;
     }
     try {
