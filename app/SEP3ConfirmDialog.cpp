@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString StepsText(const TSEP3Plan& APlan)
@@ -41,7 +43,11 @@ TSEP3ConfirmDialog::TSEP3ConfirmDialog(const TSEP3Plan& APlan, const QString& AB
     statements->setObjectName(QStringLiteral("Statements"));
     statements->setReadOnly(true);
     statements->setLineWrapMode(QPlainTextEdit::NoWrap);
-    statements->setMinimumSize(560, 150);
+    // Wide enough for the longest statement, within reason.
+    int longest = 0;
+    for (const QString& line : statements->toPlainText().split(QLatin1Char('\n')))
+        longest = std::max(longest, statements->fontMetrics().horizontalAdvance(line));
+    statements->setMinimumSize(std::clamp(longest + 40, 560, 1000), 150);
     layout->addWidget(statements);
 
     if (!APlan.Problems.isEmpty()) {

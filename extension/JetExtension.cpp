@@ -8,8 +8,10 @@
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
+#include "jet/AccessFunctions.h"
 #include "jet/JetError.h"
 #include "jet/SqlBridge.h"
+#include "jet/SqlFunctions.h"
 #include "jet/Verify.h"
 
 #include <memory>
@@ -229,9 +231,17 @@ const sqlite3_module VerifyModule = MakeVerifyModule();
 extern "C" __attribute__((visibility("default"))) int sqlite3_swjet_init(sqlite3* db, char** error,
                                                                           const sqlite3_api_routines* api) {
     SQLITE_EXTENSION_INIT2(api);
+    // The text collation and the Access functions now, while no statement
+    // runs: SQLite would not let jet_attach replace built-in ones later.
+    int rc = jet::RegisterAccessCollation(db);
+    if (rc == SQLITE_OK) rc = jet::RegisterAccessFunctions(db);
+    if (rc != SQLITE_OK) {
+        if (error) *error = sqlite3_mprintf("swjet: cannot register its functions: %s", sqlite3_errmsg(db));
+        return rc;
+    }
     auto* connection = new Connection{db, {}};
     // jet_attach owns the connection object; the others only share it.
-    int rc = sqlite3_create_function_v2(db, "jet_attach", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection, Attach,
+    rc = sqlite3_create_function_v2(db, "jet_attach", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection, Attach,
                                         nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "jet_attach", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection, Attach,

@@ -154,6 +154,7 @@ std::unique_ptr<TADOProviderSession> OpenAccess(const TADOConnectionString& APar
             "Die Datenbank \"%1\" konnte nicht geöffnet werden: der SQLite-Treiber liefert keine Verbindung.").arg(source));
     jet::AttachOptions options;
     options.readOnly = AParams.Value(QStringLiteral("Mode")).compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0;
+    options.fileOnly = true;  // nothing may be created only in the in-memory database
     try {
         auto bridge = jet::SqlSession::Attach(sqlite, QFile::encodeName(source).toStdString(), options);
         return std::make_unique<TAccessSession>(AQtName, source, std::move(bridge));

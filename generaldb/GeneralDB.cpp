@@ -462,9 +462,11 @@ int TGeneralDB::TABLE_GetLastIdent(const QString& ATabName, const QString& AIden
     FInternQuery->SQL().Add(QStringLiteral(" FROM ") + ATabName);
     FInternQuery->SQL().Add(QStringLiteral(" ORDER BY ") + AIdentField + QStringLiteral(" DESC"));
     FInternQuery->Open();
-    if (FInternQuery->RecordCount() == 0)
-        return 0;
-    const int result = FInternQuery->FieldByName(AIdentField)->AsInteger();
+    // Servers that sort NULLs first when descending (PostgreSQL) put rows
+    // without an identity before the highest one: they hand out nothing.
+    while (!FInternQuery->Eof() && FInternQuery->FieldByName(AIdentField)->IsNull())
+        FInternQuery->Next();
+    const int result = FInternQuery->Eof() ? 0 : FInternQuery->FieldByName(AIdentField)->AsInteger();
     FInternQuery->Close();
     return result;
 }

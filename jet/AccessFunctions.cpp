@@ -1051,6 +1051,11 @@ int RegisterAccessFunctions(sqlite3* db)
         const int flags = SQLITE_UTF8 | (varies ? 0 : SQLITE_DETERMINISTIC);
         const int rc = sqlite3_create_function_v2(db, d.Name, d.Arguments, flags, nullptr, d.Function, nullptr, nullptr,
                                                   nullptr);
+        // SQLite replaces no function while a statement runs (a file attached
+        // from inside a statement, as the loadable extension does, which
+        // registers them when it is loaded); those registered before serve.
+        if (rc == SQLITE_BUSY)
+            continue;
         if (rc != SQLITE_OK)
             return rc;
     }

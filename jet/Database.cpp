@@ -59,6 +59,12 @@ std::string Database::VersionName() const {
 uint32_t Database::PageSize() const { return FChannel->PageSize(); }
 uint32_t Database::PageCount() const { return FChannel->PageCount(); }
 
+void Database::Reload() {
+    FCatalog.clear();
+    FTables.clear();
+    ReadCatalog();
+}
+
 void Database::ReadCatalog() {
     auto def = std::make_shared<const TableDef>(
         ReadTableDef(*FChannel, *FFormat, CatalogDefinitionPage, CatalogTableName, FCodePage));

@@ -88,6 +88,11 @@ public:
     // All columns.
     std::unique_ptr<TableReader> OpenReader(const std::string& table);
 
+    // Forgets the catalogue and every cached definition and reads the
+    // catalogue again (after a statement changed tables or indexes). Earlier
+    // definitions stay valid for whoever still holds them.
+    void Reload();
+
     // Row count by scanning data pages (live rows only).
     uint64_t CountRows(const std::string& table);
 

@@ -5,6 +5,7 @@
 #include "jet/Database.h"
 #include "jet/RowDecoder.h"
 #include "jet/SqlBridge.h"
+#include "jet/SqlFunctions.h"
 #include "jet/TableReader.h"
 
 #include <sqlite3.h>
@@ -29,10 +30,12 @@ bool DateShown(const uint8_t* data) {
     return !DateTimeText(days).empty();
 }
 
-// One token of a statement: a name (bare or quoted) or one punctuation mark.
+// One token of a statement: a name (bare or quoted), a text literal or one
+// punctuation mark.
 struct Word {
     std::string Text;
     bool Name = false;
+    bool Literal = false;
 };
 
 // Reads the next token from sql at *at; false at the end or on text this
@@ -43,8 +46,9 @@ bool NextWord(const std::string& sql, size_t* at, Word* word) {
     if (i >= sql.size()) return false;
     const unsigned char c = static_cast<unsigned char>(sql[i]);
     word->Text.clear();
-    word->Name = true;
-    if (c == '"' || c == '[' || c == '`') {
+    word->Name = c != '\'';
+    word->Literal = c == '\'';
+    if (c == '"' || c == '[' || c == '`' || c == '\'') {
         const char close = c == '[' ? ']' : char(c);
         for (++i; i < sql.size(); ++i) {
             if (sql[i] != close) {
@@ -68,7 +72,7 @@ bool NextWord(const std::string& sql, size_t* at, Word* word) {
         *at = i;
         return true;
     }
-    if (c == '\'' || c == '-' || c == '/') return false;
+    if (c == '-' || c == '/') return false;
     word->Name = false;
     word->Text = std::string(1, sql[i]);
     *at = i + 1;
@@ -88,9 +92,10 @@ bool SameAscii(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::vector<int64_t> CountFilledRows(Database& db, std::shared_ptr<const TableDef> def) {
+FilledRowCounts CountFilledRows(Database& db, std::shared_ptr<const TableDef> def, int groupColumn) {
     const TableDef& table = *def;
-    std::vector<int64_t> counts(table.Columns.size(), 0);
+    FilledRowCounts groups;
+    if (groupColumn < 0) groups[""].assign(table.Columns.size(), 0);
     RowDecoder decoder(db.Channel(), db.GetFormat(), table, db.CodePage());
     CodecContext context;  // only for the error a damaged fixed value raises
     context.Channel = &db.Channel();
@@ -101,6 +106,14 @@ std::vector<int64_t> CountFilledRows(Database& db, std::shared_ptr<const TableDe
         const std::vector<uint8_t> row = reader.RawRow();
         decoder.Parse(row.data(), uint32_t(row.size()), reader.StoredLocation().Page);
         context.Page = reader.StoredLocation().Page;
+        std::string key;
+        if (groupColumn >= 0) {
+            const Value group = decoder.Decode(groupColumn);
+            if (group.GetKind() != Value::Kind::Text) continue;  // NULL equals nothing
+            key = CollationKey(group.AsText());
+        }
+        std::vector<int64_t>& counts = groups[key];
+        counts.resize(table.Columns.size(), 0);
         for (size_t i = 0; i < table.Columns.size(); ++i) {
             const ColumnDef& column = table.Columns[i];
             if (column.Type() == ColumnType::Boolean) {  // never NULL: the mask bit is the value
@@ -116,10 +129,11 @@ std::vector<int64_t> CountFilledRows(Database& db, std::shared_ptr<const TableDe
             ++counts[i];
         }
     }
-    return counts;
+    return groups;
 }
 
-bool IsFieldCountStatement(const std::string& sql, const std::string& table, const std::string& column) {
+bool IsFieldCountStatement(const std::string& sql, const std::string& table, const std::string& column,
+                           CountCondition* condition) {
     std::vector<Word> words;
     size_t at = 0;
     for (Word word; words.size() < 20 && NextWord(sql, &at, &word);) words.push_back(word);
@@ -131,7 +145,9 @@ bool IsFieldCountStatement(const std::string& sql, const std::string& table, con
     auto keyword = [&](const char* text) {
         return k < words.size() && words[k].Name && SameAscii(words[k].Text, text) && (++k, true);
     };
-    auto mark = [&](const char* text) { return k < words.size() && !words[k].Name && words[k].Text == text && (++k, true); };
+    auto mark = [&](const char* text) {
+        return k < words.size() && !words[k].Name && !words[k].Literal && words[k].Text == text && (++k, true);
+    };
     auto name = [&](const std::string& expected) {
         return k < words.size() && words[k].Name && SameAscii(words[k].Text, expected) && (++k, true);
     };
@@ -139,17 +155,27 @@ bool IsFieldCountStatement(const std::string& sql, const std::string& table, con
         return false;
     if (k + 1 < words.size() && !words[k + 1].Name && words[k + 1].Text == "." && !(keyword("main") && mark(".")))
         return false;
-    return name(table) && keyword("WHERE") && name(column) && keyword("IS") && keyword("NOT") && keyword("NULL") &&
-           k == words.size();
+    if (!name(table) || !keyword("WHERE") || !name(column) || !keyword("IS") || !keyword("NOT") || !keyword("NULL"))
+        return false;
+    if (!condition) return k == words.size();
+    if (!keyword("AND") || k + 3 != words.size() || !words[k].Name || words[k + 1].Name || words[k + 1].Literal ||
+        words[k + 1].Text != "=" || !words[k + 2].Literal)
+        return false;
+    condition->Column = words[k].Text;
+    condition->Value = words[k + 2].Text;
+    return true;
 }
 
-bool OnlyFieldCountRunning(sqlite3* db, const std::string& table, const std::string& column) {
+bool OnlyFieldCountRunning(sqlite3* db, const std::string& table, const std::string& column,
+                           const CountCondition* condition) {
     bool running = false;
     for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement;
          statement = sqlite3_next_stmt(db, statement)) {
         if (!sqlite3_stmt_busy(statement)) continue;
         const char* sql = sqlite3_sql(statement);
-        if (!sql || !IsFieldCountStatement(sql, table, column)) return false;
+        CountCondition found;
+        if (!sql || !IsFieldCountStatement(sql, table, column, condition ? &found : nullptr)) return false;
+        if (condition && (!SameAscii(found.Column, condition->Column) || found.Value != condition->Value)) return false;
         running = true;
     }
     return running;

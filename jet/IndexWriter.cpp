@@ -15,6 +15,7 @@
 #include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
 #include "jet/RowDecoder.h"
+#include "jet/TableReader.h"
 #include "jet/WriteTransaction.h"
 
 #include <algorithm>
@@ -641,6 +642,60 @@ void RemoveIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLo
     }
 }
 
+namespace {
+
+// The definition keeps a row count per physical index.
+void AddToIndexCount(WriteTransaction& tx, const TableDef& table, const IndexDef& index, int delta) {
+    const Format& format = tx.Db().GetFormat();
+    const uint32_t countOffset = format.TdefHeaderEnd + uint32_t(index.DataNumber) * format.TdefRealIndexCountEntry + 4;
+    if (countOffset + 4 > format.PageSize) return;
+    uint8_t* def = tx.Modify(table.DefinitionPage);
+    const uint32_t count = ReadU32(def + countOffset);
+    WriteU32(def + countOffset, delta < 0 ? (count > 0 ? count - 1 : 0) : count + uint32_t(delta));
+}
+
+}  // namespace
+
+NewRowKeys KeysForNewRow(WriteTransaction& tx, const TableDef& table, const std::vector<uint8_t>& rowBytes) {
+    Database& db = tx.Db();
+    NewRowKeys result;
+    auto indexes = PhysicalIndexes(table);
+    if (indexes.empty()) return result;
+    std::vector<Value> values = DecodeRow(tx, table, rowBytes, KeyColumnPositions(indexes), 0);
+    for (const IndexDef* logical : indexes) {
+        // Every logical index sharing this physical one adds its own rules.
+        for (const IndexDef& index : table.Indexes) {
+            if (index.DataNumber != logical->DataNumber || !index.Required) continue;
+            for (const auto& c : index.Columns)
+                if (c.ColumnPosition < 0 || values[size_t(c.ColumnPosition)].IsNull())
+                    throw JetError("column '" + c.ColumnName + "' of table '" + table.Name +
+                                       "' needs a value: the index '" + index.Name +
+                                       "' does not allow NULL; nothing was changed",
+                                   ErrorContext{db.Path(), table.Name, c.ColumnName, -1});
+        }
+    }
+    for (const IndexDef* index : indexes) {
+        if (!HasEntry(*index, values)) continue;
+        Entry key = EncodeIndexKey(table, *index, values, KeyContext{db.Path(), table.Name, index->Name});
+        if (index->Unique && !AnyKeyColumnNull(*index, values) && KeyTaken(tx, table, *index, key, RowLocation{}))
+            throw JetError("the value " + KeyText(*index, values) + " is already in the unique index '" + index->Name +
+                               "' of table '" + table.Name + "'; nothing was changed",
+                           ErrorContext{db.Path(), table.Name, {}, -1});
+        result.Keys.emplace_back(index, std::move(key));
+    }
+    return result;
+}
+
+void AddIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLocation& row, const NewRowKeys& keys) {
+    for (const auto& [index, key] : keys.Keys) {
+        Entry entry = key;
+        Entry pointer = RowPointer(row);
+        entry.insert(entry.end(), pointer.begin(), pointer.end());
+        InsertEntry(tx, table, *index, entry);
+        AddToIndexCount(tx, table, *index, +1);
+    }
+}
+
 void ChangeIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLocation& row,
                         const std::vector<uint8_t>& oldRow, const std::vector<uint8_t>& newRow) {
     Database& db = tx.Db();
@@ -703,6 +758,35 @@ void ChangeIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLo
                 WriteU32(def + countOffset, change.GetsEntry ? count + 1 : (count > 0 ? count - 1 : 0));
             }
         }
+    }
+}
+
+void FillIndex(WriteTransaction& tx, const std::shared_ptr<const TableDef>& table, const IndexDef& index) {
+    Database& db = tx.Db();
+    std::vector<int> positions;
+    for (const auto& c : index.Columns)
+        if (c.ColumnPosition >= 0) positions.push_back(c.ColumnPosition);
+    TableReader reader(db, table, positions);
+    std::vector<Value> values(table->Columns.size());
+    const KeyContext context{db.Path(), table->Name, index.Name};
+    while (reader.Next()) {
+        for (size_t i = 0; i < positions.size(); ++i) values[size_t(positions[i])] = reader.Get(i);
+        if (index.Required)
+            for (const auto& c : index.Columns)
+                if (c.ColumnPosition < 0 || values[size_t(c.ColumnPosition)].IsNull())
+                    throw JetError("a row has no value in column '" + c.ColumnName + "', which the index '" +
+                                       index.Name + "' requires; nothing was changed",
+                                   ErrorContext{db.Path(), table->Name, c.ColumnName, -1});
+        if (!HasEntry(index, values)) continue;
+        Entry key = EncodeIndexKey(*table, index, values, context);
+        if (index.Unique && !AnyKeyColumnNull(index, values) && KeyTaken(tx, *table, index, key, RowLocation{}))
+            throw JetError("the value " + KeyText(index, values) + " is in more than one row, so the unique index '" +
+                               index.Name + "' cannot be made; nothing was changed",
+                           ErrorContext{db.Path(), table->Name, {}, -1});
+        Entry pointer = RowPointer(reader.Location());
+        key.insert(key.end(), pointer.begin(), pointer.end());
+        InsertEntry(tx, *table, index, key);
+        AddToIndexCount(tx, *table, index, +1);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "jet/TableDef.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace jet {
@@ -37,6 +39,25 @@ void RemoveIndexEntries(WriteTransaction& transaction, const TableDef& table, co
 // discards the transaction and nothing reaches the file.
 void ChangeIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
                         const std::vector<uint8_t>& oldRow, const std::vector<uint8_t>& newRow);
+
+// The index keys of a row about to be inserted (rowBytes: its stored bytes),
+// one per physical index that takes an entry for it. Refuses with a JetError,
+// before anything is written, a key already in a unique index and a NULL in a
+// column of an index that does not allow NULL (primary keys included).
+struct NewRowKeys {
+    std::vector<std::pair<const IndexDef*, std::vector<uint8_t>>> Keys;  // index, key without row pointer
+};
+NewRowKeys KeysForNewRow(WriteTransaction& transaction, const TableDef& table, const std::vector<uint8_t>& rowBytes);
+
+// Inserts the entries of a new row (placed at `row`) in key order and counts
+// them in the definition.
+void AddIndexEntries(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
+                     const NewRowKeys& keys);
+
+// A new, empty index gets an entry for every row stored (table: the
+// definition that has the index). Refuses with a JetError a key twice in a
+// unique index and NULL where the index disallows it.
+void FillIndex(WriteTransaction& transaction, const std::shared_ptr<const TableDef>& table, const IndexDef& index);
 
 // Visits the rows whose entries in the index carry exactly this key (as
 // EncodeIndexKey makes it), in index order, reading the transaction's pages;

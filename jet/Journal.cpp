@@ -201,7 +201,7 @@ void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint
     if (pages.empty()) return;
     const std::string& path = channel.Path();
     const uint32_t pageSize = channel.PageSize();
-    const uint32_t pageCount = channel.PageCount();
+    const uint32_t pageCount = channel.FilePageCount();
     std::vector<uint8_t> journal(JournalMagic, JournalMagic + MagicSize);
     PutU32(journal, pageSize);
     PutU64(journal, channel.FileSize());
@@ -213,7 +213,7 @@ void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint
         if (bytes.size() != pageSize) Fail(path, "internal error: page " + std::to_string(number) + " of wrong size");
         if (number >= pageCount) continue;
         PutU32(journal, number);
-        const uint8_t* old = channel.Page(number);
+        const uint8_t* old = channel.FilePage(number);
         journal.insert(journal.end(), old, old + pageSize);
     }
     uint64_t sum = Checksum(journal);

@@ -62,6 +62,19 @@ void PageChannel::Fail(const std::string& what, int64_t page) const {
 }
 
 const uint8_t* PageChannel::Page(uint32_t number) const {
+    if (FOverlay) {
+        auto it = FOverlay->find(number);
+        if (it != FOverlay->end()) return it->second.data();
+    }
+    return FilePage(number);
+}
+
+void PageChannel::SetOverlay(const std::map<uint32_t, std::vector<uint8_t>>* pages, const uint32_t* pageCount) {
+    FOverlay = pages;
+    FOverlayCount = pages ? pageCount : nullptr;
+}
+
+const uint8_t* PageChannel::FilePage(uint32_t number) const {
     if (FPageSize == 0 || uint64_t(number) * FPageSize + FPageSize > FSize)
         Fail("page number beyond the end of the file", number);
     return FData + uint64_t(number) * FPageSize;

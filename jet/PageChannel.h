@@ -1,10 +1,13 @@
 // Whole-page access to a database file: maps the file into memory for
 // reading and writes whole pages back in place. Owns the file descriptor and
 // the mapping. Every page number is checked; a page outside the file is a
-// JetError naming the file and page.
+// JetError naming the file and page. An overlay (the pages of a write
+// transaction not yet in the file) can be laid over the file, so that readers
+// see changes that are still pending.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,11 +27,19 @@ public:
     uint64_t FileSize() const { return FSize; }
     void SetPageSize(uint32_t pageSize) { FPageSize = pageSize; }
     uint32_t PageSize() const { return FPageSize; }
-    uint32_t PageCount() const { return FPageSize ? uint32_t(FSize / FPageSize) : 0; }
+    // Pages as readers see them: the file's, or the overlay's count while one is laid over it.
+    uint32_t PageCount() const { return FOverlayCount ? *FOverlayCount : FilePageCount(); }
+    uint32_t FilePageCount() const { return FPageSize ? uint32_t(FSize / FPageSize) : 0; }
     bool Writable() const { return FWritable; }
 
     // The bytes of one page (valid while the channel lives and the page is not rewritten).
     const uint8_t* Page(uint32_t number) const;
+    // The page as stored in the file, whatever overlay is laid over it.
+    const uint8_t* FilePage(uint32_t number) const;
+    // Lays pending pages (page number -> bytes) over the file; pageCount
+    // counts the file's pages plus those the overlay adds. Both must outlive
+    // the overlay; nullptr removes it.
+    void SetOverlay(const std::map<uint32_t, std::vector<uint8_t>>* pages, const uint32_t* pageCount);
     // Raw bytes at the start of the file (for the header before the page size is known).
     const uint8_t* Bytes(uint64_t offset, uint64_t length) const;
     // Replaces a page's bytes (length = page size). Throws when read-only.
@@ -49,6 +60,8 @@ private:
     const uint8_t* FData = nullptr;  // mapped file, or FMemory's bytes
     bool FMapped = false;            // FData is an mmap region
     std::vector<uint8_t> FMemory;    // in-memory channel contents
+    const std::map<uint32_t, std::vector<uint8_t>>* FOverlay = nullptr;  // pending pages shown to readers
+    const uint32_t* FOverlayCount = nullptr;                             // page count with the overlay
 };
 
 }  // namespace jet

@@ -18,10 +18,13 @@
 #include "jet/PageChannel.h"
 #include "jet/RowDecoder.h"
 #include "jet/RowPointer.h"
+#include "jet/TextCodec.h"
 #include "jet/WriteTransaction.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <random>
 #include <cstdio>
 #include <cstring>
 
@@ -115,26 +118,7 @@ std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table) {
 std::vector<uint8_t> Utf8ToUcs2(const std::string& text, const std::string& file, const std::string& table,
                                 const std::string& column) {
     std::vector<uint8_t> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        uint32_t c = uint8_t(text[i]);
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        if (c >= 0x80) c &= (0x3Fu >> extra);
-        if (extra && i + size_t(extra) >= text.size()) Refuse("text is not valid UTF-8", file, table, column);
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
-        i += size_t(extra) + 1;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            uint16_t hi = uint16_t(0xD800 + (c >> 10)), lo = uint16_t(0xDC00 + (c & 0x3FF));
-            out.push_back(uint8_t(hi));
-            out.push_back(uint8_t(hi >> 8));
-            out.push_back(uint8_t(lo));
-            out.push_back(uint8_t(lo >> 8));
-        } else {
-            out.push_back(uint8_t(c));
-            out.push_back(uint8_t(c >> 8));
-        }
-    }
+    if (!Utf8ToUtf16(text, out)) Refuse("text is not valid UTF-8", file, table, column);
     return out;
 }
 
@@ -145,6 +129,29 @@ std::vector<uint8_t> LongValueBytes(const ColumnDef& column, const Value& value,
         return Utf8ToUcs2(value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString(), file, table,
                           column.Name);
     return value.AsBytes();
+}
+
+// The 16 stored bytes of a GUID text, with or without braces: the first three
+// groups little-endian, the rest as written.
+bool ParseGuidText(const std::string& text, std::vector<uint8_t>& out) {
+    std::string hex;
+    std::string body = text;
+    if (body.size() == 38 && body.front() == '{' && body.back() == '}') body = body.substr(1, 36);
+    if (body.size() != 36) return false;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash != (body[i] == '-')) return false;
+        if (!dash) {
+            if (!std::isxdigit(static_cast<unsigned char>(body[i]))) return false;
+            hex += body[i];
+        }
+    }
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = uint8_t(std::stoul(hex.substr(size_t(2 * i), 2), nullptr, 16));
+    const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    out.clear();
+    for (int i : order) out.push_back(bytes[i]);
+    return true;
 }
 
 }  // namespace
@@ -244,6 +251,20 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
                    file, table, name);
         break;
     }
+    case ColumnType::Binary: {
+        if (value.GetKind() != Value::Kind::Binary) Refuse("value is no binary data", file, table, name);
+        out = value.AsBytes();
+        if (out.size() > size_t(column.Length))
+            Refuse("binary value of " + std::to_string(out.size()) + " bytes is longer than the column's " +
+                       std::to_string(column.Length),
+                   file, table, name);
+        break;
+    }
+    case ColumnType::Guid: {
+        if (!ParseGuidText(value.AsText().empty() ? value.ToString() : value.AsText(), out))
+            Refuse("'" + value.ToString() + "' is no GUID ({XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX})", file, table, name);
+        break;
+    }
     case ColumnType::Memo:
     case ColumnType::OLE: {
         std::vector<uint8_t> data = LongValueBytes(column, value, file, table);
@@ -297,10 +318,6 @@ bool HasLongValues(const TableDef& table) {
         if (c.IsLongValue()) return true;
     return false;
 }
-
-}  // namespace
-
-namespace {
 
 // A live row's page rows and where its bytes are (behind its overflow pointer).
 struct LiveRow {
@@ -394,6 +411,30 @@ void WidenRow(RowParts& parts, const TableDef& table) {
     parts.Fixed.resize(fixedEnd, 0);
 }
 
+// The bytes of a row; a row that would not fit even an empty page first
+// moves its inline memo/OLE values to long-value pages, the longest first.
+std::vector<uint8_t> FitOnPage(WriteTransaction& tx, const TableDef& table, RowParts& parts) {
+    const Format& f = tx.Db().GetFormat();
+    std::vector<uint8_t> bytes = JoinRow(parts, table);
+    const size_t maxRow = f.PageSize - f.DataRowTableOffset - 2;
+    while (bytes.size() > maxRow) {
+        const ColumnDef* longest = nullptr;
+        for (const ColumnDef& c : table.Columns) {
+            if (!c.IsLongValue() || size_t(c.VarIndex) >= parts.Var.size()) continue;
+            const std::vector<uint8_t>& stored = parts.Var[size_t(c.VarIndex)];
+            if (stored.size() > f.LongValueHeaderSize && IsInlineLongValue(stored) &&
+                (!longest || stored.size() > parts.Var[size_t(longest->VarIndex)].size()))
+                longest = &c;
+        }
+        if (!longest) break;  // PlaceRow refuses the row with a clear error
+        std::vector<uint8_t>& stored = parts.Var[size_t(longest->VarIndex)];
+        std::vector<uint8_t> data(stored.begin() + long(f.LongValueHeaderSize), stored.end());
+        stored = StoreLongValue(tx, table, *longest, data, false);
+        bytes = JoinRow(parts, table);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row, const std::map<int, Value>& changes) {
@@ -485,25 +526,7 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
     for (size_t i = 0; i < freedLater.size(); ++i) FreeLongValue(tx, table, *freedColumns[i], freedLater[i]);
     for (const PendingValue& value : pending)
         parts.Var[size_t(value.Column->VarIndex)] = StoreLongValue(tx, table, *value.Column, value.Data);
-    std::vector<uint8_t> bytes = JoinRow(parts, table);
-    // A row that would not fit even an empty page: its inline memo/OLE
-    // values go to long-value pages, the longest first.
-    const size_t maxRow = f.PageSize - f.DataRowTableOffset - 2;
-    while (bytes.size() > maxRow) {
-        const ColumnDef* longest = nullptr;
-        for (const ColumnDef& c : table.Columns) {
-            if (!c.IsLongValue() || size_t(c.VarIndex) >= parts.Var.size()) continue;
-            const std::vector<uint8_t>& stored = parts.Var[size_t(c.VarIndex)];
-            if (stored.size() > f.LongValueHeaderSize && IsInlineLongValue(stored) &&
-                (!longest || stored.size() > parts.Var[size_t(longest->VarIndex)].size()))
-                longest = &c;
-        }
-        if (!longest) break;  // PlaceRow refuses the row with a clear error
-        std::vector<uint8_t>& stored = parts.Var[size_t(longest->VarIndex)];
-        std::vector<uint8_t> data(stored.begin() + long(f.LongValueHeaderSize), stored.end());
-        stored = StoreLongValue(tx, table, *longest, data, false);
-        bytes = JoinRow(parts, table);
-    }
+    std::vector<uint8_t> bytes = FitOnPage(tx, table, parts);
     // Index entries point at the row's original place, which a move keeps.
     if (indexChanged) ChangeIndexEntries(tx, table, row, rows.Bytes[real.Row], bytes);
     PageRows updated = ReadRows(tx.Page(real.Page), f);
@@ -528,6 +551,117 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
         MarkDeleted(target, real.Row, f);
         Rewrite(tx, table, real.Page, target);
     }
+}
+
+
+namespace {
+
+// A new Replication ID: 16 random bytes, marked as a random (version 4) GUID.
+std::vector<uint8_t> NewGuidBytes() {
+    static std::random_device device;
+    static std::mt19937_64 generator(device());
+    std::vector<uint8_t> bytes(16);
+    for (size_t i = 0; i < 16; i += 8) {
+        const uint64_t r = generator();
+        for (size_t k = 0; k < 8; ++k) bytes[i + k] = uint8_t(r >> (8 * k));
+    }
+    bytes[7] = uint8_t((bytes[7] & 0x0F) | 0x40);
+    bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);
+    return bytes;
+}
+
+}  // namespace
+
+RowLocation InsertRow(WriteTransaction& tx, const TableDef& table, const std::map<int, Value>& values) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    RowParts parts;
+    int columns = 0;
+    size_t fixedEnd = 0, varCount = 0;
+    for (const ColumnDef& c : table.Columns) {
+        if (c.IsComplex() || c.Type() == ColumnType::ExtDateTime)
+            Refuse("inserting rows into a table with a column of type " + ColumnTypeName(c.TypeCode) +
+                       " is not supported yet",
+                   db.Path(), table.Name, c.Name);
+        columns = std::max(columns, c.Number + 1);
+        if (c.IsFixed() && c.Type() != ColumnType::Boolean) {
+            size_t size = size_t(FixedSizeOf(c.Type()));
+            if (size == 0) size = size_t(c.Length);
+            fixedEnd = std::max(fixedEnd, size_t(c.FixedOffset) + size);
+        } else if (!c.IsFixed()) {
+            varCount = std::max(varCount, size_t(c.VarIndex) + 1);
+        }
+    }
+    parts.ColumnCount = uint16_t(columns);
+    parts.NullMask.assign((size_t(columns) + 7) / 8, 0);
+    parts.Fixed.assign(fixedEnd, 0);
+    parts.Var.assign(varCount, {});
+
+    uint8_t* definition = nullptr;  // written only once the row is known to be valid
+    uint32_t counter = ReadU32(tx.Page(table.DefinitionPage) + f.TdefAutoNumberOffset);
+    uint32_t newCounter = counter;
+    std::vector<const ColumnDef*> longColumns;  // values stored apart once all checks passed
+    std::vector<std::vector<uint8_t>> longData;
+    for (const ColumnDef& column : table.Columns) {
+        auto given = values.find(column.Position);
+        Value value = given == values.end() ? Value::Null() : given->second;
+        std::vector<uint8_t> bytes;
+        if (column.Type() == ColumnType::Boolean) {
+            if (!value.IsNull() && value.AsBool()) parts.NullMask[size_t(column.Number / 8)] |= uint8_t(1u << (column.Number % 8));
+            continue;
+        }
+        if (value.IsNull() && column.IsAutoNumber() && column.Type() == ColumnType::Long) {
+            if (newCounter >= uint32_t(INT32_MAX))
+                Refuse("the AutoNumber column '" + column.Name + "' has no number left", db.Path(), table.Name, column.Name);
+            value = Value::Integer(int64_t(++newCounter));
+        } else if (column.IsAutoNumber() && column.Type() == ColumnType::Long) {
+            bytes = EncodeValue(column, value, db.Path(), table.Name);
+            const int32_t given32 = int32_t(ReadU32(bytes.data()));
+            if (given32 > 0 && uint32_t(given32) > newCounter) newCounter = uint32_t(given32);
+        }
+        if (value.IsNull() && column.Type() == ColumnType::Guid && (column.IsAutoGuid() || column.IsAutoNumber())) {
+            bytes = NewGuidBytes();
+        } else if (value.IsNull()) {
+            if (!column.IsNullable())
+                Refuse("column '" + column.Name + "' requires a value", db.Path(), table.Name, column.Name);
+            continue;
+        } else if (column.IsLongValue()) {
+            std::vector<uint8_t> data = LongValueBytes(column, value, db.Path(), table.Name);
+            if (data.size() > MaxInlineLongValue) {
+                longColumns.push_back(&column);
+                longData.push_back(std::move(data));
+            } else {
+                bytes = EncodeValue(column, value, db.Path(), table.Name);
+            }
+        } else if (bytes.empty()) {
+            bytes = EncodeValue(column, value, db.Path(), table.Name);
+        }
+        parts.NullMask[size_t(column.Number / 8)] |= uint8_t(1u << (column.Number % 8));
+        if (column.IsFixed()) {
+            if (size_t(column.FixedOffset) + bytes.size() > parts.Fixed.size())
+                Refuse("damaged table definition: fixed column beyond the row", db.Path(), table.Name, column.Name);
+            std::memcpy(parts.Fixed.data() + column.FixedOffset, bytes.data(), bytes.size());
+        } else {
+            parts.Var[size_t(column.VarIndex)] = std::move(bytes);
+        }
+    }
+    // Unique keys and required index columns are checked on the row as it will be stored.
+    for (size_t i = 0; i < longColumns.size(); ++i) {
+        // a placeholder of the right kind for the check; long values are in no index
+        parts.Var[size_t(longColumns[i]->VarIndex)] = std::vector<uint8_t>(f.LongValueHeaderSize, 0);
+    }
+    const NewRowKeys keys = KeysForNewRow(tx, table, JoinRow(parts, table));
+    for (size_t i = 0; i < longColumns.size(); ++i)
+        parts.Var[size_t(longColumns[i]->VarIndex)] = StoreLongValue(tx, table, *longColumns[i], longData[i]);
+    std::vector<uint8_t> bytes = FitOnPage(tx, table, parts);
+    const RowLocation row = PlaceRow(tx, table, nullptr, bytes, 0);
+    AddIndexEntries(tx, table, row, keys);
+    AddToRowCount(tx, table, +1);
+    if (newCounter != counter) {
+        definition = tx.Modify(table.DefinitionPage);
+        WriteU32(definition + f.TdefAutoNumberOffset, newCounter);
+    }
+    return row;
 }
 
 }  // namespace jet

@@ -27,6 +27,17 @@ void DeleteRow(WriteTransaction& transaction, const TableDef& table, const RowLo
 void UpdateRow(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
                const std::map<int, Value>& changes);
 
+// Inserts a row: values by column position (TableDef::Columns); a column left
+// out is NULL, a Yes/No column false, an AutoNumber column (Long increment)
+// takes the table's next number and a Replication ID column a new GUID. A
+// value given for a Long AutoNumber column raises the counter past it. The row
+// goes onto a data page of the table with room (a new page when none has
+// any), long memo/OLE values onto long-value pages, an entry into every index.
+// Refused with a JetError naming the column before anything is written: NULL
+// in a required column, a value that does not convert or fit, a key already
+// in a unique index, a column type the engine does not write.
+RowLocation InsertRow(WriteTransaction& transaction, const TableDef& table, const std::map<int, Value>& values);
+
 // The values of a row as the transaction holds it (overflow pointer followed),
 // by column position; only `positions` are decoded, the others stay NULL.
 std::vector<Value> ReadRowValues(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,

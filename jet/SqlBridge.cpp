@@ -12,12 +12,14 @@
 #include "jet/FieldCount.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
+#include "jet/LockFile.h"
 #include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
 #include "jet/TableDefWriter.h"
 #include "jet/WriteTransaction.h"
 #include "jet/AccessFunctions.h"
 #include "jet/SqlFunctions.h"
+#include "jet/SqlStatement.h"
 #include "jet/TableReader.h"
 
 #include <sqlite3.h>
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -63,12 +66,17 @@ struct SqlSession::State {
     std::map<std::pair<std::string, int>, std::shared_ptr<const ColumnIndex>> Indexes;
     // Filled-row counts per column of a table (FieldCount.h), by folded table
     // name, for File as it was when they were counted; emptied by every write.
-    std::map<std::string, std::vector<int64_t>> FilledCounts;
+    std::map<std::pair<std::string, int>, FilledRowCounts> FilledCounts;  // key: table, group column or -1
     const Database* FilledCountsOf = nullptr;
     // Writing (AttachOptions::readOnly = false): the pages the current
     // statement changes, written all at once when SQLite commits it.
     bool Writable = false;
+    std::unique_ptr<LockFile> Lock;          // Access's lock file, held while changes are pending
     std::unique_ptr<WriteTransaction> Pending;
+    bool Guarded = false;           // the connection refuses changes to SQLite's own catalogue (Authorize)
+    bool UserTransaction = false;   // BEGIN ran: statements stay pending until COMMIT or ROLLBACK
+    bool StatementOpen = false;     // a write statement is running; its changes can be undone alone
+    bool StructureChanged = false;  // the open transaction changed tables or indexes
     std::vector<std::unique_ptr<Database>> Retired;  // replaced after a definition change; still referenced
 };
 
@@ -232,8 +240,10 @@ struct JetCursor {
     std::vector<EqualityFilter> Filters;
     std::vector<NumberTextFilter> NumberFilters;
     size_t Decoded = 0;             // values the reader decodes per row (its projection)
-    int64_t CountedRows = -1;       // >= 0: a count statement is served; this many rows, each column 1
+    int64_t CountedRows = -1;       // >= 0: a count statement is served: this many rows, each column 1
     int64_t CountedRow = 0;         // rows of them stepped onto so far
+    int CountedGroup = -1;          // served with a condition: its column yields CountedGroupText
+    std::string CountedGroupText;
     bool Eof = true;
 };
 
@@ -245,7 +255,7 @@ void SetError(sqlite3_vtab* vtab, const std::string& message) {
 char* NewError(const std::string& message) { return sqlite3_mprintf("%s", message.c_str()); }
 
 std::string ReadOnlyMessage(const State& session) {
-    if (session.Writable) return "Access file: this change is not supported (only UPDATE and DELETE): " + session.Path;
+    if (session.Writable) return "Access file: this change is not supported (only INSERT, UPDATE and DELETE on its tables): " + session.Path;
     return "Access file is opened read-only: " + session.Path;
 }
 
@@ -400,13 +410,16 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         info->aConstraintUsage[i].omit = 0;  // SQLite checks again with its own rules
     }
 
-    // One column, tested for IS NOT NULL: perhaps a count the null masks answer
-    // (Filter decides). SQLite marks every column from the 64th on with one bit.
+    // One column, tested for IS NOT NULL, perhaps with one equality filter:
+    // maybe a count the null masks answer (Filter decides). SQLite marks every
+    // column from the 64th on with one bit.
+    auto bit = [](int c) { return sqlite3_uint64(1) << std::min(c, 63); };
     int countable = -1;
-    for (int i = 0; i < info->nConstraint && equal.empty() && numberText.empty(); ++i) {
+    const sqlite3_uint64 filtered = equal.empty() ? 0 : bit(equal[0]);
+    for (int i = 0; i < info->nConstraint && equal.size() <= 1 && numberText.empty(); ++i) {
         const int c = info->aConstraint[i].iColumn;
         if (info->aConstraint[i].usable && info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_ISNOTNULL && c >= 0 &&
-            (c < 63 ? info->colUsed == (sqlite3_uint64(1) << c) : info->colUsed == (sqlite3_uint64(1) << 63)))
+            (info->colUsed | filtered) == (bit(c) | filtered))
             countable = c;
     }
 
@@ -503,19 +516,49 @@ std::shared_ptr<const ColumnIndex> BuildIndex(State& session, const JetTable& ta
     return index;
 }
 
-// The filled-row counts of a table, counted once per session and file state.
-const std::vector<int64_t>& FilledCounts(State& session, const JetTable& table) {
+// The filled-row counts of a table (per value of a group column, or -1),
+// counted once per session and file state.
+const FilledRowCounts& FilledCounts(State& session, const JetTable& table, int group) {
     if (session.FilledCountsOf != session.File.get()) {
         session.FilledCounts.clear();
         session.FilledCountsOf = session.File.get();
     }
-    auto& counts = session.FilledCounts[Fold(table.Name)];
-    if (counts.size() != table.Def->Columns.size()) {
-        counts = CountFilledRows(*session.File, table.Def);
+    const auto key = std::make_pair(Fold(table.Name), group);
+    auto found = session.FilledCounts.find(key);
+    if (found == session.FilledCounts.end()) {
+        found = session.FilledCounts.emplace(key, CountFilledRows(*session.File, table.Def, group)).first;
         ++session.Stats.Scans;
         session.Stats.RowsRead += uint64_t(table.Def->RowCount);
     }
-    return counts;
+    return found->second;
+}
+
+// A count statement the filled-row counts answer: how many rows it yields, and
+// for a statement with a condition, the condition's column and literal (every
+// row yields them for that column, so SQLite's own check passes). -1 when the
+// statement must read the rows.
+int64_t ServedCount(JetCursor& cursor, size_t counted, const std::vector<int>& equal, int argc, sqlite3_value** argv) {
+    JetTable& table = *cursor.Table;
+    State& session = *table.Session;
+    // Not while a write is pending: the counts are of the file as committed.
+    if (session.Pending || counted >= table.Def->Columns.size()) return -1;
+    const std::string& column = table.Def->Columns[counted].Name;
+    if (equal.empty()) {
+        if (!OnlyFieldCountRunning(session.Db, table.Name, column)) return -1;
+        return FilledCounts(session, table, -1).at("")[counted];
+    }
+    const int group = equal[0];
+    if (equal.size() != 1 || argc < 1 || sqlite3_value_type(argv[0]) != SQLITE_TEXT ||
+        table.Def->Columns[size_t(group)].Type() != ColumnType::Text)
+        return -1;
+    CountCondition condition{table.Def->Columns[size_t(group)].Name,
+                             reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))};
+    if (!OnlyFieldCountRunning(session.Db, table.Name, column, &condition)) return -1;
+    cursor.CountedGroup = group;
+    cursor.CountedGroupText = condition.Value;
+    const FilledRowCounts& counts = FilledCounts(session, table, group);
+    auto hit = counts.find(FoldValue(condition.Value));
+    return hit == counts.end() ? 0 : hit->second[counted];
 }
 
 bool NextRow(JetCursor& cursor) {
@@ -639,13 +682,10 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         for (int c : projection) stats.LastColumns.push_back(table.Def->Columns[size_t(c)].Name);
 
         cursor->CountedRows = -1;
-        const size_t counted = size_t(idxNum) >> CountColumnShift;
-        // Not while a write is pending: the counts are of the file as committed.
-        if ((idxNum & CountPlan) && cursor->Filters.empty() && cursor->NumberFilters.empty() && counted < columnCount &&
-            !table.Session->Pending) {
-            State& session = *table.Session;
-            if (OnlyFieldCountRunning(session.Db, table.Name, table.Def->Columns[counted].Name)) {
-                cursor->CountedRows = FilledCounts(session, table)[counted];
+        cursor->CountedGroup = -1;
+        if ((idxNum & CountPlan) && !cursor->Eof && cursor->NumberFilters.empty()) {
+            cursor->CountedRows = ServedCount(*cursor, size_t(idxNum) >> CountColumnShift, equal, argc, argv);
+            if (cursor->CountedRows >= 0) {
                 cursor->CountedRow = 0;
                 Step(*cursor);
                 return SQLITE_OK;
@@ -744,7 +784,11 @@ int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     // An UPDATE asks for the columns it does not set only to pass them back unchanged.
     if (cursor->Table->Session->Writable && sqlite3_vtab_nochange(context)) return SQLITE_OK;
     if (cursor->CountedRows >= 0) {  // the value only gets counted
-        sqlite3_result_int(context, 1);
+        if (column == cursor->CountedGroup)
+            sqlite3_result_text(context, cursor->CountedGroupText.data(), int(cursor->CountedGroupText.size()),
+                                SQLITE_STATIC);
+        else
+            sqlite3_result_int(context, 1);
         return SQLITE_OK;
     }
     try {
@@ -785,18 +829,68 @@ void OpenForWriting(State& session) {
     session.File = Database::Open(session.Path, false);
 }
 
-// Write paths: the session opens the file read-only, so every statement that
-// would change a table (INSERT, UPDATE, DELETE, DROP TABLE) fails before the
-// first row with one clear message.
+// The transaction the next write goes into: the open one, or a new one
+// (shared with the readers, so later statements see its rows).
+WriteTransaction& PendingTransaction(State& session) {
+    if (!session.Pending) {
+        OpenForWriting(session);
+        session.Lock = LockFile::Acquire(session.Path);
+        try {
+            session.Pending = std::make_unique<WriteTransaction>(*session.File);
+        } catch (...) {
+            session.Lock.reset();
+            throw;
+        }
+        session.Pending->ShareWithReaders();
+    }
+    return *session.Pending;
+}
+
+// The pending changes go (written or dropped); so does the lock file.
+void DropPending(State& session) {
+    session.Pending.reset();
+    session.Lock.reset();
+}
+
+void StartStatement(State& session) {
+    WriteTransaction& transaction = PendingTransaction(session);
+    if (session.StatementOpen) return;
+    transaction.BeginStatement();
+    session.StatementOpen = true;
+}
+
+// A write statement failed: inside a transaction only its own changes go,
+// otherwise everything pending.
+void FailStatement(State& session) {
+    if (session.Pending && session.StatementOpen && session.UserTransaction) session.Pending->RollbackStatement();
+    else if (!session.UserTransaction) DropPending(session);
+    session.StatementOpen = false;
+    session.FilterUses.clear();
+    session.Indexes.clear();
+    session.FilledCounts.clear();
+}
+
+// A write statement succeeded: outside a transaction its pages go to the file now.
+void FinishStatement(State& session) {
+    if (!session.Pending) return;
+    if (session.StatementOpen) session.Pending->EndStatement();
+    session.StatementOpen = false;
+    session.FilterUses.clear();
+    session.Indexes.clear();
+    session.FilledCounts.clear();
+    if (!session.UserTransaction) session.Pending->Commit();
+}
+
+// Write paths: a session attached read-only refuses every statement that
+// would change a table (INSERT, UPDATE, DELETE) before the first row with one
+// clear message; a writable one puts the statement's changes into the
+// pending transaction.
 int Begin(sqlite3_vtab* vtab) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     if (table->Session->Internal) return SQLITE_OK;
     if (table->Session->Writable) {
         try {
-            if (!table->Session->Pending) {
-                OpenForWriting(*table->Session);
-                table->Session->Pending = std::make_unique<WriteTransaction>(*table->Session->File);
-            }
+            StartStatement(*table->Session);
             return SQLITE_OK;
         } catch (const std::exception& e) {
             SetError(vtab, e.what());
@@ -822,10 +916,10 @@ Value ValueOf(sqlite3_value* value) {
     }
 }
 
-// DELETE (one argument: the row id) and UPDATE (old id, new id, every column;
-// columns SQLite left unchanged arrive as "no change") go into the pending
-// pages; INSERT is refused.
-int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
+// DELETE (one argument: the row id), UPDATE (old id, new id, every column;
+// columns SQLite left unchanged arrive as "no change") and INSERT (no old id,
+// every column) go into the pending pages.
+int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     State& session = *table->Session;
     // A table declared inside an open transaction joins it without xBegin.
@@ -847,8 +941,26 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
             return SQLITE_OK;
         }
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-            SetError(vtab, "Inserting rows into Access table '" + table->Name + "' is not supported yet; nothing was changed: " + session.Path);
-            return SQLITE_ERROR;
+            if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+                SetError(vtab, "Access table '" + table->Name + "': a row id cannot be chosen for a new row; nothing "
+                               "was changed: " + session.Path);
+                return SQLITE_ERROR;
+            }
+            std::map<int, Value> values;
+            std::vector<Value> row(table->Def->Columns.size());
+            std::vector<bool> given(row.size(), false);
+            for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i) {
+                values[i] = row[size_t(i)] = ValueOf(argv[i + 2]);
+                // An AutoNumber left out gets its value from the table, after the rules are checked.
+                const ColumnDef& column = table->Def->Columns[size_t(i)];
+                given[size_t(i)] = !(row[size_t(i)].IsNull() && (column.IsAutoNumber() || column.IsAutoGuid()));
+            }
+            if (!table->Rules)
+                table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
+            table->Rules->CheckRow(row, given);
+            const RowLocation location = InsertRow(*session.Pending, *table->Def, values);
+            if (rowid) *rowid = location.Packed();
+            return SQLITE_OK;
         }
         if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1])) {
             SetError(vtab, "The row id of Access table '" + table->Name + "' cannot be changed: " + session.Path);
@@ -872,19 +984,14 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*) {
     }
 }
 
-// The statement succeeded: its pages go to the file through the journal.
+// The statement succeeded: outside a transaction its pages go to the file
+// through the journal.
 int Sync(sqlite3_vtab* vtab) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     State& session = *table->Session;
     if (!session.Pending) return SQLITE_OK;
     try {
-        const bool changed = !session.Pending->Empty();
-        session.Pending->Commit();
-        if (changed) {
-            session.FilterUses.clear();
-            session.Indexes.clear();
-            session.FilledCounts.clear();
-        }
+        FinishStatement(session);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         SetError(vtab, e.what());
@@ -892,8 +999,14 @@ int Sync(sqlite3_vtab* vtab) {
     }
 }
 
-int EndTransaction(sqlite3_vtab* vtab) {
-    reinterpret_cast<JetTable*>(vtab)->Session->Pending.reset();
+int Commit(sqlite3_vtab* vtab) {
+    State& session = *reinterpret_cast<JetTable*>(vtab)->Session;
+    if (!session.UserTransaction) DropPending(session);
+    return SQLITE_OK;
+}
+
+int Rollback(sqlite3_vtab* vtab) {
+    FailStatement(*reinterpret_cast<JetTable*>(vtab)->Session);
     return SQLITE_OK;
 }
 
@@ -921,8 +1034,8 @@ sqlite3_module MakeModule(bool eponymous) {
     module.xUpdate = Update;
     module.xBegin = Begin;
     module.xSync = Sync;
-    module.xCommit = EndTransaction;
-    module.xRollback = EndTransaction;
+    module.xCommit = Commit;
+    module.xRollback = Rollback;
     module.xRename = Rename;
     return module;
 }
@@ -940,9 +1053,53 @@ std::string Exec(sqlite3* db, const std::string& sql) {
     return text.empty() ? "unknown SQLite error" : text;
 }
 
+// The connection's guard: statements that would create, change or drop
+// anything in SQLite's own catalogue (tables, views, triggers, indexes,
+// attached databases) are refused, so nothing is ever created only in memory
+// beside the Access file. The session's own declarations pass.
+int Authorize(void* data, int action, const char* first, const char* second, const char*, const char*) {
+    const State& session = *static_cast<const State*>(data);
+    if (session.Internal) return SQLITE_OK;
+    // Renaming or dropping one of the file's tables reaches the table itself,
+    // which refuses with a message naming the file.
+    const char* table = action == SQLITE_ALTER_TABLE ? second : action == SQLITE_DROP_VTABLE ? first : nullptr;
+    if (table && std::any_of(session.UserTables.begin(), session.UserTables.end(),
+                             [&](const std::string& name) { return SameName(name, table); }))
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_TRANSACTION:
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
 // Removes the modules and declarations of a session from its connection.
 void Detach(State& session) {
     if (session.ConnectionGone || !session.Db) return;
+    if (session.Guarded) sqlite3_set_authorizer(session.Db, nullptr, nullptr);
     session.Internal = true;
     if (!session.UserTables.empty() && Exec(session.Db, "SAVEPOINT jet_detach").empty()) {
         for (const auto& name : session.UserTables) Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(name));
@@ -954,60 +1111,6 @@ void Detach(State& session) {
     for (const auto& module : session.Modules) sqlite3_create_module_v2(session.Db, module.c_str(), nullptr, nullptr, nullptr);
     session.Modules.clear();
     session.Internal = false;
-}
-
-// ---------------------------------------------------------------------------
-// Statement text: just enough of a tokenizer to recognise ALTER TABLE <name>.
-
-struct Token {
-    std::string Text;  // identifier without quotes, or the punctuation character
-    bool Word = false; // identifier or keyword (quoted or bare)
-};
-
-std::vector<Token> Tokenize(const std::string& sql, size_t limit) {
-    std::vector<Token> tokens;
-    size_t i = 0;
-    const size_t n = sql.size();
-    while (i < n && tokens.size() < limit) {
-        const unsigned char c = static_cast<unsigned char>(sql[i]);
-        if (std::isspace(c)) {
-            ++i;
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n') ++i;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            size_t end = sql.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;
-        } else if (c == '"' || c == '`' || c == '[') {
-            const char close = c == '[' ? ']' : char(c);
-            Token token{{}, true};
-            ++i;
-            while (i < n) {
-                if (sql[i] == close) {
-                    if (close != ']' && i + 1 < n && sql[i + 1] == close) {
-                        token.Text += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                token.Text += sql[i++];
-            }
-            tokens.push_back(token);
-        } else if (std::isalnum(c) || c == '_' || c == '$' || c >= 0x80) {
-            Token token{{}, true};
-            while (i < n) {
-                const unsigned char d = static_cast<unsigned char>(sql[i]);
-                if (!(std::isalnum(d) || d == '_' || d == '$' || d >= 0x80)) break;
-                token.Text += sql[i++];
-            }
-            tokens.push_back(token);
-        } else {
-            tokens.push_back(Token{std::string(1, sql[i]), false});
-            ++i;
-        }
-    }
-    return tokens;
 }
 
 }  // namespace
@@ -1131,85 +1234,163 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
                  name);
         state->Modules.push_back(name);
     }
+    if (options.fileOnly) {
+        state->Guarded = true;
+        sqlite3_set_authorizer(db, Authorize, state.get());
+    }
     return std::unique_ptr<SqlSession>(new SqlSession(state));
 }
 
-bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffected) {
-    std::vector<Token> tokens = Tokenize(sql, 10);
-    if (tokens.size() < 3 || !tokens[0].Word || !tokens[1].Word || !SameName(tokens[1].Text, "TABLE")) return false;
-    const bool alter = SameName(tokens[0].Text, "ALTER");
-    if (!alter && !SameName(tokens[0].Text, "DROP")) return false;
-    size_t at = 2;
-    if (!alter && at + 2 < tokens.size() && tokens[at].Word && SameName(tokens[at].Text, "IF") &&
-        SameName(tokens[at + 1].Text, "EXISTS"))
-        at += 2;
-    if (at >= tokens.size() || !tokens[at].Word) return false;
-    std::string name = tokens[at].Text;
-    if (at + 2 < tokens.size() && !tokens[at + 1].Word && tokens[at + 1].Text == ".") {
-        if (!SameName(name, "main")) return false;  // a table of another schema is not ours
-        name = tokens[at + 2].Text;
-        at += 2;
+namespace {
+
+// Declares the file's user tables anew after its tables or their columns
+// changed (or a transaction that changed them was rolled back).
+void Redeclare(State& session) {
+    session.File->Reload();
+    session.FilterUses.clear();
+    session.Indexes.clear();
+    session.FilledCounts.clear();
+    session.Internal = true;
+    std::string error;
+    for (const auto& name : session.UserTables)
+        if (error.empty()) error = Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(name));
+    if (error.empty()) {
+        session.UserTables = session.File->TableNames(false);
+        for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i)
+            error = Exec(session.Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(session.UserTables[i]) + " USING " +
+                                         session.ModuleName + "(" + std::to_string(i) + ")");
     }
-    std::string table;
-    for (const auto* list : {&FState->UserTables, &FState->SystemTables})
-        for (const auto& candidate : *list)
-            if (SameName(candidate, name)) table = candidate;
-    if (table.empty()) return false;
-    (void)rowsAffected;
-    // SQLite itself refuses DROP TABLE on these tables too, but only with its
-    // generic "readonly database" text.
-    if (!alter) throw JetError(ReadOnlyMessage(*FState), ErrorContext{FState->Path, table, {}, -1});
-    const bool drop = at + 1 < tokens.size() && tokens[at + 1].Word && SameName(tokens[at + 1].Text, "DROP");
-    if (drop && !FState->Writable)
-        throw JetError("Dropping columns needs the Access file opened for writing; the file was not changed",
-                       ErrorContext{FState->Path, table, {}, -1});
-    if (drop) {
-        // ALTER TABLE t DROP [COLUMN] c[, [COLUMN] c ...]
-        std::vector<Token> all = Tokenize(sql, 100000);
-        std::vector<std::string> columns;
-        size_t k = at + 2;
-        auto syntax = [&]() {
-            throw JetError("ALTER TABLE ... DROP: expected column names separated by commas; the file was not changed",
-                           ErrorContext{FState->Path, table, {}, -1});
-        };
-        while (true) {
-            if (k + 1 < all.size() && all[k].Word && SameName(all[k].Text, "COLUMN") && all[k + 1].Word) ++k;
-            if (k >= all.size() || !all[k].Word) syntax();
-            columns.push_back(all[k++].Text);
-            if (k < all.size() && !all[k].Word && all[k].Text == ",") {
-                ++k;
-                continue;
-            }
-            if (k < all.size() && !(all[k].Text == ";" && k + 1 == all.size())) syntax();
-            break;
-        }
-        OpenForWriting(*FState);
-        WriteTransaction transaction(*FState->File);
-        DropColumns(transaction, table, columns);
-        transaction.Commit();
-        // The definition changed: read the file anew and declare the table again.
-        FState->Retired.push_back(std::move(FState->File));
-        FState->File = Database::Open(FState->Path, false);
-        FState->FilterUses.clear();
-        FState->Indexes.clear();
-        FState->FilledCounts.clear();
-        for (size_t i = 0; i < FState->UserTables.size(); ++i) {
-            if (!SameName(FState->UserTables[i], table)) continue;
-            FState->Internal = true;
-            std::string error = Exec(FState->Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(table));
-            if (error.empty())
-                error = Exec(FState->Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(table) + " USING " +
-                                             FState->ModuleName + "(" + std::to_string(i) + ")");
-            FState->Internal = false;
-            if (!error.empty())
-                throw JetError("The columns were dropped, but the table could not be declared again: " + error,
-                               ErrorContext{FState->Path, table, {}, -1});
-        }
+    session.Internal = false;
+    if (!error.empty())
+        throw JetError("The Access file was changed, but its tables could not be declared again: " + error,
+                       ErrorContext{session.Path, {}, {}, -1});
+}
+
+// Runs one change of tables or indexes as a statement of the pending
+// transaction: undone alone when it fails, written at once outside a transaction.
+void RunStructureStatement(State& session, const std::function<void(WriteTransaction&)>& work) {
+    StartStatement(session);
+    try {
+        work(*session.Pending);
+        FinishStatement(session);
+    } catch (...) {
+        FailStatement(session);
+        DropPending(session);  // a failed commit leaves nothing pending either
+        Redeclare(session);
+        throw;
+    }
+    if (session.UserTransaction) session.StructureChanged = true;
+    else DropPending(session);
+    Redeclare(session);
+}
+
+}  // namespace
+
+bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffected) {
+    State& session = *FState;
+    const SqlStatement statement = ParseSqlStatement(sql);
+    const ErrorContext where{session.Path, statement.Table, {}, -1};
+    auto fileTable = [&](const std::string& name) {
+        for (const auto* list : {&session.UserTables, &session.SystemTables})
+            for (const auto& candidate : *list)
+                if (SameName(candidate, name)) return candidate;
+        return std::string();
+    };
+    switch (statement.Kind) {
+    case StatementKind::Other:
+        return false;
+    case StatementKind::Invalid:
+        // A statement on a table the file does not have is SQLite's to judge.
+        if (!statement.Table.empty() && fileTable(statement.Table).empty()) return false;
+        throw JetError(statement.Error, where);
+    case StatementKind::Refused:
+        throw JetError("an Access file has no " + statement.Refusal +
+                           "; the statement was not carried out and nothing was created beside the file",
+                       where);
+    case StatementKind::Begin:
         if (rowsAffected) *rowsAffected = 0;
+        if (session.UserTransaction) throw JetError("a transaction is open already; nothing was changed", where);
+        session.UserTransaction = true;
+        session.StructureChanged = false;
+        return true;
+    case StatementKind::Commit: {
+        if (rowsAffected) *rowsAffected = 0;
+        if (!session.UserTransaction) throw JetError("COMMIT without an open transaction; nothing was changed", where);
+        session.UserTransaction = false;
+        const bool structure = session.StructureChanged;
+        session.StructureChanged = false;
+        try {
+            if (session.Pending) session.Pending->Commit();
+        } catch (...) {
+            DropPending(session);
+            Redeclare(session);
+            throw;
+        }
+        DropPending(session);
+        if (structure) Redeclare(session);
         return true;
     }
-    throw JetError("Changing the columns or name of an Access table is not supported yet; the file was not changed",
-                   ErrorContext{FState->Path, table, {}, -1});
+    case StatementKind::Rollback: {
+        if (rowsAffected) *rowsAffected = 0;
+        if (!session.UserTransaction) throw JetError("ROLLBACK without an open transaction; nothing was changed", where);
+        session.UserTransaction = false;
+        DropPending(session);
+        session.StatementOpen = false;
+        const bool structure = session.StructureChanged;
+        session.StructureChanged = false;
+        if (structure) Redeclare(session);
+        else session.File->Reload();
+        session.FilterUses.clear();
+        session.Indexes.clear();
+        return true;
+    }
+    default:
+        break;
+    }
+
+    const std::string table = fileTable(statement.Table);
+    const bool system = !table.empty() && std::any_of(session.SystemTables.begin(), session.SystemTables.end(),
+                                                      [&](const std::string& name) { return SameName(name, table); });
+    if (statement.Kind == StatementKind::CreateTable) {
+        if (!table.empty())
+            throw JetError("table '" + table + "' exists already; nothing was changed", where);
+    } else if (table.empty()) {
+        return false;  // not the file's: SQLite names the unknown table (and refuses to change its own)
+    } else if (system) {
+        throw JetError("the system table '" + table + "' cannot be changed; nothing was changed", where);
+    }
+    if (!session.Writable && statement.Kind == StatementKind::DropColumns)
+        throw JetError("Dropping columns needs the Access file opened for writing; the file was not changed", where);
+    if (!session.Writable)
+        throw JetError("Access file is opened read-only: tables and indexes cannot be changed; the file was not changed",
+                       where);
+
+    if (rowsAffected) *rowsAffected = 0;
+    RunStructureStatement(session, [&](WriteTransaction& transaction) {
+        switch (statement.Kind) {
+        case StatementKind::CreateTable:
+            CreateTable(transaction, statement.Table, statement.Columns, statement.Indexes);
+            break;
+        case StatementKind::AddColumns:
+            AddColumns(transaction, table, statement.Columns);
+            break;
+        case StatementKind::DropColumns:
+            DropColumns(transaction, table, statement.Names);
+            break;
+        case StatementKind::DropTable:
+            DropTable(transaction, table);
+            break;
+        case StatementKind::CreateIndex:
+            CreateIndex(transaction, table, statement.Indexes.front());
+            break;
+        case StatementKind::DropIndex:
+            DropIndex(transaction, table, statement.Names.front());
+            break;
+        default:
+            break;
+        }
+    });
+    return true;
 }
 
 std::vector<std::string> SqlSession::TableNames(bool includeSystem) const {

@@ -3,10 +3,13 @@
 // Owns the open Database and the modules it registers on the connection.
 // Promises: column projection and simple equality filters are pushed down to
 // the row cursor (a column filtered again and again, as a join's inner table
-// is, gets an in-memory index). Attached for writing, UPDATE and DELETE change
-// the file (RowWriter.h), each statement all or nothing through the rollback
-// journal (Journal.h); INSERT is refused. A file with Access's lock file
-// beside it or read-only on disk stays readable; every write fails then.
+// is, gets an in-memory index). Attached for writing, INSERT, UPDATE and
+// DELETE change the file (RowWriter.h), and so do the statements the engine
+// carries out itself (TryExecuteNative: CREATE/DROP TABLE and INDEX, ALTER
+// TABLE ... ADD/DROP, BEGIN/COMMIT/ROLLBACK); each statement is all or
+// nothing, a transaction spans statements, and everything reaches the file at
+// once through the rollback journal (Journal.h). A file with Access's lock
+// file beside it or read-only on disk stays readable; every write fails then.
 //
 // Value mapping (what a column of a virtual table yields):
 //   null                      -> NULL
@@ -47,7 +50,12 @@ struct sqlite3;
 namespace jet {
 
 struct AttachOptions {
-    bool readOnly = true;  // false: UPDATE, DELETE and ALTER TABLE ... DROP may change the file
+    bool readOnly = true;  // false: INSERT, UPDATE, DELETE and the statements of TryExecuteNative may change the file
+    // true: the connection serves the Access file alone; statements that would
+    // create, change or drop anything in SQLite's own catalogue (tables, views,
+    // triggers, indexes, attached databases, SQLite transactions) are refused,
+    // so nothing ever lives only in memory beside the file.
+    bool fileOnly = false;
 };
 
 // What the bridge decoded since the last reset; lets tests check that a
@@ -77,12 +85,17 @@ public:
     SqlSession(const SqlSession&) = delete;
     SqlSession& operator=(const SqlSession&) = delete;
 
-    // For statements SQLite cannot run on virtual tables (ALTER TABLE on an
-    // Access table). Returns true when the engine handled the statement itself
-    // (rowsAffected set); false means "give it to SQLite". Throws JetError for
-    // a statement on an Access table that cannot be carried out; the file is
-    // not touched then. Carries out ALTER TABLE t DROP [COLUMN] c[, ...] when
-    // attached for writing (a column of an index is refused, naming the index).
+    // For statements SQLite cannot run on virtual tables. Returns true when the
+    // engine handled the statement itself (rowsAffected set); false means "give
+    // it to SQLite". Throws JetError for a statement that cannot be carried out
+    // (the file is not touched then, and inside a transaction only this
+    // statement is undone). Carries out, when attached for writing: CREATE
+    // TABLE, CREATE [UNIQUE] INDEX, DROP TABLE, DROP INDEX, ALTER TABLE t ADD /
+    // DROP [COLUMN] (SqlStatement.h), and BEGIN / COMMIT / ROLLBACK: between
+    // BEGIN and COMMIT every change stays pending (later statements see it)
+    // and COMMIT writes all of it at once; ROLLBACK, or ending the session,
+    // drops it. Views, triggers, temporary tables, savepoints and attached
+    // databases are refused: an Access file has no place for them.
     bool TryExecuteNative(const std::string& sql, long long* rowsAffected);
 
     // Tables of the Access file in catalogue order; system tables on request.

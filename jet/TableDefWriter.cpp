@@ -4,14 +4,27 @@
 #include "jet/TableDefWriter.h"
 
 #include "jet/Bytes.h"
+#include "jet/ColumnCodec.h"
+#include "jet/DataPage.h"
 #include "jet/Database.h"
 #include "jet/Format.h"
+#include "jet/IndexPage.h"
+#include "jet/IndexWriter.h"
 #include "jet/JetError.h"
+#include "jet/PageAllocator.h"
+#include "jet/RowWriter.h"
+#include "jet/TableDefReader.h"
+#include "jet/TableReader.h"
 #include "jet/TextCodec.h"
+#include "jet/UsageMap.h"
 #include "jet/WriteTransaction.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
 
 namespace jet {
 
@@ -105,6 +118,744 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
         std::memcpy(p + skip, bytes.data() + from, n);
         from += n;
     }
+}
+
+namespace {
+
+// Constants Access writes into every Jet 4 / ACE definition.
+constexpr uint16_t DefinitionMark = 0x0659;      // definition header, each column and logical index
+constexpr uint32_t RealIndexMark = 0x0783;       // each physical index
+constexpr uint8_t UserTableType = 0x4E;
+constexpr uint8_t TdefAutoNumberStep = 0x18;     // byte Access sets to 1
+constexpr uint8_t RealIndexNewFormat = 0x80;     // physical index flag Access always sets
+constexpr uint8_t IndexFlagUnique = 0x01;
+constexpr uint8_t IndexFlagIgnoreNulls = 0x02;
+constexpr uint8_t IndexFlagRequired = 0x08;
+constexpr uint8_t IndexTypePrimary = 0x01;
+constexpr uint8_t ExtFlagCompressedText = 0x01;  // text kept in compressed Unicode where it helps
+constexpr uint16_t UnusedIndexColumn = 0xFFFF;
+constexpr uint8_t IndexAscending = 0x01;
+constexpr uint8_t IndexDescending = 0x02;
+constexpr size_t MaxNameLength = 64;
+constexpr size_t InlineMapSize = 69;             // kind, start page, 64 bytes of bits
+constexpr int32_t CatalogTypeTable = 1;
+
+// A definition as separate parts, read from its page chain and written back
+// after a change (the chain grows by pages when the definition does).
+struct DefinitionImage {
+    std::vector<uint8_t> Header;                     // the fixed header
+    std::vector<std::vector<uint8_t>> IndexCounts;   // per physical index
+    std::vector<std::vector<uint8_t>> Columns;       // column descriptors
+    std::vector<std::string> ColumnNames;
+    std::vector<std::vector<uint8_t>> RealIndexes;   // physical index descriptors
+    std::vector<std::vector<uint8_t>> LogicalIndexes;
+    std::vector<std::string> IndexNames;
+    std::vector<std::vector<uint8_t>> LongValueMaps; // column number, owned map, free map (10 bytes each)
+};
+
+void PutName(std::vector<uint8_t>& out, const std::string& name) {
+    std::vector<uint8_t> text;
+    Utf8ToUtf16(name, text);
+    uint8_t length[2];
+    WriteU16(length, uint16_t(text.size()));
+    out.insert(out.end(), length, length + 2);
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+std::vector<uint8_t> Serialize(const DefinitionImage& image, const Format& f) {
+    std::vector<uint8_t> bytes = image.Header;
+    for (const auto& part : image.IndexCounts) bytes.insert(bytes.end(), part.begin(), part.end());
+    for (const auto& part : image.Columns) bytes.insert(bytes.end(), part.begin(), part.end());
+    for (const auto& name : image.ColumnNames) PutName(bytes, name);
+    for (const auto& part : image.RealIndexes) bytes.insert(bytes.end(), part.begin(), part.end());
+    for (const auto& part : image.LogicalIndexes) bytes.insert(bytes.end(), part.begin(), part.end());
+    for (const auto& name : image.IndexNames) PutName(bytes, name);
+    for (const auto& part : image.LongValueMaps) bytes.insert(bytes.end(), part.begin(), part.end());
+    bytes.push_back(0xFF);
+    bytes.push_back(0xFF);
+    WriteU16(bytes.data() + f.TdefColumnCountOffset, uint16_t(image.Columns.size()));
+    WriteU32(bytes.data() + f.TdefIndexCountOffset, uint32_t(image.LogicalIndexes.size()));
+    WriteU32(bytes.data() + f.TdefRealIndexCountOffset, uint32_t(image.RealIndexes.size()));
+    WriteU32(bytes.data() + f.TdefLengthOffset, uint32_t(bytes.size()));
+    return bytes;
+}
+
+DefinitionImage ReadImage(WriteTransaction& tx, const TableDef& def) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < def.DefinitionPages.size(); ++i) {
+        const uint8_t* p = tx.Page(def.DefinitionPages[i]);
+        const uint32_t skip = i == 0 ? 0 : f.TdefContinuationHeader;
+        bytes.insert(bytes.end(), p + skip, p + f.PageSize);
+    }
+    auto at = [&](size_t offset, size_t length) {
+        if (offset + length > bytes.size()) Refuse("damaged table definition", db.Path(), def.Name);
+        return bytes.data() + offset;
+    };
+    DefinitionImage image;
+    image.Header.assign(bytes.begin(), bytes.begin() + f.TdefHeaderEnd);
+    const uint16_t columns = ReadU16(at(f.TdefColumnCountOffset, 2));
+    const uint32_t logical = ReadU32(at(f.TdefIndexCountOffset, 4));
+    const uint32_t real = ReadU32(at(f.TdefRealIndexCountOffset, 4));
+    size_t pos = f.TdefHeaderEnd;
+    auto take = [&](size_t size) {
+        const uint8_t* p = at(pos, size);
+        pos += size;
+        return std::vector<uint8_t>(p, p + size);
+    };
+    auto name = [&]() {
+        const size_t length = ReadU16(at(pos, 2));
+        const uint8_t* p = at(pos + 2, length);
+        pos += 2 + length;
+        return DecodeUnicodeText(p, length);
+    };
+    for (uint32_t i = 0; i < real; ++i) image.IndexCounts.push_back(take(f.TdefRealIndexCountEntry));
+    for (uint16_t i = 0; i < columns; ++i) image.Columns.push_back(take(f.ColumnEntrySize));
+    for (uint16_t i = 0; i < columns; ++i) image.ColumnNames.push_back(name());
+    for (uint32_t i = 0; i < real; ++i) image.RealIndexes.push_back(take(f.RealIndexEntrySize));
+    for (uint32_t i = 0; i < logical; ++i) image.LogicalIndexes.push_back(take(f.IndexEntrySize));
+    for (uint32_t i = 0; i < logical; ++i) image.IndexNames.push_back(name());
+    while (pos + 2 <= bytes.size() && ReadU16(at(pos, 2)) != 0xFFFF) image.LongValueMaps.push_back(take(10));
+    return image;
+}
+
+// Lays a definition's bytes into its page chain, adding pages when it grew.
+void WriteImage(WriteTransaction& tx, std::vector<uint32_t> pages, const std::vector<uint8_t>& bytes) {
+    const Format& f = tx.Db().GetFormat();
+    size_t capacity = f.PageSize;
+    for (size_t i = 1; i < pages.size(); ++i) capacity += f.PageSize - f.TdefContinuationHeader;
+    while (capacity < bytes.size() + 8) {
+        pages.push_back(AllocatePage(tx));
+        capacity += f.PageSize - f.TdefContinuationHeader;
+    }
+    size_t from = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        uint8_t* p = tx.Modify(pages[i]);
+        const uint32_t skip = i == 0 ? 0 : f.TdefContinuationHeader;
+        std::memset(p + skip, 0, f.PageSize - skip);
+        const size_t n = std::min<size_t>(f.PageSize - skip, from < bytes.size() ? bytes.size() - from : 0);
+        if (n) std::memcpy(p + skip, bytes.data() + from, n);
+        from += n;
+        p[0] = f.PageTypeTableDef;
+        p[1] = 0x01;
+        WriteU32(p + f.TdefNextPageOffset, i + 1 < pages.size() ? pages[i + 1] : 0);
+        // The header's free-space field counts the room left behind the definition.
+        const size_t used = i == 0 ? n : f.TdefContinuationHeader + n;
+        WriteU16(p + 2, uint16_t(f.PageSize > used + 8 ? f.PageSize - used - 8 : 0));
+    }
+}
+
+// A column type as named in SQL: the stored type, its length in bytes, fixed or not.
+struct TypeInfo {
+    ColumnType Type;
+    int Length;
+    bool AutoNumber;
+};
+
+TypeInfo TypeOf(const ColumnSpec& spec, const std::string& file, const std::string& table) {
+    const std::string& t = spec.TypeName;
+    auto is = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (t == n) return true;
+        return false;
+    };
+    auto noSize = [&]() {
+        if (spec.Size >= 0)
+            Refuse("column '" + spec.Name + "' of type " + t + " takes no size", file, table, spec.Name);
+    };
+    if (is({"VARCHAR", "TEXT", "CHAR", "CHARACTER", "NVARCHAR", "NCHAR", "STRING", "ALPHANUMERIC"})) {
+        const int size = spec.Size < 0 ? 255 : spec.Size;
+        if (size < 1 || size > 255 || spec.Scale >= 0)
+            Refuse("column '" + spec.Name + "': a text column holds 1 to 255 characters", file, table, spec.Name);
+        return {ColumnType::Text, 2 * size, false};
+    }
+    if (is({"BINARY", "VARBINARY"})) {
+        const int size = spec.Size < 0 ? 255 : spec.Size;
+        if (size < 1 || size > 510 || spec.Scale >= 0)
+            Refuse("column '" + spec.Name + "': a binary column holds 1 to 510 bytes", file, table, spec.Name);
+        return {ColumnType::Binary, size, false};
+    }
+    if (is({"COUNTER", "AUTOINCREMENT"})) {
+        if (!((spec.Size < 0 && spec.Scale < 0) || (spec.Size == 1 && spec.Scale == 1)))
+            Refuse("column '" + spec.Name + "': only AutoNumbers starting at 1 in steps of 1 are supported", file, table,
+                   spec.Name);
+        return {ColumnType::Long, 4, true};
+    }
+    noSize();
+    if (is({"MEMO", "LONGTEXT", "LONGCHAR", "NOTE", "NTEXT"})) return {ColumnType::Memo, 0, false};
+    if (is({"IMAGE", "LONGBINARY", "OLEOBJECT", "GENERAL"})) return {ColumnType::OLE, 0, false};
+    if (is({"DATE", "DATETIME", "TIME", "TIMESTAMP"})) return {ColumnType::DateTime, 8, false};
+    if (is({"FLOAT", "DOUBLE", "FLOAT8", "IEEEDOUBLE", "NUMBER"})) return {ColumnType::Double, 8, false};
+    if (is({"REAL", "SINGLE", "FLOAT4", "IEEESINGLE"})) return {ColumnType::Single, 4, false};
+    if (is({"SMALLINT", "SHORT", "INTEGER2"})) return {ColumnType::Integer, 2, false};
+    if (is({"INTEGER", "INT", "LONG", "INTEGER4"})) return {ColumnType::Long, 4, false};
+    if (is({"BYTE", "TINYINT", "INTEGER1"})) return {ColumnType::Byte, 1, false};
+    if (is({"CURRENCY", "MONEY"})) return {ColumnType::Currency, 8, false};
+    if (is({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"})) return {ColumnType::Boolean, 1, false};
+    if (is({"GUID", "UNIQUEIDENTIFIER"})) return {ColumnType::Guid, 16, false};
+    Refuse("unknown column type '" + t + "' for column '" + spec.Name + "'", file, table, spec.Name);
+}
+
+bool IsFixedType(ColumnType type) {
+    return !(type == ColumnType::Text || type == ColumnType::Memo || type == ColumnType::OLE ||
+             type == ColumnType::Binary);
+}
+
+void CheckName(const std::string& name, const char* what, const std::string& file, const std::string& table) {
+    if (name.empty() || name.size() > MaxNameLength || name.front() == ' ' ||
+        name.find_first_of(".!`[]") != std::string::npos)
+        Refuse(std::string("invalid ") + what + " name '" + name + "' (1 to 64 characters, no . ! ` [ ] and no leading blank)",
+               file, table);
+    for (unsigned char c : name)
+        if (c < 0x20) Refuse(std::string("invalid ") + what + " name: control character", file, table);
+}
+
+// The sort order bytes new text columns get: those of the catalogue's own
+// text columns, so they sort as the rest of the file does.
+void SortOrderOf(WriteTransaction& tx, uint16_t* order, uint8_t* version) {
+    auto catalog = tx.Db().Table("MSysObjects");
+    *order = 0x0409;
+    *version = 0;
+    for (const ColumnDef& c : catalog->Columns)
+        if (c.Type() == ColumnType::Text) {
+            *order = c.SortOrder;
+            *version = c.SortOrderVersion;
+            return;
+        }
+}
+
+// Descriptor bytes of a new column.
+std::vector<uint8_t> ColumnBytes(const Format& f, const TypeInfo& type, bool notNull, int number, int varIndex,
+                                 int position, int fixedOffset, uint16_t sortOrder, uint8_t sortVersion) {
+    std::vector<uint8_t> c(f.ColumnEntrySize, 0);
+    c[f.ColumnTypeOffset] = uint8_t(type.Type);
+    WriteU32(c.data() + 1, DefinitionMark);
+    WriteU16(c.data() + f.ColumnNumberOffset, uint16_t(number));
+    WriteU16(c.data() + f.ColumnVarIndexOffset, uint16_t(varIndex));
+    WriteU16(c.data() + f.ColumnVarIndexOffset + 2, uint16_t(position));
+    WriteU16(c.data() + f.ColumnMiscOffset, sortOrder);
+    c[f.ColumnMiscOffset + 3] = sortVersion;
+    uint8_t flags = IsFixedType(type.Type) ? ColumnFlag::FixedLength : 0;
+    if (!notNull) flags |= ColumnFlag::Nullable;
+    if (type.AutoNumber) flags |= ColumnFlag::AutoNumber;
+    c[f.ColumnFlagsOffset] = flags;
+    if (type.Type == ColumnType::Text || type.Type == ColumnType::Memo) c[f.ColumnExtFlagsOffset] = ExtFlagCompressedText;
+    WriteU16(c.data() + f.ColumnFixedOffsetOffset, uint16_t(fixedOffset));
+    WriteU16(c.data() + f.ColumnLengthOffset, uint16_t(type.Length));
+    return c;
+}
+
+// A new usage map row: inline, window from page 0, no page yet.
+std::vector<uint8_t> EmptyInlineMap() { return std::vector<uint8_t>(InlineMapSize, 0); }
+
+// A data page that holds only usage map rows (owner 0, as Access keeps them);
+// returns the row pointers of the maps put on it.
+std::vector<uint32_t> NewMapPage(WriteTransaction& tx, size_t maps) {
+    const Format& f = tx.Db().GetFormat();
+    const uint32_t page = AllocatePage(tx);
+    uint8_t* p = tx.Modify(page);
+    p[0] = f.PageTypeData;
+    p[1] = 0x01;
+    WriteU16(p + f.DataFreeSpaceOffset, uint16_t(f.PageSize - f.DataRowTableOffset));
+    PageRows rows = ReadRows(p, f);
+    std::vector<uint32_t> pointers;
+    for (size_t i = 0; i < maps; ++i) {
+        const int row = AddRow(rows, EmptyInlineMap(), 0, f);
+        if (row < 0) throw JetError("too many usage maps for one page; nothing was changed", ErrorContext{tx.Db().Path(), {}, {}, int64_t(page)});
+        pointers.push_back((page << 8) | uint32_t(row));
+    }
+    WriteRows(rows, tx.Modify(page), f);
+    return pointers;
+}
+
+// A new empty leaf page as the root of an index of the table.
+uint32_t NewIndexRoot(WriteTransaction& tx, uint32_t definitionPage, uint32_t mapPointer, const std::string& table) {
+    const Format& f = tx.Db().GetFormat();
+    const IndexPageFormat& layout = IndexPageFormatFor(f);
+    const uint32_t page = AllocatePage(tx);
+    uint8_t* p = tx.Modify(page);
+    p[0] = layout.LeafType;
+    p[1] = 0x01;
+    WriteU32(p + layout.OwnerOffset, definitionPage);
+    IndexPage root;
+    root.Number = page;
+    root.Leaf = true;
+    EncodeIndexPage(root, p, f, tx.Db().Path(), table);
+    SetUsageMapBit(tx, mapPointer, page, true, table);
+    return page;
+}
+
+std::vector<uint8_t> RealIndexBytes(const Format& f, const std::vector<std::pair<int, bool>>& columns, uint32_t map,
+                                    uint32_t root, uint8_t flags) {
+    std::vector<uint8_t> r(f.RealIndexEntrySize, 0);
+    WriteU32(r.data(), RealIndexMark);
+    for (uint32_t k = 0; k < f.RealIndexMaxColumns; ++k) {
+        uint8_t* e = r.data() + f.RealIndexColumnsOffset + 3 * k;
+        if (k < columns.size()) {
+            WriteU16(e, uint16_t(columns[k].first));
+            e[2] = columns[k].second ? IndexAscending : IndexDescending;
+        } else {
+            WriteU16(e, UnusedIndexColumn);
+        }
+    }
+    WriteU32(r.data() + f.RealIndexUsageMapOffset, map);
+    WriteU32(r.data() + f.RealIndexFirstPageOffset, root);
+    r[f.RealIndexFlagsOffset] = uint8_t(RealIndexNewFormat | flags);
+    return r;
+}
+
+std::vector<uint8_t> LogicalIndexBytes(const Format& f, int number, int realNumber, bool primary) {
+    std::vector<uint8_t> l(f.IndexEntrySize, 0);
+    WriteU32(l.data(), DefinitionMark);
+    WriteU32(l.data() + f.IndexNumberOffset, uint32_t(number));
+    WriteU32(l.data() + f.IndexDataNumberOffset, uint32_t(realNumber));
+    WriteU32(l.data() + 13, 0xFFFFFFFFu);  // no relationship
+    l[21] = 0x04;
+    l[22] = 0x04;
+    l[f.IndexTypeOffset] = primary ? IndexTypePrimary : 0;
+    return l;
+}
+
+uint8_t IndexFlags(const IndexSpec& spec) {
+    uint8_t flags = 0;
+    if (spec.Unique || spec.Primary) flags |= IndexFlagUnique;
+    if (spec.IgnoreNull) flags |= IndexFlagIgnoreNulls;
+    if (spec.DisallowNull || spec.Primary) flags |= IndexFlagRequired;
+    return flags;
+}
+
+// Logical indexes are kept in the order of their names, as Access keeps them.
+void SortLogicalIndexes(DefinitionImage& image) {
+    std::vector<size_t> order(image.IndexNames.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return FoldName(image.IndexNames[a]) < FoldName(image.IndexNames[b]); });
+    DefinitionImage sorted = image;
+    for (size_t i = 0; i < order.size(); ++i) {
+        sorted.LogicalIndexes[i] = image.LogicalIndexes[order[i]];
+        sorted.IndexNames[i] = image.IndexNames[order[i]];
+    }
+    image.LogicalIndexes = sorted.LogicalIndexes;
+    image.IndexNames = sorted.IndexNames;
+}
+
+// The local time as Access stores a date: days since 30.12.1899.
+double Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string text(32, '\0');
+    text.resize(std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &local));
+    double value = 0;
+    ParseDateTimeText(text, &value);
+    return value;
+}
+
+// The catalogue row of a table (MSysObjects, type table, by its id).
+bool FindCatalogRow(WriteTransaction& tx, int32_t id, RowLocation* where) {
+    Database& db = tx.Db();
+    auto catalog = db.Table("MSysObjects");
+    const int idColumn = catalog->ColumnPosition("Id"), typeColumn = catalog->ColumnPosition("Type");
+    TableReader reader(db, catalog, {idColumn, typeColumn});
+    while (reader.Next()) {
+        if (reader.Get(0).AsInt() == id && reader.Get(1).AsInt() == CatalogTypeTable) {
+            *where = reader.Location();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The columns of a catalogue row Access writes for a new table.
+void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t definitionPage) {
+    Database& db = tx.Db();
+    auto catalog = db.Table("MSysObjects");
+    const CatalogEntry* self = db.FindEntry("MSysObjects");
+    if (!self) Refuse("damaged catalogue: no entry for MSysObjects", db.Path(), table);
+    std::map<int, Value> row;
+    auto set = [&](const char* column, Value value) {
+        const int position = catalog->ColumnPosition(column);
+        if (position >= 0) row[position] = std::move(value);
+    };
+    set("Id", Value::Integer(int64_t(definitionPage)));
+    set("ParentId", Value::Integer(self->ParentId));
+    set("Name", Value::Text(table));
+    set("Type", Value::Integer(CatalogTypeTable));
+    const double now = Now();
+    set("DateCreate", Value::DateTime(now));
+    set("DateUpdate", Value::DateTime(now));
+    set("Flags", Value::Integer(0));
+    // The owner of the file's user tables, as the last one Access created.
+    const int ownerColumn = catalog->ColumnPosition("Owner");
+    if (ownerColumn >= 0) {
+        TableReader reader(db, catalog, {catalog->ColumnPosition("Type"), catalog->ColumnPosition("Flags"), ownerColumn});
+        while (reader.Next())
+            if (reader.Get(0).AsInt() == CatalogTypeTable && reader.Get(1).AsInt() == 0 && !reader.Get(2).IsNull())
+                row[ownerColumn] = reader.Get(2);
+    }
+    InsertRow(tx, *catalog, row);
+}
+
+}  // namespace
+
+void CreateTable(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns,
+                 const std::vector<IndexSpec>& constraints) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const std::string& file = db.Path();
+    CheckName(table, "table", file, table);
+    if (db.FindEntry(table)) Refuse("table '" + table + "' exists already", file, table);
+    if (columns.empty()) Refuse("a table needs at least one column", file, table);
+    if (columns.size() > 255) Refuse("a table holds at most 255 columns", file, table);
+
+    // Columns in the order given: numbers, variable slots and fixed offsets.
+    uint16_t sortOrder = 0;
+    uint8_t sortVersion = 0;
+    SortOrderOf(tx, &sortOrder, &sortVersion);
+    DefinitionImage image;
+    image.Header.assign(f.TdefHeaderEnd, 0);
+    int varIndex = 0, fixedOffset = 0, autoNumbers = 0;
+    std::vector<TypeInfo> types;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnSpec& spec = columns[i];
+        CheckName(spec.Name, "column", file, table);
+        for (size_t k = 0; k < i; ++k)
+            if (SameName(columns[k].Name, spec.Name)) Refuse("column '" + spec.Name + "' named twice", file, table, spec.Name);
+        const TypeInfo type = TypeOf(spec, file, table);
+        if (type.AutoNumber && ++autoNumbers > 1) Refuse("a table has at most one AutoNumber column", file, table, spec.Name);
+        types.push_back(type);
+        const bool fixed = IsFixedType(type.Type);
+        image.Columns.push_back(ColumnBytes(f, type, spec.NotNull, int(i), varIndex, int(i),
+                                            fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
+                                            sortVersion));
+        image.ColumnNames.push_back(spec.Name);
+        if (!fixed) ++varIndex;
+        else if (type.Type != ColumnType::Boolean) fixedOffset += type.Length;
+    }
+
+    // Indexes: table constraints, then PRIMARY KEY / UNIQUE on single columns.
+    std::vector<IndexSpec> indexes = constraints;
+    for (const ColumnSpec& spec : columns) {
+        if (!spec.PrimaryKey && !spec.Unique) continue;
+        IndexSpec index;
+        index.Name = spec.ConstraintName;
+        index.Columns.push_back({spec.Name, true});
+        index.Primary = spec.PrimaryKey;
+        index.Unique = true;
+        index.DisallowNull = spec.PrimaryKey;
+        indexes.push_back(index);
+    }
+    int primaries = 0;
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        IndexSpec& index = indexes[i];
+        if (index.Primary && ++primaries > 1) Refuse("a table has at most one primary key", file, table);
+        if (index.Name.empty()) index.Name = index.Primary ? "PrimaryKey" : "Index_" + std::to_string(i + 1);
+        CheckName(index.Name, "index", file, table);
+        for (size_t k = 0; k < i; ++k)
+            if (SameName(indexes[k].Name, index.Name)) Refuse("index '" + index.Name + "' named twice", file, table);
+        if (index.Columns.empty() || index.Columns.size() > f.RealIndexMaxColumns)
+            Refuse("index '" + index.Name + "' needs 1 to 10 columns", file, table);
+        for (const auto& c : index.Columns) {
+            auto found = std::find_if(columns.begin(), columns.end(),
+                                      [&](const ColumnSpec& spec) { return SameName(spec.Name, c.Name); });
+            if (found == columns.end())
+                Refuse("index '" + index.Name + "' names the unknown column '" + c.Name + "'", file, table, c.Name);
+            const ColumnType type = types[size_t(found - columns.begin())].Type;
+            if (type == ColumnType::Memo || type == ColumnType::OLE)
+                Refuse("column '" + c.Name + "' of a memo or OLE type cannot be indexed", file, table, c.Name);
+        }
+    }
+
+    // Pages: the definition, one page of usage maps, a root per index.
+    const uint32_t definitionPage = AllocatePage(tx);
+    size_t longColumns = 0;
+    for (const TypeInfo& type : types)
+        if (type.Type == ColumnType::Memo || type.Type == ColumnType::OLE) ++longColumns;
+    const std::vector<uint32_t> maps = NewMapPage(tx, 2 + indexes.size() + 2 * longColumns);
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        std::vector<std::pair<int, bool>> keyColumns;
+        for (const auto& c : indexes[i].Columns)
+            for (size_t k = 0; k < columns.size(); ++k)
+                if (SameName(columns[k].Name, c.Name)) keyColumns.push_back({int(k), c.Ascending});
+        const uint32_t root = NewIndexRoot(tx, definitionPage, maps[2 + i], table);
+        image.IndexCounts.push_back(std::vector<uint8_t>(f.TdefRealIndexCountEntry, 0));
+        image.RealIndexes.push_back(RealIndexBytes(f, keyColumns, maps[2 + i], root, IndexFlags(indexes[i])));
+        image.LogicalIndexes.push_back(LogicalIndexBytes(f, int(i), int(i), indexes[i].Primary));
+        image.IndexNames.push_back(indexes[i].Name);
+    }
+    SortLogicalIndexes(image);
+    size_t nextMap = 2 + indexes.size();
+    for (size_t k = 0; k < columns.size(); ++k) {
+        if (types[k].Type != ColumnType::Memo && types[k].Type != ColumnType::OLE) continue;
+        std::vector<uint8_t> entry(10);
+        WriteU16(entry.data(), uint16_t(k));
+        WriteU32(entry.data() + 2, maps[nextMap++]);
+        WriteU32(entry.data() + 6, maps[nextMap++]);
+        image.LongValueMaps.push_back(entry);
+    }
+
+    uint8_t* h = image.Header.data();
+    h[0] = f.PageTypeTableDef;
+    h[1] = 0x01;
+    WriteU32(h + 0x0C, DefinitionMark);
+    h[TdefAutoNumberStep] = 0x01;
+    if (db.Version() == FormatVersion::Jet4) WriteU32(h + 0x24, 0xFFFFFFFFu);
+    h[f.TdefTableTypeOffset] = UserTableType;
+    WriteU16(h + f.TdefMaxColumnsOffset, uint16_t(columns.size()));
+    WriteU16(h + f.TdefVarColumnsOffset, uint16_t(varIndex));
+    WriteU32(h + f.TdefOwnedPagesOffset, maps[0]);
+    WriteU32(h + f.TdefFreePagesOffset, maps[1]);
+    WriteImage(tx, {definitionPage}, Serialize(image, f));
+    AddCatalogRow(tx, table, definitionPage);
+}
+
+namespace {
+
+// The pages a usage map row names, plus its own map pages when it is a
+// reference map; the row itself is taken off its page, and a page of maps
+// left without rows is freed as well.
+void ReleaseMap(WriteTransaction& tx, uint32_t pointer, const std::string& table, std::set<uint32_t>& freed) {
+    if (!pointer) return;
+    const Format& f = tx.Db().GetFormat();
+    const UsageMap map = UsageMap::Read(tx, pointer, table);
+    freed.insert(map.Pages().begin(), map.Pages().end());
+    const uint32_t page = pointer >> 8;
+    PageRows rows = ReadRows(tx.Page(page), f);
+    const uint16_t row = uint16_t(pointer & 0xFF);
+    if (row >= rows.Bytes.size()) return;
+    if (map.MapKind() == UsageMap::Kind::Reference)
+        for (size_t i = 1; i + 4 <= rows.Bytes[row].size(); i += 4)
+            if (const uint32_t mapPage = ReadU32(rows.Bytes[row].data() + i)) freed.insert(mapPage);
+    MarkDeleted(rows, row, f);
+    WriteRows(rows, tx.Modify(page), f);
+    const bool empty = std::all_of(rows.Bytes.begin(), rows.Bytes.end(), [](const auto& b) { return b.empty(); });
+    if (empty && ReadU32(tx.Page(page) + f.DataOwnerOffset) == 0) freed.insert(page);
+}
+
+// Pages given back to the database: zeroed and listed in its map of free pages.
+void FreePages(WriteTransaction& tx, const std::set<uint32_t>& pages) {
+    const Format& f = tx.Db().GetFormat();
+    for (uint32_t page : pages) {
+        if (page == 0 || page >= tx.PageCount()) continue;
+        std::memset(tx.Modify(page), 0, f.PageSize);
+        SetUsageMapBit(tx, f.FreePagesMapPointer, page, true, {});
+    }
+}
+
+// Refuses to remove a table or index that a relationship uses.
+void CheckRelationships(WriteTransaction& tx, const std::string& table) {
+    Database& db = tx.Db();
+    auto relationships = db.FindTable("MSysRelationships");
+    if (!relationships) return;
+    const int name = relationships->ColumnPosition("szRelationship");
+    const int from = relationships->ColumnPosition("szObject");
+    const int to = relationships->ColumnPosition("szReferencedObject");
+    if (name < 0 || from < 0 || to < 0) return;
+    TableReader reader(db, relationships, {name, from, to});
+    while (reader.Next())
+        if (SameName(reader.Get(1).AsText(), table) || SameName(reader.Get(2).AsText(), table))
+            Refuse("table '" + table + "' is part of the relationship '" + reader.Get(0).AsText() +
+                       "'; remove the relationship first",
+                   db.Path(), table);
+}
+
+std::shared_ptr<const TableDef> ExistingTable(WriteTransaction& tx, const std::string& table) {
+    auto def = tx.Db().FindTable(table);
+    if (!def) Refuse("no such table: '" + table + "'", tx.Db().Path(), table);
+    return def;
+}
+
+uint32_t StoredRowCount(WriteTransaction& tx, const TableDef& def) {
+    return ReadU32(tx.Page(def.DefinitionPage) + tx.Db().GetFormat().TdefRowCountOffset);
+}
+
+}  // namespace
+
+void AddColumns(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const std::string& file = db.Path();
+    auto def = ExistingTable(tx, table);
+    if (columns.empty()) Refuse("ALTER TABLE ... ADD names no column", file, table);
+    if (def->Columns.size() + columns.size() > 255) Refuse("a table holds at most 255 columns", file, table);
+    const bool hasRows = StoredRowCount(tx, *def) > 0;
+    uint16_t sortOrder = 0;
+    uint8_t sortVersion = 0;
+    SortOrderOf(tx, &sortOrder, &sortVersion);
+    DefinitionImage image = ReadImage(tx, *def);
+    // New columns come behind every column the table ever had, so rows stored
+    // before read them as NULL.
+    int number = std::max<int>(def->MaxColumns, 0);
+    for (const ColumnDef& c : def->Columns) number = std::max(number, c.Number + 1);
+    // The definition counts the variable slots of dropped columns too: new ones come behind them.
+    int varCount = ReadU16(image.Header.data() + f.TdefVarColumnsOffset);
+    int varIndex = varCount, fixedOffset = 0;
+    for (const ColumnDef& c : def->Columns) {
+        if (!c.IsFixed()) varIndex = std::max(varIndex, c.VarIndex + 1);
+        else if (c.Type() != ColumnType::Boolean)
+            fixedOffset = std::max(fixedOffset, c.FixedOffset + (FixedSizeOf(c.Type()) ? FixedSizeOf(c.Type()) : c.Length));
+    }
+    std::vector<std::pair<int, ColumnType>> added;  // number, type
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnSpec& spec = columns[i];
+        CheckName(spec.Name, "column", file, table);
+        if (def->FindColumn(spec.Name)) Refuse("table '" + def->Name + "' has a column '" + spec.Name + "' already", file, table, spec.Name);
+        for (size_t k = 0; k < i; ++k)
+            if (SameName(columns[k].Name, spec.Name)) Refuse("column '" + spec.Name + "' named twice", file, table, spec.Name);
+        if (spec.PrimaryKey || spec.Unique || !spec.ConstraintName.empty())
+            Refuse("ALTER TABLE ... ADD takes no index; use CREATE INDEX", file, table, spec.Name);
+        const TypeInfo type = TypeOf(spec, file, table);
+        if (type.AutoNumber)
+            for (const ColumnDef& c : def->Columns)
+                if (c.IsAutoNumber()) Refuse("a table has at most one AutoNumber column", file, table, spec.Name);
+        if (hasRows && (spec.NotNull || type.AutoNumber))
+            Refuse("column '" + spec.Name + "' would need a value in every stored row (NOT NULL or AutoNumber); "
+                   "add it to an empty table",
+                   file, table, spec.Name);
+        const bool fixed = IsFixedType(type.Type);
+        image.Columns.push_back(ColumnBytes(f, type, spec.NotNull, number, fixed ? varIndex : varIndex++,
+                                            int(image.Columns.size()),
+                                            fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
+                                            sortVersion));
+        image.ColumnNames.push_back(spec.Name);
+        added.push_back({number, type.Type});
+        ++number;
+        if (!fixed) ++varCount;
+        else if (type.Type != ColumnType::Boolean) fixedOffset += type.Length;
+    }
+    size_t longColumns = 0;
+    for (const auto& [n, type] : added)
+        if (type == ColumnType::Memo || type == ColumnType::OLE) ++longColumns;
+    if (longColumns) {
+        const std::vector<uint32_t> maps = NewMapPage(tx, 2 * longColumns);
+        size_t next = 0;
+        for (const auto& [n, type] : added) {
+            if (type != ColumnType::Memo && type != ColumnType::OLE) continue;
+            std::vector<uint8_t> entry(10);
+            WriteU16(entry.data(), uint16_t(n));
+            WriteU32(entry.data() + 2, maps[next++]);
+            WriteU32(entry.data() + 6, maps[next++]);
+            image.LongValueMaps.push_back(entry);
+        }
+    }
+    WriteU16(image.Header.data() + f.TdefMaxColumnsOffset, uint16_t(number));
+    WriteU16(image.Header.data() + f.TdefVarColumnsOffset, uint16_t(varCount));
+    WriteImage(tx, def->DefinitionPages, Serialize(image, f));
+}
+
+void DropTable(WriteTransaction& tx, const std::string& table) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    auto def = ExistingTable(tx, table);
+    const CatalogEntry* entry = db.FindEntry(table);
+    if (!entry || entry->Kind != ObjectKind::Table) Refuse("only user tables can be dropped", db.Path(), table);
+    CheckRelationships(tx, def->Name);
+    std::set<uint32_t> freed(def->DefinitionPages.begin(), def->DefinitionPages.end());
+    ReleaseMap(tx, def->OwnedPagesMap, def->Name, freed);
+    ReleaseMap(tx, def->FreeSpaceMap, def->Name, freed);
+    std::set<uint32_t> released;
+    for (const IndexDef& index : def->Indexes) {
+        if (!index.UsedPagesMap || !released.insert(index.UsedPagesMap).second) continue;
+        freed.insert(index.FirstPage);
+        ReleaseMap(tx, index.UsedPagesMap, def->Name, freed);
+    }
+    for (const auto& [number, maps] : ReadLongValueMaps([&](uint32_t page) { return tx.Page(page); }, f, *def)) {
+        ReleaseMap(tx, maps.OwnedPagesMap, def->Name, freed);
+        ReleaseMap(tx, maps.FreeSpaceMap, def->Name, freed);
+    }
+    // Its catalogue row and its permissions go.
+    const int32_t id = entry->Id;
+    RowLocation where;
+    if (!FindCatalogRow(tx, id, &where)) Refuse("damaged catalogue: no row for the table", db.Path(), table);
+    auto catalog = db.Table("MSysObjects");
+    DeleteRow(tx, *catalog, where);
+    if (auto aces = db.FindTable("MSysACEs")) {
+        const int objectId = aces->ColumnPosition("ObjectId");
+        if (objectId >= 0) {
+            std::vector<RowLocation> rows;
+            TableReader reader(db, aces, {objectId});
+            while (reader.Next())
+                if (reader.Get(0).AsInt() == id) rows.push_back(reader.Location());
+            for (const RowLocation& row : rows) DeleteRow(tx, *aces, row);
+        }
+    }
+    FreePages(tx, freed);
+}
+
+void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec& spec) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    const std::string& file = db.Path();
+    auto def = ExistingTable(tx, table);
+    CheckName(spec.Name, "index", file, table);
+    if (def->FindIndex(spec.Name)) Refuse("table '" + def->Name + "' has an index '" + spec.Name + "' already", file, table);
+    if (spec.Primary && def->PrimaryKey())
+        Refuse("table '" + def->Name + "' has a primary key already ('" + def->PrimaryKey()->Name + "')", file, table);
+    if (spec.Columns.empty() || spec.Columns.size() > f.RealIndexMaxColumns)
+        Refuse("index '" + spec.Name + "' needs 1 to 10 columns", file, table);
+    std::vector<std::pair<int, bool>> keyColumns;
+    for (const auto& c : spec.Columns) {
+        const ColumnDef* column = def->FindColumn(c.Name);
+        if (!column) Refuse("table '" + def->Name + "' has no column '" + c.Name + "'", file, table, c.Name);
+        if (column->IsLongValue() || column->IsComplex())
+            Refuse("column '" + column->Name + "' of a memo or OLE type cannot be indexed", file, table, c.Name);
+        keyColumns.push_back({column->Number, c.Ascending});
+    }
+    DefinitionImage image = ReadImage(tx, *def);
+    const int real = int(image.RealIndexes.size());
+    int logical = 0;
+    for (const IndexDef& index : def->Indexes) logical = std::max(logical, index.Number + 1);
+    const std::vector<uint32_t> map = NewMapPage(tx, 1);
+    const uint32_t root = NewIndexRoot(tx, def->DefinitionPage, map[0], def->Name);
+    image.IndexCounts.push_back(std::vector<uint8_t>(f.TdefRealIndexCountEntry, 0));
+    image.RealIndexes.push_back(RealIndexBytes(f, keyColumns, map[0], root, IndexFlags(spec)));
+    image.LogicalIndexes.push_back(LogicalIndexBytes(f, logical, real, spec.Primary));
+    image.IndexNames.push_back(spec.Name);
+    SortLogicalIndexes(image);
+    WriteImage(tx, def->DefinitionPages, Serialize(image, f));
+    // The rows stored so far get their entries (the rules of the index checked on each).
+    auto updated = std::make_shared<const TableDef>(
+        ReadTableDef(db.Channel(), f, def->DefinitionPage, def->Name, db.CodePage()));
+    const IndexDef* index = updated->FindIndex(spec.Name);
+    if (!index) Refuse("the new index could not be read back", file, table);
+    FillIndex(tx, updated, *index);
+}
+
+void DropIndex(WriteTransaction& tx, const std::string& table, const std::string& name) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    auto def = ExistingTable(tx, table);
+    const IndexDef* index = def->FindIndex(name);
+    if (!index) Refuse("table '" + def->Name + "' has no index '" + name + "'", db.Path(), table);
+    if (index->ForeignKey)
+        Refuse("index '" + index->Name + "' belongs to a relationship; remove the relationship first", db.Path(), table);
+    DefinitionImage image = ReadImage(tx, *def);
+    size_t at = image.IndexNames.size();
+    for (size_t i = 0; i < image.IndexNames.size(); ++i)
+        if (SameName(image.IndexNames[i], index->Name)) at = i;
+    if (at == image.IndexNames.size()) Refuse("damaged table definition: index names do not match", db.Path(), table);
+    image.LogicalIndexes.erase(image.LogicalIndexes.begin() + long(at));
+    image.IndexNames.erase(image.IndexNames.begin() + long(at));
+    const bool shared = std::count_if(def->Indexes.begin(), def->Indexes.end(), [&](const IndexDef& other) {
+                            return other.DataNumber == index->DataNumber;
+                        }) > 1;
+    // Numbers above the removed ones move down, so they stay without gaps.
+    for (auto& logical : image.LogicalIndexes) {
+        const int32_t number = int32_t(ReadU32(logical.data() + f.IndexNumberOffset));
+        if (number > index->Number) WriteU32(logical.data() + f.IndexNumberOffset, uint32_t(number - 1));
+        const int32_t real = int32_t(ReadU32(logical.data() + f.IndexDataNumberOffset));
+        if (!shared && real > index->DataNumber) WriteU32(logical.data() + f.IndexDataNumberOffset, uint32_t(real - 1));
+    }
+    std::set<uint32_t> freed;
+    if (!shared) {
+        image.RealIndexes.erase(image.RealIndexes.begin() + index->DataNumber);
+        image.IndexCounts.erase(image.IndexCounts.begin() + index->DataNumber);
+        freed.insert(index->FirstPage);
+        ReleaseMap(tx, index->UsedPagesMap, def->Name, freed);
+    }
+    WriteImage(tx, def->DefinitionPages, Serialize(image, f));
+    FreePages(tx, freed);
 }
 
 }  // namespace jet

@@ -113,6 +113,31 @@ std::string CodePageToUtf8(const uint8_t* data, size_t length, uint16_t codePage
     return out;
 }
 
+bool Utf8ToUtf16(const std::string& text, std::vector<uint8_t>& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        uint32_t c = uint8_t(text[i]);
+        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        if (c >= 0x80) c &= (0x3Fu >> extra);
+        if (extra && i + size_t(extra) >= text.size()) return false;
+        for (int k = 1; k <= extra; ++k) c = (c << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
+        i += size_t(extra) + 1;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            const uint16_t hi = uint16_t(0xD800 + (c >> 10)), lo = uint16_t(0xDC00 + (c & 0x3FF));
+            out.push_back(uint8_t(hi));
+            out.push_back(uint8_t(hi >> 8));
+            out.push_back(uint8_t(lo));
+            out.push_back(uint8_t(lo >> 8));
+        } else {
+            out.push_back(uint8_t(c));
+            out.push_back(uint8_t(c >> 8));
+        }
+    }
+    return true;
+}
+
 std::string FoldName(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace jet {
 
@@ -19,6 +20,9 @@ std::string Utf16ToUtf8(const uint8_t* data, size_t length);
 std::string DecodeUnicodeText(const uint8_t* data, size_t length);
 // Code page bytes (Jet 3): 1252 maps its 0x80-0x9F block, other pages read as Latin-1.
 std::string CodePageToUtf8(const uint8_t* data, size_t length, uint16_t codePage);
+// UTF-8 to UTF-16 little-endian (as Jet 4 / ACE store text); false for text
+// that is not valid UTF-8.
+bool Utf8ToUtf16(const std::string& utf8, std::vector<uint8_t>& out);
 // Lower-case form for name comparison (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic).
 std::string FoldName(const std::string& utf8);
 bool SameName(const std::string& a, const std::string& b);

@@ -17,21 +17,58 @@ WriteTransaction::WriteTransaction(Database& database) : FDatabase(database) {
     if (database.Version() == FormatVersion::Jet3)
         throw JetError("changing Access 97 (Jet 3) files is not supported; nothing was changed",
                        ErrorContext{database.Path(), {}, {}, -1});
-    FPageCount = database.Channel().PageCount();
+    FPageCount = database.Channel().FilePageCount();
 }
 
-WriteTransaction::~WriteTransaction() = default;
+WriteTransaction::~WriteTransaction() {
+    if (FShared) FDatabase.Channel().SetOverlay(nullptr, nullptr);
+}
+
+void WriteTransaction::ShareWithReaders() {
+    FShared = true;
+    FDatabase.Channel().SetOverlay(&FPages, &FPageCount);
+}
+
+void WriteTransaction::Record(uint32_t number) {
+    if (!FInStatement || FUndo.count(number)) return;
+    auto it = FPages.find(number);
+    if (it == FPages.end()) FUndo.emplace(number, std::nullopt);
+    else FUndo.emplace(number, it->second);
+}
+
+void WriteTransaction::BeginStatement() {
+    FUndo.clear();
+    FInStatement = true;
+    FStatementPageCount = FPageCount;
+}
+
+void WriteTransaction::EndStatement() {
+    FUndo.clear();
+    FInStatement = false;
+}
+
+void WriteTransaction::RollbackStatement() {
+    for (auto& [number, bytes] : FUndo) {
+        if (bytes) FPages[number] = std::move(*bytes);
+        else FPages.erase(number);
+    }
+    FUndo.clear();
+    FInStatement = false;
+    FPageCount = FStatementPageCount;
+    FSpace.reset();  // what was learnt about free space may describe undone pages
+}
 
 const uint8_t* WriteTransaction::Page(uint32_t number) const {
     auto it = FPages.find(number);
     if (it != FPages.end()) return it->second.data();
-    return FDatabase.Channel().Page(number);
+    return FDatabase.Channel().FilePage(number);
 }
 
 uint8_t* WriteTransaction::Modify(uint32_t number) {
+    Record(number);
     auto it = FPages.find(number);
     if (it != FPages.end()) return it->second.data();
-    const uint8_t* original = FDatabase.Channel().Page(number);
+    const uint8_t* original = FDatabase.Channel().FilePage(number);
     std::vector<uint8_t> copy(original, original + FDatabase.PageSize());
     return FPages.emplace(number, std::move(copy)).first->second.data();
 }
@@ -41,6 +78,7 @@ uint32_t WriteTransaction::AppendPage() {
     if (number >= 0x00FFFFFFu)
         throw JetError("the database cannot grow beyond 16777215 pages; nothing was changed",
                        ErrorContext{FDatabase.Path(), {}, {}, -1});
+    Record(number);
     FPages[number] = std::vector<uint8_t>(FDatabase.PageSize(), 0);
     ++FPageCount;
     return number;
@@ -53,16 +91,29 @@ StatementSpace& WriteTransaction::Space() {
 
 void WriteTransaction::Commit(const PageWrittenHook& hook) {
     FSpace.reset();
+    FUndo.clear();
+    FInStatement = false;
     if (FPages.empty()) return;
-    CommitPages(FDatabase.Channel(), FPages, hook);
+    // The journal saves the file's own pages: no overlay while they are written.
+    PageChannel& channel = FDatabase.Channel();
+    channel.SetOverlay(nullptr, nullptr);
+    try {
+        CommitPages(channel, FPages, hook);
+    } catch (...) {
+        if (FShared) channel.SetOverlay(&FPages, &FPageCount);
+        throw;
+    }
     FPages.clear();
-    FPageCount = FDatabase.Channel().PageCount();
+    FPageCount = channel.FilePageCount();
+    if (FShared) channel.SetOverlay(&FPages, &FPageCount);
 }
 
 void WriteTransaction::Discard() {
     FPages.clear();
     FSpace.reset();
-    FPageCount = FDatabase.Channel().PageCount();
+    FUndo.clear();
+    FInStatement = false;
+    FPageCount = FDatabase.Channel().FilePageCount();
 }
 
 }  // namespace jet

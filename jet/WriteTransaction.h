@@ -1,9 +1,11 @@
-// The pages one statement changes, kept in memory until the statement has
-// succeeded: writers read through it (seeing their own changes) and modify
-// copies; pages added behind the end of the file live here too. Commit hands
-// all of them to the journal at once (Journal.h: a rollback also cuts the file
-// back to its old length), Discard drops them and the file stays as it was.
-// Only Jet 4 and ACE files are written.
+// The pages a statement, or a transaction of several statements, changes,
+// kept in memory until it has succeeded: writers read through it (seeing
+// their own changes) and modify copies; pages added behind the end of the file
+// live here too. Commit hands all of them to the journal at once (Journal.h: a
+// rollback also cuts the file back to its old length), Discard drops them and
+// the file stays as it was. Inside a transaction each statement can be undone
+// on its own (BeginStatement / RollbackStatement); ShareWithReaders lets the
+// database's readers see the pending pages. Only Jet 4 and ACE files are written.
 #pragma once
 
 #include "jet/Journal.h"
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace jet {
@@ -45,11 +48,27 @@ public:
     void Commit(const PageWrittenHook& hook = {});
     void Discard();
 
+    // From here on, changes are recorded so RollbackStatement can undo them.
+    void BeginStatement();
+    // The statement succeeded: its changes stay pending.
+    void EndStatement();
+    // The statement failed: the pages return to how they were at BeginStatement.
+    void RollbackStatement();
+    // Readers of the database (TableReader, definitions, catalogue) see the
+    // pending pages until the transaction ends.
+    void ShareWithReaders();
+
 private:
     Database& FDatabase;
     std::map<uint32_t, std::vector<uint8_t>> FPages;  // page number -> new bytes
     uint32_t FPageCount = 0;                          // file pages + appended pages
     std::unique_ptr<StatementSpace> FSpace;           // created on first use
+    bool FInStatement = false;                        // BeginStatement called, changes recorded in FUndo
+    std::map<uint32_t, std::optional<std::vector<uint8_t>>> FUndo;  // page -> pending bytes before the statement (none: not pending)
+    uint32_t FStatementPageCount = 0;                 // FPageCount at BeginStatement
+    bool FShared = false;                             // laid over the channel for readers
+
+    void Record(uint32_t number);
 };
 
 }  // namespace jet

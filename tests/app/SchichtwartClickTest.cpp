@@ -26,10 +26,6 @@ protected:
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
-    int TypeRow(const char* ADesc) { return RowOf(Form->LVw_ObjTypes(), QStringLiteral("Deskriptor"), ADesc); }
-    int TableRow(const char* ADesc) { return RowOf(Form->LVw_ObjTables(), QStringLiteral("Deskriptor"), ADesc); }
-    void ClickType(const char* ADesc) { ClickRow(Form->LVw_ObjTypes(), TypeRow(ADesc)); }
-    void ClickTable(const char* ADesc) { ClickRow(Form->LVw_ObjTables(), TableRow(ADesc)); }
     // Records every statement the reader's connection runs from now on.
     void TraceStatements()
     {

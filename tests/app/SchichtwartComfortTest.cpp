@@ -131,10 +131,9 @@ TEST_F(SchichtwartComfort, QtDialogsSpeakGerman)
 TEST_F(SchichtwartComfort, SelectedRowsCopyAndListsExport)
 {
     OpenDemo(TQuarexDemoVariant::Level2);
+    ClickType("ABDBSEP3");
+    ClickTable("S3SNDREG");
     TQtListView& types = Form->LVw_ObjTypes();
-    ClickRow(types, RowOf(types, "Deskriptor", "ABDBSEP3"));
-    TQtListView& tables = Form->LVw_ObjTables();
-    ClickRow(tables, RowOf(tables, "Deskriptor", "S3SNDREG"));
     TQtListView& fields = Form->LVw_ObjFields();
     ClickRow(fields, 1);
     ClickRow(fields, 3, Qt::ControlModifier);
@@ -173,10 +172,8 @@ TEST_F(SchichtwartComfort, SelectedRowsCopyAndListsExport)
 TEST_F(SchichtwartComfort, SortColumnShowsItsArrow)
 {
     OpenDemo(TQuarexDemoVariant::Level2);
-    TQtListView& types = Form->LVw_ObjTypes();
-    ClickRow(types, RowOf(types, "Deskriptor", "ABDBSEP3"));
-    TQtListView& tables = Form->LVw_ObjTables();
-    ClickRow(tables, RowOf(tables, "Deskriptor", "S3SNDDAT"));
+    ClickType("ABDBSEP3");
+    ClickTable("S3SNDDAT");
     TQtListView& fields = Form->LVw_ObjFields();
     QHeaderView* header = fields.header();
     EXPECT_FALSE(header->isSortIndicatorShown());
@@ -190,7 +187,7 @@ TEST_F(SchichtwartComfort, SortColumnShowsItsArrow)
                       QPoint(header->sectionViewportPosition(anz) + 5, header->height() / 2));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     // A fresh count shows the fields in catalogue order again: no arrow.
-    ClickRow(tables, RowOf(tables, "Deskriptor", "S3SNDREG"));
+    ClickTable("S3SNDREG");
     EXPECT_FALSE(header->isSortIndicatorShown());
 }
 

@@ -4,6 +4,7 @@
 // temporary folder; rows found by their descriptor.
 #pragma once
 
+#include "ModalDriver.h"
 #include "app/MessageDialogs.h"
 #include "app/QtListView.h"
 #include "app/Schichtwart_Form.h"
@@ -87,6 +88,11 @@ protected:
         ASSERT_GE(row, 0) << S(ADesc);
         Form->LVw_ObjTables().SetSelectedIndex(row);
     }
+    int TypeRow(const char* ADesc) { return RowOf(Form->LVw_ObjTypes(), QStringLiteral("Deskriptor"), ADesc); }
+    int TableRow(const char* ADesc) { return RowOf(Form->LVw_ObjTables(), QStringLiteral("Deskriptor"), ADesc); }
+    // Clicks the row of a type or table through its list's viewport (the window must be shown).
+    void ClickType(const char* ADesc) { ClickRow(Form->LVw_ObjTypes(), TypeRow(ADesc)); }
+    void ClickTable(const char* ADesc) { ClickRow(Form->LVw_ObjTables(), TableRow(ADesc)); }
     QStringList Column(TListViewIntf& AView, const QString& ACaption) const
     {
         QStringList out;

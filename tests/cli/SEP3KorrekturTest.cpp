@@ -11,6 +11,9 @@
 #include "quarexdb/QuarexDemoBuilder.h"
 #include "support/TestSupport.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -253,10 +256,19 @@ TEST_F(SEP3KorrekturTest, BlockingIndexRemovedOnRequestInTheSameTransaction)
 
 TEST_F(SEP3KorrekturTest, FailingStatementRollsEverythingBack)
 {
-    // The renaming statement fails after both drops ran.
-    Open(TQuarexDemoVariant::Level2,
-         {QStringLiteral("create trigger no_rename before update on quarex_sys_loctypes "
-                         "begin select raise(abort, 'Umbenennen verboten'); end")});
+    // The renaming statement fails after both drops ran. The trigger's body
+    // holds a ';', so it goes in through a connection of its own.
+    Open(TQuarexDemoVariant::Level2);
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sep3_trigger"));
+        raw.setDatabaseName(File);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery query(raw);
+        ASSERT_TRUE(query.exec(QStringLiteral("create trigger no_rename before update on quarex_sys_loctypes "
+                                              "begin select raise(abort, 'Umbenennen verboten'); end")));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("sep3_trigger"));
     QStringList report;
     ASSERT_EQ(Check(QStringLiteral("ABDBSEP3"), report), 2);
     Executed.clear();

@@ -253,8 +253,8 @@ TEST(ExtensionShellTest, VerifyListsTheCheckersFindings) {
     EXPECT_EQ(expected, run.Out);
 }
 
-// A write cut off half-way leaves its journal; jet_attach rolls it back before
-// anything reads the file, as the program does.
+// A write cut off half-way leaves its journal; as in the program, a read-only
+// jet_attach refuses the file and one for writing rolls the write back first.
 TEST(ExtensionShellTest, AttachRollsBackAnInterruptedWrite) {
     testsupport::TempDir temp;
     const fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"));
@@ -274,7 +274,12 @@ TEST(ExtensionShellTest, AttachRollsBackAnInterruptedWrite) {
     }
     ASSERT_TRUE(fs::exists(file.string() + "-journal"));
     ASSERT_FALSE(before == ReadAll(file)) << "the cut-off write should have reached the file";
-    Outcome run = Shell(temp, "SELECT jet_attach(" + SqlText(file.string()) + ") > 0;\n"
+    // Read-only it refuses the half-written file; attached for writing it rolls the write back.
+    const std::string halfWritten = ReadAll(file);
+    Outcome refused = Shell(temp, "SELECT jet_attach(" + SqlText(file.string()) + ");\n");
+    EXPECT_NE(std::string::npos, refused.Err.find("was interrupted")) << refused.Err;
+    EXPECT_TRUE(halfWritten == ReadAll(file)) << "a read-only attach changed the file";
+    Outcome run = Shell(temp, "SELECT jet_attach(" + SqlText(file.string()) + ", 'rw') > 0;\n"
                               "SELECT count(*) FROM quarex_loc_S3SNDREG WHERE SNAME = 'abgebrochen';\n");
     EXPECT_EQ(0, run.Status) << run.Err;
     EXPECT_EQ("1\n0\n", run.Out);

@@ -74,6 +74,9 @@ TEST(GeneralDBWrites, LastIdent)
               QStringLiteral("SELECT IDENT\n FROM Ergebnis\n ORDER BY IDENT DESC"));
     db.Exec(QStringLiteral("INSERT INTO Ergebnis (IDENT) VALUES (3),(7),(5)"));
     EXPECT_EQ(db.DB.TABLE_GetLastIdent(QStringLiteral("Ergebnis"), QStringLiteral("IDENT")), 7);
+    // A row without an identity hands out nothing.
+    db.Exec(QStringLiteral("INSERT INTO Ergebnis (IDENT) VALUES (NULL)"));
+    EXPECT_EQ(db.DB.TABLE_GetLastIdent(QStringLiteral("Ergebnis"), QStringLiteral("IDENT")), 7);
     EXPECT_THROW(db.DB.TABLE_GetLastIdent(QStringLiteral("Nirgends"), QStringLiteral("IDENT")), EGeneralDBError);
 }
 

@@ -1,7 +1,7 @@
 // The field count pass answered from null masks: on every shared file each
-// "SELECT COUNT(c) FROM t WHERE c IS NOT NULL" equals the count over fully
-// decoded rows, also right after UPDATE, DELETE and a dropped column in the
-// same session; other statements on the column still get its real values.
+// "SELECT COUNT(c) FROM t WHERE c IS NOT NULL [AND g = 'v']" equals the count
+// over fully decoded rows, also right after UPDATE, DELETE and a dropped column
+// in the same session; other statements on the column still get its real values.
 #include "jet/FieldCount.h"
 #include "jet/SqlBridge.h"
 #include "support/TestSupport.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,11 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+std::string QuotedWith(const std::string& text, char quote) {
+    std::string quoted(1, quote);
+    for (char c : text) quoted += c == quote ? std::string(2, quote) : std::string(1, c);
+    return quoted + quote;
 }
+
+std::string Quoted(const std::string& name) { return QuotedWith(name, '"'); }
+std::string Literal(const std::string& text) { return QuotedWith(text, '\''); }
 
 class Attached {
 public:
@@ -58,21 +62,53 @@ public:
     }
     // The count pass of the reader next to counts over decoded values; served
     // from the counts, the pass decodes nothing.
-    void ExpectCountsOfDecodedRows(const std::string& table, const std::string& where, bool fromCounts = true) {
+    // condition: empty or " AND g = 'v'", the project condition's form.
+    void ExpectCountsOfDecodedRows(const std::string& table, const std::string& where, bool fromCounts = true,
+                                   const std::string& condition = {}) {
         for (const auto& column : Session->ColumnNames(table)) {
             const std::string c = Quoted(column), t = Quoted(table);
+            const std::string label = where + " " + table + "." + column + condition;
             Session->ResetStatistics();
-            const long long served = Number("SELECT COUNT(" + c + ") FROM " + t + " WHERE " + c + " IS NOT NULL");
+            const long long served =
+                Number("SELECT COUNT(" + c + ") FROM " + t + " WHERE " + c + " IS NOT NULL" + condition);
             if (fromCounts) {
-                EXPECT_EQ(0u, Session->Statistics().ValuesDecoded) << where << " " << table << "." << column;
+                EXPECT_EQ(0u, Session->Statistics().ValuesDecoded) << label;
             }
-            const long long decoded = Number("SELECT COUNT(" + c + ") FROM " + t);
-            const long long tested = Number("SELECT SUM(" + c + " IS NOT NULL) FROM " + t);
-            EXPECT_EQ(decoded, served) << where << " " << table << "." << column;
+            const long long decoded = Number("SELECT COUNT(" + c + ") FROM " + t + " WHERE 1" + condition);
+            const long long tested = Number("SELECT SUM(" + c + " IS NOT NULL) FROM " + t + " WHERE 1" + condition);
+            EXPECT_EQ(decoded, served) << label;
             if (decoded > 0) {
-                EXPECT_EQ(decoded, tested) << where << " " << table << "." << column;
+                EXPECT_EQ(decoded, tested) << label;
             }
         }
+    }
+    // Conditions on the first text column of a table: two of its values, one
+    // of them in upper case, and a value no row holds.
+    std::vector<std::string> Conditions(const std::string& table) const {
+        std::vector<std::string> conditions;
+        sqlite3_stmt* statement = nullptr;
+        const std::string info = "SELECT name FROM pragma_table_info(" + Literal(table) + ") WHERE type LIKE 'VARCHAR%'";
+        std::string group;
+        if (sqlite3_prepare_v2(FDb, info.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            group = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        if (group.empty()) return conditions;
+        const std::string values = "SELECT DISTINCT " + Quoted(group) + " FROM " + Quoted(table) + " WHERE " +
+                                   Quoted(group) + " IS NOT NULL LIMIT 2";
+        std::vector<std::string> texts;
+        if (sqlite3_prepare_v2(FDb, values.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                texts.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        if (!texts.empty()) {
+            std::string upper = texts[0];
+            for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            texts.push_back(upper);
+        }
+        texts.push_back("no such value");
+        for (const auto& text : texts) conditions.push_back(" AND " + Quoted(group) + " = " + Literal(text));
+        return conditions;
     }
     sqlite3* Db() const { return FDb; }
     std::unique_ptr<jet::SqlSession> Session;
@@ -106,6 +142,34 @@ TEST(FieldCountTest, StatementShapeIsRecognisedExactly) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.Expected, jet::IsFieldCountStatement(c.Sql, "quarex_loc_S3SNDREG", "MBERICHT")) << c.Sql;
+
+    // With the project condition: its column and literal are handed back.
+    const struct {
+        const char* Sql;
+        bool Expected;
+        const char* Column;
+        const char* Value;
+    } conditioned[] = {
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL AND prj_id='P1'", true, "prj_id", "P1"},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL AND [PRJ ID] = 'it''s'", true,
+         "PRJ ID", "it's"},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL", false, "", ""},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL AND prj_id=\"P1\"", false, "", ""},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL AND prj_id<'P1'", false, "", ""},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL AND prj_id=1", false, "", ""},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL AND prj_id='P1' AND x='y'", false,
+         "", ""},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL AND prj_id='P1' COLLATE BINARY",
+         false, "", ""},
+        {"SELECT COUNT(MBERICHT) FROM quarex_loc_S3SNDREG WHERE MBERICHT IS NOT NULL OR prj_id='P1'", false, "", ""},
+    };
+    for (const auto& c : conditioned) {
+        jet::CountCondition condition;
+        EXPECT_EQ(c.Expected, jet::IsFieldCountStatement(c.Sql, "quarex_loc_S3SNDREG", "MBERICHT", &condition)) << c.Sql;
+        if (!c.Expected) continue;
+        EXPECT_EQ(c.Column, condition.Column) << c.Sql;
+        EXPECT_EQ(c.Value, condition.Value) << c.Sql;
+    }
 }
 
 TEST(FieldCountTest, EverySharedFileCountsAsDecodedRows) {
@@ -118,8 +182,11 @@ TEST(FieldCountTest, EverySharedFileCountsAsDecodedRows) {
             continue;  // files the engine refuses to open (encrypted ones) have nothing to count
         }
         ++files;
-        for (const auto& table : attached->Session->TableNames())
+        for (const auto& table : attached->Session->TableNames()) {
             attached->ExpectCountsOfDecodedRows(table, file.filename().string());
+            for (const auto& condition : attached->Conditions(table))
+                attached->ExpectCountsOfDecodedRows(table, file.filename().string(), true, condition);
+        }
     }
     EXPECT_GT(files, 20);
 }
@@ -137,6 +204,10 @@ TEST(FieldCountTest, CountsFollowUpdateDeleteAndDropInTheSameSession) {
         attached.ExpectCountsOfDecodedRows(table, "after UPDATE from NULL");
         attached.Execute("DELETE FROM quarex_loc_S3SNDREG WHERE LOCID > 150");
         attached.ExpectCountsOfDecodedRows(table, "after DELETE");
+        attached.ExpectCountsOfDecodedRows(table, "per project", true, " AND prj_id = 'p1'");
+        attached.Execute("UPDATE quarex_loc_S3SNDREG SET PRJ_ID = 'P9' WHERE LOCID < 30");
+        attached.ExpectCountsOfDecodedRows(table, "per project after UPDATE", true, " AND prj_id = 'p1'");
+        attached.ExpectCountsOfDecodedRows(table, "per project after UPDATE", true, " AND prj_id = 'P9'");
         attached.Execute("BEGIN");
         attached.Execute("UPDATE quarex_loc_S3SNDREG SET XCOORD = NULL WHERE LOCID < 20");
         attached.ExpectCountsOfDecodedRows(table, "inside a transaction after UPDATE", false);

@@ -1,6 +1,7 @@
-// Writes under fault: an UPDATE, a DELETE, a column DROP and an UPDATE that
+// Writes under fault: an UPDATE, a DELETE, a column DROP, an UPDATE that
 // adds pages to the file (rows moving onto new data pages, a long memo on new
-// long-value pages) are each killed
+// long-value pages), an INSERT, CREATE TABLE, DROP TABLE and a transaction of
+// several statements are each killed
 // after every possible number of page writes (the child process ends with
 // _exit from the page-written hook, so nothing is cleaned up, as after a
 // crash). After recovery the file equals either the state before or the state
@@ -108,6 +109,69 @@ void DropColumn(jet::WriteTransaction& tx, jet::Database& db, const Target& targ
     jet::DropColumns(tx, target.Table, {target.Column});
 }
 
+// Rows into a table with several indexes, one with a long memo.
+void InsertRows(jet::WriteTransaction& tx, jet::Database& db, const Target&) {
+    auto def = db.Table("quarex_sys_locstrs");
+    std::string longText;
+    while (longText.size() < 3000) longText += "eingefügt vor dem Absturz; ";
+    for (int i = 0; i < 40; ++i) {
+        std::map<int, jet::Value> row;
+        for (const jet::ColumnDef& c : def->Columns)
+            if (c.Type() == jet::ColumnType::Text)
+                row[c.Position] = jet::Value::Text(("N" + std::to_string(i) + c.Name).substr(0, size_t(c.Length / 2)));
+            else if (c.Type() == jet::ColumnType::Long || c.Type() == jet::ColumnType::Integer)
+                row[c.Position] = jet::Value::Integer(i);
+            else if (c.Type() == jet::ColumnType::Memo)
+                row[c.Position] = jet::Value::Text(longText);
+        jet::InsertRow(tx, *def, row);
+    }
+}
+
+jet::ColumnSpec Column(const char* name, const char* type, int size = -1) {
+    jet::ColumnSpec spec;
+    spec.Name = name;
+    spec.TypeName = type;
+    spec.Size = size;
+    return spec;
+}
+
+void CreateNewTable(jet::WriteTransaction& tx, jet::Database&, const Target&) {
+    jet::IndexSpec primary;
+    primary.Name = "PrimaryKey";
+    primary.Primary = primary.Unique = primary.DisallowNull = true;
+    primary.Columns.push_back({"IDENT", true});
+    jet::CreateTable(tx, "Ergebnis",
+                     {Column("IDENT", "INTEGER"), Column("Ergebnis", "VARCHAR", 255), Column("Notiz", "MEMO")}, {primary});
+}
+
+void DropWholeTable(jet::WriteTransaction& tx, jet::Database&, const Target&) {
+    jet::DropTable(tx, "quarex_loc_PGSTAMM");
+}
+
+// Several statements in one transaction: a new table with rows, an index on a
+// filled table, a dropped column and a dropped table.
+void SeveralStatements(jet::WriteTransaction& tx, jet::Database& db, const Target& target) {
+    tx.ShareWithReaders();
+    tx.BeginStatement();
+    CreateNewTable(tx, db, target);
+    tx.EndStatement();
+    db.Reload();
+    auto def = db.Table("Ergebnis");
+    for (int i = 1; i <= 30; ++i) {
+        tx.BeginStatement();
+        jet::InsertRow(tx, *def, {{0, jet::Value::Integer(i)}, {1, jet::Value::Text("Zeile " + std::to_string(i))}});
+        tx.EndStatement();
+    }
+    jet::IndexSpec index;
+    index.Name = "nach_tiefe";
+    index.Columns.push_back({"TEUFE", false});
+    jet::CreateIndex(tx, "quarex_loc_S3SNDDAT", index);
+    db.Reload();
+    jet::DropColumns(tx, target.Table, {target.Column});
+    db.Reload();
+    DropWholeTable(tx, db, target);
+}
+
 // Runs the statement on the file; hook as given. Returns the pages written.
 size_t RunStatement(const fs::path& file, const Statement& statement, const Target& target, const jet::PageWrittenHook& hook) {
     auto db = jet::Database::Open(file.string(), false);
@@ -132,6 +196,10 @@ TEST(RobustnessWriteFaultTest, KilledAfterEveryPageWriteLeavesBeforeOrAfter) {
         {"DELETE", DeleteFirstRow},
         {"DROP COLUMN", DropColumn},
         {"UPDATE adding pages", GrowIntoNewPages},
+        {"INSERT", InsertRows},
+        {"CREATE TABLE", CreateNewTable},
+        {"DROP TABLE", DropWholeTable},
+        {"transaction of several statements", SeveralStatements},
     };
     const fs::path source = testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb");
     Target target;

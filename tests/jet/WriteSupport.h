@@ -74,6 +74,7 @@ public:
         if (sqlite3_open(":memory:", &FDb) != SQLITE_OK) throw std::runtime_error("cannot open SQLite");
         jet::AttachOptions options;
         options.readOnly = readOnly;
+        options.fileOnly = true;  // as the access layer attaches
         FSession = jet::SqlSession::Attach(FDb, file.string(), options);
     }
     ~Session() {
@@ -95,6 +96,21 @@ public:
         return text;
     }
     int Changes() { return sqlite3_changes(FDb); }
+    sqlite3* Handle() { return FDb; }
+    // The first column of every row of a query, joined by "|" ("error: ..." when it fails).
+    std::string Values(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            return std::string("error: ") + sqlite3_errmsg(FDb);
+        std::string out;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (!out.empty()) out += "|";
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            out += text ? reinterpret_cast<const char*>(text) : "NULL";
+        }
+        sqlite3_finalize(statement);
+        return out;
+    }
     sqlite3* Db() { return FDb; }
 
 private:

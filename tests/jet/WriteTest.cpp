@@ -163,7 +163,7 @@ TEST(WriteTest, RefusalsLeaveTheFileUnchanged) {
         {"alter table quarex_loc_s3sndreg drop MBERICHT, NOSUCHCOLUMN", "NOSUCHCOLUMN"},
         {"alter table no_such_table drop MBERICHT", "no_such_table"},
         {"update quarex_sys_loctypes set gen_desc = 'GWMESS' where gen_desc = 'PEGEL'", "unique index"},
-        {"insert into quarex_sys_loctypes (gen_desc) values ('NEU')", "not supported"},
+        {"insert into quarex_sys_loctypes (gen_desc) values ('ABDBSEP3')", "unique index"},
         {"update quarex_sys_loctypes set gen_name = 'ein viel zu langer Name, der in keine Spalte passen kann, "
          "weil die Spalte nur zweihundertfünfundfünfzig Zeichen fasst, und das ist hier mehr als genug, "
          "um das zu zeigen, und noch ein wenig mehr, damit es sicher nicht passt, auch nicht mit Mühe, "

@@ -198,6 +198,16 @@ TEST_F(PgCatalogueTest, WritesReportTheRowsTheyChanged)
     EXPECT_EQ(Count(S("SELECT COUNT(*) FROM kunden WHERE ort='o''hara'")), 1);
 }
 
+// PostgreSQL sorts NULLs first when descending: a row without an identity
+// must not make the next identity 1 again.
+TEST_F(PgCatalogueTest, LastIdentityPassesOverRowsWithoutOne)
+{
+    DB.QUERY_ExecSQL(S("INSERT INTO kunden (nr, name) VALUES (NULL, 'Ohne')"));
+    EXPECT_EQ(DB.TABLE_GetLastIdent(S("kunden"), S("nr")), 3);
+    DB.QUERY_ExecSQL(S("DELETE FROM kunden WHERE nr IS NOT NULL"));
+    EXPECT_EQ(DB.TABLE_GetLastIdent(S("kunden"), S("nr")), 0);
+}
+
 // Several columns in one ALTER TABLE, with Access types: one statement in
 // PostgreSQL's form, so either all columns change or none.
 TEST_F(PgCatalogueTest, SeveralColumnsInOneAlterTable)

@@ -1,0 +1,219 @@
+// Tables and indexes made and removed through the SQL bridge on copies of the
+// shared Access files: definitions compared field by field with a table
+// Access made, rows written into new tables read back by the next statement,
+// after reopening and by mdbtools, and the consistency checkers clean after
+// every statement.
+#include "jet/Database.h"
+#include "jet/SqlBridge.h"
+#include "support/TestSupport.h"
+#include "WriteSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace writetest;
+
+namespace {
+
+const char* const Files[] = {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"};
+
+// What a column definition says, as the engine reads it back.
+std::string Describe(const jet::ColumnDef& c) {
+    return c.Name + " type " + std::to_string(int(c.TypeCode)) + " number " + std::to_string(c.Number) + " var " +
+           std::to_string(c.IsFixed() ? -1 : c.VarIndex) + " offset " +
+           std::to_string(c.IsFixed() ? c.FixedOffset : -1) + " length " + std::to_string(c.Length) + " flags " +
+           std::to_string(int(c.Flags)) + " sort " + std::to_string(c.SortOrder) + "/" +
+           std::to_string(int(c.SortOrderVersion));
+}
+
+std::string Describe(const jet::IndexDef& index) {
+    std::string text = index.Name + " flags " + std::to_string(int(index.Flags)) + (index.Primary ? " primary" : "") +
+                       (index.Unique ? " unique" : "") + " on";
+    for (const auto& c : index.Columns) text += " " + c.ColumnName + (c.Ascending ? "" : " desc");
+    return text;
+}
+
+}  // namespace
+
+// The first table of the Access-made sample (nine columns of the common types,
+// a primary key on its first column) made again by CREATE TABLE: every column
+// and index reads back the same, in both file versions.
+TEST(StructureTest, CreatedDefinitionsMatchWhatAccessWrites) {
+    const struct {
+        const char* Sample;
+        const char* Target;
+    } cases[] = {{"jet-samples/testV2000.mdb", "fixtures/quarex_demo_v2000.mdb"},
+                 {"jet-samples/testV2007.accdb", "fixtures/quarex_demo_v2007.accdb"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sample);
+        auto sample = jet::Database::Open(testsupport::SharedFile(c.Sample).string(), true);
+        auto made = sample->Table("Table1");
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(c.Target));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("CREATE TABLE Table1 (A TEXT(50), B TEXT(100), C BYTE, D SHORT, E LONG, "
+                                          "F DOUBLE, G DATETIME, H CURRENCY, I BIT, CONSTRAINT PrimaryKey PRIMARY KEY (A))"));
+        }
+        EXPECT_EQ("", Problems(file));
+        auto db = jet::Database::Open(file.string(), true);
+        auto ours = db->Table("Table1");
+        ASSERT_EQ(made->Columns.size(), ours->Columns.size());
+        for (size_t i = 0; i < made->Columns.size(); ++i)
+            EXPECT_EQ(Describe(made->Columns[i]), Describe(ours->Columns[i]));
+        EXPECT_EQ(made->VarColumnCount, ours->VarColumnCount);
+        EXPECT_EQ(made->MaxColumns, ours->MaxColumns);
+        EXPECT_EQ(made->TableType, ours->TableType);
+        const jet::IndexDef* primary = made->PrimaryKey();
+        ASSERT_NE(nullptr, primary);
+        ASSERT_NE(nullptr, ours->PrimaryKey());
+        EXPECT_EQ(Describe(*primary), Describe(*ours->PrimaryKey()));
+        EXPECT_NE(std::string::npos, SchemaOf(file, "Table1").find("[a]\t\t\ttext (50)")) << SchemaOf(file, "Table1");
+    }
+}
+
+TEST(StructureTest, NewTablesKeepTheirRowsThroughReopening) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("CREATE TABLE Ergebnis (IDENT INTEGER NOT NULL PRIMARY KEY, Ergebnis VARCHAR(255), "
+                                          "Anzahl INTEGER, Zeit DATETIME, Notiz MEMO, Nr COUNTER, Bild IMAGE)"));
+            EXPECT_EQ("", Problems(file));
+            EXPECT_EQ("0", session.Values("select count(*) from Ergebnis"));
+            std::string longText;
+            while (longText.size() < 5000) longText += "Grundwasser, Meßstelle grün; ";
+            EXPECT_EQ("", session.Execute("insert into Ergebnis (IDENT, Ergebnis, Anzahl, Zeit, Notiz) values "
+                                          "(1, 'eins', 10, '2024-02-29 13:05:09', '" + longText + "'), "
+                                          "(2, 'zwei', NULL, NULL, 'kurz')"));
+            EXPECT_NE("", session.Execute("insert into Ergebnis (IDENT) values (2)"));
+            EXPECT_NE("", session.Execute("insert into Ergebnis (Ergebnis) values ('ohne Schlüssel')"));
+            EXPECT_EQ("1|2", session.Values("select Nr from Ergebnis order by IDENT"));
+            EXPECT_EQ("1", session.Values("select Notiz = '" + longText + "' from Ergebnis where IDENT = 1"));
+            EXPECT_NE("", session.Execute("CREATE TABLE ergebnis (x INTEGER)"));
+            EXPECT_NE("", session.Execute("CREATE TABLE Neu (x UNKNOWN FIELDTYPE)"));
+            EXPECT_NE("", session.Execute("CREATE TABLE Neu (x INTEGER, X TEXT(5))"));
+            EXPECT_NE("", session.Execute("CREATE TABLE Neu (x TEXT(300))"));
+            EXPECT_NE("", session.Execute("CREATE TABLE Neu (x INTEGER, PRIMARY KEY (y))"));
+            EXPECT_EQ("", session.Values("select name from sqlite_master where name = 'Neu'"));
+        }
+        EXPECT_EQ("", Problems(file));
+        {
+            Session session(file);
+            EXPECT_EQ("eins|zwei", session.Values("select Ergebnis from Ergebnis order by IDENT"));
+            EXPECT_EQ("2024-02-29 13:05:09", session.Values("select Zeit from Ergebnis where IDENT = 1"));
+        }
+        const std::string exported = Export(file, "Ergebnis");
+        EXPECT_NE(std::string::npos, exported.find("2,\"zwei\",,,\"kurz\",2")) << exported;
+        EXPECT_EQ("2\n", Shell("mdb-count '" + file.string() + "' Ergebnis"));
+        const std::string schema = SchemaOf(file, "Ergebnis");
+        EXPECT_NE(std::string::npos, schema.find("[ergebnis]\t\t\ttext (255)")) << schema;
+        EXPECT_NE(std::string::npos, schema.find("[notiz]\t\t\tmemo/hyperlink")) << schema;
+    }
+}
+
+TEST(StructureTest, IndexesAddedToFilledTablesAndRemoved) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        const std::string rows = Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT");
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("CREATE INDEX tiefe ON quarex_loc_S3SNDDAT (LOCID, TEUFE DESC)"));
+            EXPECT_EQ("", Problems(file));
+            EXPECT_NE("", session.Execute("CREATE UNIQUE INDEX eindeutig ON quarex_loc_S3SNDDAT (LOCID)"));
+            EXPECT_NE("", session.Execute("CREATE INDEX tiefe ON quarex_loc_S3SNDDAT (LOCID)"));
+            EXPECT_NE("", session.Execute("CREATE INDEX x ON quarex_loc_S3SNDDAT (no_such_column)"));
+            EXPECT_NE("", session.Execute("DROP INDEX no_such_index ON quarex_loc_S3SNDDAT"));
+            // The new index is kept by later writes.
+            EXPECT_EQ("", session.Execute("delete from quarex_loc_S3SNDDAT where LOCID = 1"));
+            EXPECT_EQ("", Problems(file));
+            ASSERT_EQ("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT ADD COLUMN GEPRUEFT BIT, ADD NOTIZ2 MEMO, "
+                                          "Kennung TEXT(20)"));
+            EXPECT_EQ("", session.Execute("update quarex_loc_S3SNDDAT set Kennung = 'geprüft', GEPRUEFT = 1 where LOCID = 2"));
+            EXPECT_NE("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT ADD Kennung TEXT(5)"));
+            EXPECT_NE("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT ADD Pflicht TEXT(5) NOT NULL"));
+            EXPECT_EQ("", Problems(file));
+            ASSERT_EQ("", session.Execute("DROP INDEX tiefe ON quarex_loc_S3SNDDAT"));
+            EXPECT_EQ("", Problems(file));
+        }
+        auto db = jet::Database::Open(file.string(), true);
+        auto def = db->Table("quarex_loc_S3SNDDAT");
+        EXPECT_EQ(nullptr, def->FindIndex("tiefe"));
+        ASSERT_NE(nullptr, def->FindColumn("Kennung"));
+        EXPECT_NE(std::string::npos, Export(file, "quarex_loc_S3SNDDAT").find("\"geprüft\""));
+        EXPECT_NE(rows, Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT"));
+    }
+}
+
+TEST(StructureTest, DroppedTablesGiveTheirPagesBack) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        const uintmax_t size = fs::file_size(file);
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("DROP TABLE quarex_loc_S3SNDDAT"));
+            EXPECT_EQ(0u, session.Values("select count(*) from quarex_loc_S3SNDDAT").rfind("error:", 0));
+            EXPECT_EQ("", Problems(file));
+            // A new table reuses the freed pages: the file does not grow.
+            ASSERT_EQ("", session.Execute("CREATE TABLE Neu (a LONG PRIMARY KEY, b TEXT(200))"));
+            for (int i = 0; i < 50; ++i)
+                ASSERT_EQ("", session.Execute("insert into Neu values (" + std::to_string(i) + ", '" +
+                                              std::string(150, char('a' + i % 26)) + "')"));
+            ASSERT_EQ("", session.Execute("DROP TABLE IF EXISTS no_such_table"));
+        }
+        EXPECT_EQ(size, fs::file_size(file));
+        EXPECT_EQ("", Problems(file));
+        const auto tables = Tables(file);
+        EXPECT_EQ(tables.end(), std::find(tables.begin(), tables.end(), "quarex_loc_S3SNDDAT"));
+        EXPECT_EQ("50\n", Shell("mdb-count '" + file.string() + "' Neu"));
+    }
+}
+
+// Structure and data in one transaction: all of it or none of it.
+TEST(StructureTest, TransactionsCoverStructureAndData) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        const std::vector<uint8_t> original = Bytes(file);
+        const std::vector<std::string> statements = {
+            "CREATE TABLE Ergebnis (IDENT INTEGER, Ergebnis VARCHAR(255), Anzahl INTEGER)",
+            "CREATE INDEX Ergebnis_I1 ON Ergebnis (IDENT)",
+            "INSERT INTO Ergebnis VALUES (1, 'eins', 1)",
+            "ALTER TABLE Ergebnis ADD COLUMN Notiz MEMO",
+            "INSERT INTO Ergebnis (IDENT, Notiz) SELECT LOCID, SNAME FROM quarex_loc_S3SNDREG",
+            "ALTER TABLE quarex_loc_s3sndreg DROP MBERICHT",
+            "DROP TABLE quarex_loc_PGSTAMM",
+        };
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("BEGIN"));
+            for (const auto& sql : statements) ASSERT_EQ("", session.Execute(sql)) << sql;
+            EXPECT_EQ("181", session.Values("select count(*) from Ergebnis"));
+            ASSERT_EQ("", session.Execute("ROLLBACK"));
+            EXPECT_EQ("", session.Values("select name from sqlite_master where name = 'Ergebnis'"));
+            EXPECT_EQ("quarex_loc_PGSTAMM", session.Values("select name from sqlite_master where name = 'quarex_loc_PGSTAMM'"));
+        }
+        EXPECT_TRUE(original == Bytes(file));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("BEGIN"));
+            for (const auto& sql : statements) ASSERT_EQ("", session.Execute(sql)) << sql;
+            ASSERT_EQ("", session.Execute("COMMIT"));
+            EXPECT_EQ("181", session.Values("select count(*) from Ergebnis"));
+        }
+        EXPECT_EQ("", Problems(file));
+        EXPECT_EQ("181\n", Shell("mdb-count '" + file.string() + "' Ergebnis"));
+        EXPECT_EQ(std::string::npos, SchemaOf(file, "quarex_loc_S3SNDREG").find("mbericht"));
+    }
+}
