@@ -204,7 +204,7 @@ TEST(ExtensionShellTest, RefusalsReachTheClientWithTheEngineText) {
         {"no path", nullptr, "SELECT jet_attach(NULL);\n", "path of an Access file (.mdb, .accdb) is missing"},
         {"detach of a file not attached", nullptr, "SELECT jet_detach(FILE);\n", "is not attached"},
         {"statement the engine does not carry out", nullptr, "SELECT jet_attach(FILE);\nSELECT jet_exec('VACUUM');\n",
-         "no attached Access file carries out this statement"},
+         "the statement was not carried out"},
         {"drop column when read-only", nullptr,
          "SELECT jet_attach(FILE);\nSELECT jet_exec('ALTER TABLE quarex_loc_S3SNDREG DROP COLUMN MBERICHT');\n",
          "needs the Access file opened for writing"},
