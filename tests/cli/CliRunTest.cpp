@@ -364,6 +364,31 @@ TEST(CliAccessTest, FixOnAnAccessCopyEitherCorrectsOrFailsCleanly)
     EXPECT_EQ(RunCli({QStringLiteral("check"), db}).Lines(), (QStringList{FoundMBericht, FoundGuid, Needed}));
 }
 
+// The renaming statement fails after the column drops ran (a unique index on
+// the name, and another type already carries the new name): the correction
+// is one transaction, so the Access file stays as it was and still asks for it.
+TEST(CliAccessTest, FixFailingHalfWayLeavesTheAccessFileAsItWas)
+{
+    testsupport::TempDir dir;
+    const QString db = Str(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb")));
+    for (const char* statement :
+         {"CREATE UNIQUE INDEX gen_name_once ON quarex_sys_loctypes (gen_name)",
+          "INSERT INTO quarex_sys_loctypes (gen_desc, gen_name) VALUES ('ANDERS', 'Aufschluß Bohrdatenbank SEP 3.3.1')"}) {
+        const TRun run = RunCli({QStringLiteral("sql"), db, QString::fromUtf8(statement)});
+        ASSERT_EQ(run.Exit, 0) << statement << ": " << qPrintable(run.Err);
+    }
+    const QByteArray before = FileHash(db);
+    const TRun run = RunCli({QStringLiteral("fix"), db});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Out.isEmpty()) << qPrintable(run.Out);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("gen_name_once"))) << qPrintable(run.Err);
+    EXPECT_EQ(FileHash(db), before);
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(QString(db).replace(QStringLiteral(".mdb"), QStringLiteral(".ldb"))));
+    EXPECT_EQ(RunCli({QStringLiteral("check"), db}).Lines(), (QStringList{FoundMBericht, FoundGuid, Needed}));
+    EXPECT_EQ(RunCli({QStringLiteral("verify"), db}).Exit, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Field values, data types, measurement fields, the Access checker
 
