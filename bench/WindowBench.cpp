@@ -2,7 +2,8 @@
 // quarex_loc_S3SNDDAT), offscreen, with real clicks on the lists' rows: the
 // time from opening the file to the filled object type list, and from a click
 // on the table S3SNDDAT to its filled field list (the field count pass). The
-// fixture is unpacked to a temporary folder once per run.
+// fixture is unpacked to a temporary folder once per run; SW_BENCH_FILE names
+// another Access file to open instead (e.g. one bench_large generated).
 #include "app/MessageDialogs.h"
 #include "app/QtListView.h"
 #include "app/Schichtwart_Form.h"
@@ -32,6 +33,10 @@ fs::path SharedDir() {
 class UnpackedFixture {
 public:
     UnpackedFixture() {
+        if (const char* other = std::getenv("SW_BENCH_FILE"); other && *other) {
+            FFile = other;
+            return;
+        }
         FDir = fs::temp_directory_path() / ("schichtwart-window-bench-" + std::to_string(::getpid()));
         fs::create_directories(FDir);
         FFile = FDir / "quarex_large_v2003.mdb";
@@ -41,7 +46,7 @@ public:
     }
     ~UnpackedFixture() {
         std::error_code ec;
-        fs::remove_all(FDir, ec);
+        if (!FDir.empty()) fs::remove_all(FDir, ec);
     }
     QString File() const { return QString::fromStdString(FFile.string()); }
 
