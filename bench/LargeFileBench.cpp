@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -130,6 +131,16 @@ const fs::path& LargeFile() {
     return file;
 }
 
+// A line of /proc/self/status in MB ("RssAnon", "RssFile"): memory of the
+// process itself versus pages of mapped files.
+double StatusMB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1) / 1024.0;
+    return 0;
+}
+
 double PeakMemoryMB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -144,6 +155,8 @@ void BM_LargeFile_OpenTypesTablesCountPass(benchmark::State& state) {
     const QString connect =
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\";Persist Security Info=False;Mode=Read")
             .arg(QString::fromStdString(file.string()));
+    double anon = 0;    // largest memory of the process itself with the reader open
+    double mapped = 0;  // largest resident pages of mapped files
     for (auto _ : state) {
         TQuarexDB reader;
         reader.OpenDB(connect, QString());
@@ -158,7 +171,11 @@ void BM_LargeFile_OpenTypesTablesCountPass(benchmark::State& state) {
         reader.GetLocTables(locType, false);
         reader.GetLocFelder(QStringLiteral("S3SNDDAT"), QStringLiteral("field_cnt"), false);
         reader.GetLocFelderCount(QStringLiteral("S3SNDDAT"), locType, false);
+        anon = std::max(anon, StatusMB("RssAnon"));
+        mapped = std::max(mapped, StatusMB("RssFile"));
     }
+    state.counters["anon_MB"] = anon;
+    state.counters["mapped_MB"] = mapped;
     state.counters["file_MB"] = fs::file_size(file) / 1e6;
     state.counters["rows"] = static_cast<double>(WantedRows());
     state.counters["peak_MB"] = PeakMemoryMB();
@@ -209,8 +226,13 @@ void BM_LargeFile_Correction(benchmark::State& state) {
         reader.GetLocTypes();
         reader.GetLocTables(SEP3LocType, false);
         QStringList report;
-        level = SEP3Check(&reader, SEP3LocType, report);
-        SEP3Correct(&reader, level, {}, nullptr, true);
+        try {
+            level = SEP3Check(&reader, SEP3LocType, report);
+            SEP3Correct(&reader, level, {}, nullptr, true);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
         journal = std::max(journal, watch.Stop());
     }
     std::error_code ignored;
