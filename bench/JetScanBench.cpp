@@ -8,6 +8,8 @@
 // folder once per run, where the copy is made as well.
 #include "jet/SqlBridge.h"
 
+#include "LargeFixture.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -26,11 +28,6 @@ namespace {
 
 const char* const TableName = "quarex_loc_S3SNDDAT";
 
-fs::path SharedDir() {
-    const char* env = std::getenv("SW_SHARED_DIR");
-    return env && *env ? fs::path(env) : fs::path(SW_SHARED_DIR);
-}
-
 // The unpacked large fixture, removed at exit.
 class LargeFixture {
 public:
@@ -38,9 +35,7 @@ public:
         FDir = fs::temp_directory_path() / ("schichtwart-bench-" + std::to_string(::getpid()));
         fs::create_directories(FDir);
         FFile = FDir / "quarex_large_v2003.mdb";
-        const fs::path packed = SharedDir() / "fixtures" / "quarex_large_v2003.mdb.xz";
-        const std::string command = "xz -dc '" + packed.string() + "' > '" + FFile.string() + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot unpack " + packed.string());
+        bench::UnpackLargeFixture(FFile);
     }
     ~LargeFixture() {
         std::error_code ec;

@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "LargeFixture.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -37,11 +39,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const TableName = "quarex_loc_S3SNDDAT";
-
-fs::path SharedDir() {
-    const char* env = std::getenv("SW_SHARED_DIR");
-    return env && *env ? fs::path(env) : fs::path(SW_SHARED_DIR);
-}
 
 long long WantedRows() {
     const char* env = std::getenv("SW_BENCH_ROWS");
@@ -102,9 +99,7 @@ const fs::path& LargeFile() {
         const fs::path target = fs::path(SW_BENCH_CACHE_DIR) / ("quarex_large_" + std::to_string(rows) + ".mdb");
         if (fs::exists(target)) return target;
         const fs::path partial = fs::path(target).replace_extension(".part.mdb");
-        const fs::path packed = SharedDir() / "fixtures" / "quarex_large_v2003.mdb.xz";
-        const std::string command = "xz -dc '" + packed.string() + "' > '" + partial.string() + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot unpack " + packed.string());
+        bench::UnpackLargeFixture(partial);
         const auto start = std::chrono::steady_clock::now();
         // In a child process, so the pending transaction's memory does not
         // count towards the peak memory the benchmarks report.

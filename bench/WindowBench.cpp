@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include "LargeFixture.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,11 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path SharedDir() {
-    const char* env = std::getenv("SW_SHARED_DIR");
-    return env && *env ? fs::path(env) : fs::path(SW_SHARED_DIR);
-}
-
 // The unpacked large fixture, removed at exit.
 class UnpackedFixture {
 public:
@@ -40,9 +37,7 @@ public:
         FDir = fs::temp_directory_path() / ("schichtwart-window-bench-" + std::to_string(::getpid()));
         fs::create_directories(FDir);
         FFile = FDir / "quarex_large_v2003.mdb";
-        const fs::path packed = SharedDir() / "fixtures" / "quarex_large_v2003.mdb.xz";
-        const std::string command = "xz -dc '" + packed.string() + "' > '" + FFile.string() + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot unpack " + packed.string());
+        bench::UnpackLargeFixture(FFile);
     }
     ~UnpackedFixture() {
         std::error_code ec;
