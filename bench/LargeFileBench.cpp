@@ -79,6 +79,7 @@ void Grow(const fs::path& file, long long rows) {
         Exec(db, *session, "BEGIN");
         // LOCID is shifted past the largest one so the primary key stays unique.
         for (long long have = RowCount(db); have < rows; have = RowCount(db)) {
+            if (have == 0) throw std::runtime_error(std::string("no rows to copy in ") + TableName);
             const long long step = std::min(have, rows - have);
             const std::string table = std::string("\"") + TableName + "\"";
             Exec(db, *session,
