@@ -221,7 +221,58 @@ std::string CollationKey(const char* text, int length) {
     return std::string(key.begin(), key.end());
 }
 
+namespace {
+
+// The primary bytes of a text's key one by one, as the key holds them before
+// the 0x01 that ends them: trailing blanks dropped, characters without
+// primary bytes passed over. Primary bytes are never below 0x02, so the first
+// difference of two such runs (0x01 standing for the end) orders the keys.
+class PrimaryBytes {
+public:
+    PrimaryBytes(const char* text, int length) : FText(reinterpret_cast<const unsigned char*>(text)), FLength(length) {
+        // 0x20 is never part of a longer UTF-8 sequence: byte blanks are the key's blanks.
+        while (FLength > 0 && FText[FLength - 1] == ' ') --FLength;
+    }
+
+    // The next primary byte; 0x01 at the end; -1 for a character without a
+    // code (its bytes are left to the whole key).
+    int Next() {
+        while (FPos == FEnd) {
+            if (FIndex >= FLength) return 0x01;
+            const CharKeyCode* code = FindCharKeyCode(false, Decode(FText, FLength, FIndex));
+            if (!code) return -1;
+            if (code->Kind != CharKeyKind::Weighted && code->Kind != CharKeyKind::Tailed) continue;
+            FPos = code->Bytes;
+            FEnd = FPos + code->PrimarySize();
+        }
+        return *FPos++;
+    }
+
+private:
+    const unsigned char* FText;
+    int FLength;
+    int FIndex = 0;
+    const uint8_t* FPos = nullptr;
+    const uint8_t* FEnd = nullptr;
+};
+
+}  // namespace
+
 int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
+    // Equal texts have equal keys.
+    if (aLength == bLength && (aLength == 0 || std::memcmp(a, b, size_t(aLength)) == 0)) return 0;
+    // Most texts differ in their primary bytes already.
+    PrimaryBytes p(a, aLength), q(b, bLength);
+    for (;;) {
+        const int x = p.Next(), y = q.Next();
+        if (x < 0 || y < 0) break;
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0x01) break;  // same primary bytes: accents, case and tail decide
+    }
+    return CompareKeys(a, aLength, b, bLength);
+}
+
+int CompareKeys(const char* a, int aLength, const char* b, int bLength) {
     thread_local std::vector<uint8_t> x, y;
     KeyInto(x, a, aLength);
     KeyInto(y, b, bLength);

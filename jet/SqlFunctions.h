@@ -27,8 +27,13 @@ std::string FoldCase(const std::string& utf8);
 std::string CollationKey(const char* text, int length);
 inline std::string CollationKey(const std::string& text) { return CollationKey(text.data(), int(text.size())); }
 
-// Compares two UTF-8 texts by their collation keys: <0, 0 or >0.
+// Compares two UTF-8 texts by their collation keys: <0, 0 or >0. Builds the
+// keys only where the texts' primary bytes (read character by character) are
+// the same; the sign is always that of CompareKeys.
 int CompareNoCase(const char* a, int aLength, const char* b, int bLength);
+
+// The same comparison made by building both collation keys.
+int CompareKeys(const char* a, int aLength, const char* b, int bLength);
 
 // Registers the collations and LIKE (% and _ as SQLite has them, letters
 // compared without regard to case as the collation does) on a connection

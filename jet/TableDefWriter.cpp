@@ -253,33 +253,33 @@ struct TypeInfo {
     bool AutoNumber;
 };
 
-TypeInfo TypeOf(const ColumnSpec& spec, const std::string& file, const std::string& table) {
-    const std::string& t = spec.TypeName;
+TypeInfo TypeOf(const ColumnSpec& wanted, const std::string& file, const std::string& table) {
+    const std::string& t = wanted.TypeName;
     auto is = [&](std::initializer_list<const char*> names) {
         for (const char* n : names)
             if (t == n) return true;
         return false;
     };
     auto noSize = [&]() {
-        if (spec.Size >= 0)
-            Refuse("column '" + spec.Name + "' of type " + t + " takes no size", file, table, spec.Name);
+        if (wanted.Size >= 0)
+            Refuse("column '" + wanted.Name + "' of type " + t + " takes no size", file, table, wanted.Name);
     };
     if (is({"VARCHAR", "TEXT", "CHAR", "CHARACTER", "NVARCHAR", "NCHAR", "STRING", "ALPHANUMERIC"})) {
-        const int size = spec.Size < 0 ? 255 : spec.Size;
-        if (size < 1 || size > 255 || spec.Scale >= 0)
-            Refuse("column '" + spec.Name + "': a text column holds 1 to 255 characters", file, table, spec.Name);
+        const int size = wanted.Size < 0 ? 255 : wanted.Size;
+        if (size < 1 || size > 255 || wanted.Scale >= 0)
+            Refuse("column '" + wanted.Name + "': a text column holds 1 to 255 characters", file, table, wanted.Name);
         return {ColumnType::Text, 2 * size, false};
     }
     if (is({"BINARY", "VARBINARY"})) {
-        const int size = spec.Size < 0 ? 255 : spec.Size;
-        if (size < 1 || size > 510 || spec.Scale >= 0)
-            Refuse("column '" + spec.Name + "': a binary column holds 1 to 510 bytes", file, table, spec.Name);
+        const int size = wanted.Size < 0 ? 255 : wanted.Size;
+        if (size < 1 || size > 510 || wanted.Scale >= 0)
+            Refuse("column '" + wanted.Name + "': a binary column holds 1 to 510 bytes", file, table, wanted.Name);
         return {ColumnType::Binary, size, false};
     }
     if (is({"COUNTER", "AUTOINCREMENT"})) {
-        if (!((spec.Size < 0 && spec.Scale < 0) || (spec.Size == 1 && spec.Scale == 1)))
-            Refuse("column '" + spec.Name + "': only AutoNumbers starting at 1 in steps of 1 are supported", file, table,
-                   spec.Name);
+        if (!((wanted.Size < 0 && wanted.Scale < 0) || (wanted.Size == 1 && wanted.Scale == 1)))
+            Refuse("column '" + wanted.Name + "': only AutoNumbers starting at 1 in steps of 1 are supported", file, table,
+                   wanted.Name);
         return {ColumnType::Long, 4, true};
     }
     noSize();
@@ -294,7 +294,7 @@ TypeInfo TypeOf(const ColumnSpec& spec, const std::string& file, const std::stri
     if (is({"CURRENCY", "MONEY"})) return {ColumnType::Currency, 8, false};
     if (is({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"})) return {ColumnType::Boolean, 1, false};
     if (is({"GUID", "UNIQUEIDENTIFIER"})) return {ColumnType::Guid, 16, false};
-    Refuse("unknown column type '" + t + "' for column '" + spec.Name + "'", file, table, spec.Name);
+    Refuse("unknown column type '" + t + "' for column '" + wanted.Name + "'", file, table, wanted.Name);
 }
 
 bool IsFixedType(ColumnType type) {
@@ -417,11 +417,11 @@ std::vector<uint8_t> LogicalIndexBytes(const Format& f, int number, int realNumb
     return l;
 }
 
-uint8_t IndexFlags(const IndexSpec& spec) {
+uint8_t IndexFlags(const IndexSpec& wanted) {
     uint8_t flags = 0;
-    if (spec.Unique || spec.Primary) flags |= IndexFlagUnique;
-    if (spec.IgnoreNull) flags |= IndexFlagIgnoreNulls;
-    if (spec.DisallowNull || spec.Primary) flags |= IndexFlagRequired;
+    if (wanted.Unique || wanted.Primary) flags |= IndexFlagUnique;
+    if (wanted.IgnoreNull) flags |= IndexFlagIgnoreNulls;
+    if (wanted.DisallowNull || wanted.Primary) flags |= IndexFlagRequired;
     return flags;
 }
 
@@ -518,32 +518,32 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
     int varIndex = 0, fixedOffset = 0, autoNumbers = 0;
     std::vector<TypeInfo> types;
     for (size_t i = 0; i < columns.size(); ++i) {
-        const ColumnSpec& spec = columns[i];
-        CheckName(spec.Name, "column", file, table);
+        const ColumnSpec& wanted = columns[i];
+        CheckName(wanted.Name, "column", file, table);
         for (size_t k = 0; k < i; ++k)
-            if (SameName(columns[k].Name, spec.Name)) Refuse("column '" + spec.Name + "' named twice", file, table, spec.Name);
-        const TypeInfo type = TypeOf(spec, file, table);
-        if (type.AutoNumber && ++autoNumbers > 1) Refuse("a table has at most one AutoNumber column", file, table, spec.Name);
+            if (SameName(columns[k].Name, wanted.Name)) Refuse("column '" + wanted.Name + "' named twice", file, table, wanted.Name);
+        const TypeInfo type = TypeOf(wanted, file, table);
+        if (type.AutoNumber && ++autoNumbers > 1) Refuse("a table has at most one AutoNumber column", file, table, wanted.Name);
         types.push_back(type);
         const bool fixed = IsFixedType(type.Type);
-        image.Columns.push_back(ColumnBytes(f, type, spec.NotNull, int(i), varIndex, int(i),
+        image.Columns.push_back(ColumnBytes(f, type, wanted.NotNull, int(i), varIndex, int(i),
                                             fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
                                             sortVersion));
-        image.ColumnNames.push_back(spec.Name);
+        image.ColumnNames.push_back(wanted.Name);
         if (!fixed) ++varIndex;
         else if (type.Type != ColumnType::Boolean) fixedOffset += type.Length;
     }
 
     // Indexes: table constraints, then PRIMARY KEY / UNIQUE on single columns.
     std::vector<IndexSpec> indexes = constraints;
-    for (const ColumnSpec& spec : columns) {
-        if (!spec.PrimaryKey && !spec.Unique) continue;
+    for (const ColumnSpec& wanted : columns) {
+        if (!wanted.PrimaryKey && !wanted.Unique) continue;
         IndexSpec index;
-        index.Name = spec.ConstraintName;
-        index.Columns.push_back({spec.Name, true});
-        index.Primary = spec.PrimaryKey;
+        index.Name = wanted.ConstraintName;
+        index.Columns.push_back({wanted.Name, true});
+        index.Primary = wanted.PrimaryKey;
         index.Unique = true;
-        index.DisallowNull = spec.PrimaryKey;
+        index.DisallowNull = wanted.PrimaryKey;
         indexes.push_back(index);
     }
     int primaries = 0;
@@ -558,7 +558,7 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
             Refuse("index '" + index.Name + "' needs 1 to 10 columns", file, table);
         for (const auto& c : index.Columns) {
             auto found = std::find_if(columns.begin(), columns.end(),
-                                      [&](const ColumnSpec& spec) { return SameName(spec.Name, c.Name); });
+                                      [&](const ColumnSpec& wanted) { return SameName(wanted.Name, c.Name); });
             if (found == columns.end())
                 Refuse("index '" + index.Name + "' names the unknown column '" + c.Name + "'", file, table, c.Name);
             const ColumnType type = types[size_t(found - columns.begin())].Type;
@@ -698,27 +698,27 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
     }
     std::vector<std::pair<int, ColumnType>> added;  // number, type
     for (size_t i = 0; i < columns.size(); ++i) {
-        const ColumnSpec& spec = columns[i];
-        CheckName(spec.Name, "column", file, table);
-        if (def->FindColumn(spec.Name)) Refuse("table '" + def->Name + "' has a column '" + spec.Name + "' already", file, table, spec.Name);
+        const ColumnSpec& wanted = columns[i];
+        CheckName(wanted.Name, "column", file, table);
+        if (def->FindColumn(wanted.Name)) Refuse("table '" + def->Name + "' has a column '" + wanted.Name + "' already", file, table, wanted.Name);
         for (size_t k = 0; k < i; ++k)
-            if (SameName(columns[k].Name, spec.Name)) Refuse("column '" + spec.Name + "' named twice", file, table, spec.Name);
-        if (spec.PrimaryKey || spec.Unique || !spec.ConstraintName.empty())
-            Refuse("ALTER TABLE ... ADD takes no index; use CREATE INDEX", file, table, spec.Name);
-        const TypeInfo type = TypeOf(spec, file, table);
+            if (SameName(columns[k].Name, wanted.Name)) Refuse("column '" + wanted.Name + "' named twice", file, table, wanted.Name);
+        if (wanted.PrimaryKey || wanted.Unique || !wanted.ConstraintName.empty())
+            Refuse("ALTER TABLE ... ADD takes no index; use CREATE INDEX", file, table, wanted.Name);
+        const TypeInfo type = TypeOf(wanted, file, table);
         if (type.AutoNumber)
             for (const ColumnDef& c : def->Columns)
-                if (c.IsAutoNumber()) Refuse("a table has at most one AutoNumber column", file, table, spec.Name);
-        if (hasRows && (spec.NotNull || type.AutoNumber))
-            Refuse("column '" + spec.Name + "' would need a value in every stored row (NOT NULL or AutoNumber); "
+                if (c.IsAutoNumber()) Refuse("a table has at most one AutoNumber column", file, table, wanted.Name);
+        if (hasRows && (wanted.NotNull || type.AutoNumber))
+            Refuse("column '" + wanted.Name + "' would need a value in every stored row (NOT NULL or AutoNumber); "
                    "add it to an empty table",
-                   file, table, spec.Name);
+                   file, table, wanted.Name);
         const bool fixed = IsFixedType(type.Type);
-        image.Columns.push_back(ColumnBytes(f, type, spec.NotNull, number, fixed ? varIndex : varIndex++,
+        image.Columns.push_back(ColumnBytes(f, type, wanted.NotNull, number, fixed ? varIndex : varIndex++,
                                             int(image.Columns.size()),
                                             fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
                                             sortVersion));
-        image.ColumnNames.push_back(spec.Name);
+        image.ColumnNames.push_back(wanted.Name);
         added.push_back({number, type.Type});
         ++number;
         if (!fixed) ++varCount;
@@ -783,19 +783,19 @@ void DropTable(WriteTransaction& tx, const std::string& table) {
     FreePages(tx, freed);
 }
 
-void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec& spec) {
+void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec& wanted) {
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
     auto def = ExistingTable(tx, table);
-    CheckName(spec.Name, "index", file, table);
-    if (def->FindIndex(spec.Name)) Refuse("table '" + def->Name + "' has an index '" + spec.Name + "' already", file, table);
-    if (spec.Primary && def->PrimaryKey())
+    CheckName(wanted.Name, "index", file, table);
+    if (def->FindIndex(wanted.Name)) Refuse("table '" + def->Name + "' has an index '" + wanted.Name + "' already", file, table);
+    if (wanted.Primary && def->PrimaryKey())
         Refuse("table '" + def->Name + "' has a primary key already ('" + def->PrimaryKey()->Name + "')", file, table);
-    if (spec.Columns.empty() || spec.Columns.size() > f.RealIndexMaxColumns)
-        Refuse("index '" + spec.Name + "' needs 1 to 10 columns", file, table);
+    if (wanted.Columns.empty() || wanted.Columns.size() > f.RealIndexMaxColumns)
+        Refuse("index '" + wanted.Name + "' needs 1 to 10 columns", file, table);
     std::vector<std::pair<int, bool>> keyColumns;
-    for (const auto& c : spec.Columns) {
+    for (const auto& c : wanted.Columns) {
         const ColumnDef* column = def->FindColumn(c.Name);
         if (!column) Refuse("table '" + def->Name + "' has no column '" + c.Name + "'", file, table, c.Name);
         if (column->IsLongValue() || column->IsComplex())
@@ -809,15 +809,15 @@ void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec
     const std::vector<uint32_t> map = NewMapPage(tx, 1);
     const uint32_t root = NewIndexRoot(tx, def->DefinitionPage, map[0], def->Name);
     image.IndexCounts.push_back(std::vector<uint8_t>(f.TdefRealIndexCountEntry, 0));
-    image.RealIndexes.push_back(RealIndexBytes(f, keyColumns, map[0], root, IndexFlags(spec)));
-    image.LogicalIndexes.push_back(LogicalIndexBytes(f, logical, real, spec.Primary));
-    image.IndexNames.push_back(spec.Name);
+    image.RealIndexes.push_back(RealIndexBytes(f, keyColumns, map[0], root, IndexFlags(wanted)));
+    image.LogicalIndexes.push_back(LogicalIndexBytes(f, logical, real, wanted.Primary));
+    image.IndexNames.push_back(wanted.Name);
     SortLogicalIndexes(image);
     WriteImage(tx, def->DefinitionPages, Serialize(image, f));
     // The rows stored so far get their entries (the rules of the index checked on each).
     auto updated = std::make_shared<const TableDef>(
         ReadTableDef(db.Channel(), f, def->DefinitionPage, def->Name, db.CodePage()));
-    const IndexDef* index = updated->FindIndex(spec.Name);
+    const IndexDef* index = updated->FindIndex(wanted.Name);
     if (!index) Refuse("the new index could not be read back", file, table);
     FillIndex(tx, updated, *index);
 }

@@ -128,11 +128,11 @@ void InsertRows(jet::WriteTransaction& tx, jet::Database& db, const Target&) {
 }
 
 jet::ColumnSpec Column(const char* name, const char* type, int size = -1) {
-    jet::ColumnSpec spec;
-    spec.Name = name;
-    spec.TypeName = type;
-    spec.Size = size;
-    return spec;
+    jet::ColumnSpec wanted;
+    wanted.Name = name;
+    wanted.TypeName = type;
+    wanted.Size = size;
+    return wanted;
 }
 
 void CreateNewTable(jet::WriteTransaction& tx, jet::Database&, const Target&) {
