@@ -115,7 +115,12 @@ QString QtFileFilter(const QString& AFilter)
     const QStringList parts = AFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // Qt's dialog matches patterns with the file system's letter case; files
+        // from Windows shares often carry upper-case endings (.MDB).
+        for (const QString& pattern : QStringList(patterns))
+            if (!patterns.contains(pattern.toUpper()))
+                patterns << pattern.toUpper();
         filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));

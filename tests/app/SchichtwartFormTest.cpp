@@ -244,7 +244,7 @@ TEST_F(SchichtwartForm, ConnectionStringPerExtension)
         EXPECT_EQ(S(Ctl<QLineEdit>("edt_Connection")->text()), "") << "the failed open leaves no path: " << c.File;
     }
     ASSERT_FALSE(Filters.isEmpty());
-    EXPECT_EQ(S(Filters.first()), "Access-Datenbank (*.mdb,*.accdb) (*.mdb *.accdb)");
+    EXPECT_EQ(S(Filters.first()), "Access-Datenbank (*.mdb,*.accdb) (*.mdb *.accdb *.MDB *.ACCDB)");
 }
 
 TEST_F(SchichtwartForm, OpenButtonClickAsksTheChooser)
@@ -366,8 +366,8 @@ TEST(SchichtwartFormUnits, QtFileFilter)
         const char* Expected;
     };
     const TCase cases[] = {
-        {"Access-Datenbank (*.mdb,*.accdb)|*.mdb;*.accdb", "Access-Datenbank (*.mdb,*.accdb) (*.mdb *.accdb)"},
-        {"Text|*.txt|Alle|*.*", "Text (*.txt);;Alle (*.*)"},
+        {"Access-Datenbank (*.mdb,*.accdb)|*.mdb;*.accdb", "Access-Datenbank (*.mdb,*.accdb) (*.mdb *.accdb *.MDB *.ACCDB)"},
+        {"Text|*.txt|Alle|*.*", "Text (*.txt *.TXT);;Alle (*.*)"},
         {"", ""},
     };
     for (const TCase& c : cases)
