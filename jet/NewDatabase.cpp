@@ -16,11 +16,13 @@
 #include "jet/TextCodec.h"
 #include "jet/WriteTransaction.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace jet {
@@ -118,12 +120,13 @@ std::vector<uint8_t> FreeMapPage(const Format& f) {
     return page;
 }
 
-void WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+// Writes a file that must not exist yet; errors name `shown`, the file the caller asked for.
+void WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& shown) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
-        if (error == EEXIST) Fail("cannot create the database: the file exists already", path);
-        Fail(std::string("cannot create the database: ") + std::strerror(error), path);
+        if (error == EEXIST) Fail("cannot create the database: the file exists already", shown);
+        Fail(std::string("cannot create the database: ") + std::strerror(error), shown);
     }
     size_t done = 0;
     while (done < bytes.size()) {
@@ -133,13 +136,13 @@ void WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
             const int error = errno;
             ::close(fd);
             ::unlink(path.c_str());
-            Fail(std::string("cannot write the new database: ") + std::strerror(error), path);
+            Fail(std::string("cannot write the new database: ") + std::strerror(error), shown);
         }
         done += size_t(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         ::unlink(path.c_str());
-        Fail("cannot write the new database", path);
+        Fail("cannot write the new database", shown);
     }
 }
 
@@ -345,19 +348,36 @@ void MakeSystemTables(const std::string& path, FormatVersion version, double cre
 void CreateDatabase(const std::string& path, FormatVersion version) {
     if (version != FormatVersion::Jet4 && version != FormatVersion::Ace12)
         Fail("new databases are made as Access 2000 (.mdb) or Access 2007 (.accdb) files only", path);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) Fail("cannot create the database: the file exists already", path);
     const Format& f = FormatFor(version);
     const double created = LocalDays();
     std::vector<uint8_t> bytes = HeaderPage(f, version, created);
     const std::vector<uint8_t> freeMap = FreeMapPage(f);
     bytes.insert(bytes.end(), freeMap.begin(), freeMap.end());
     bytes.resize(size_t(FirstFreePage) * f.PageSize, 0);  // the reserved definition pages
-    WriteNewFile(path, bytes);  // refuses any existing file
+
+    // Made complete under a name of its own beside the target, then given the
+    // target's name: the name shows a whole new file or none.
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary =
+        path + ".new" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    WriteNewFile(temporary, bytes, path);
     try {
-        MakeSystemTables(path, version, created);
+        MakeSystemTables(temporary, version, created);
     } catch (...) {
-        ::unlink(path.c_str());  // the file this call made, and nothing else
+        ::unlink(temporary.c_str());  // the file this call made, and nothing else
         throw;
     }
+    // link() refuses a name taken meanwhile; where the file system has no
+    // hard links (FAT, some network shares) the name is taken when still free.
+    int error = ::link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV) {
+        error = ::lstat(path.c_str(), &info) == 0 ? EEXIST : ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    }
+    ::unlink(temporary.c_str());
+    if (error == EEXIST) Fail("cannot create the database: the file exists already", path);
+    if (error != 0) Fail(std::string("cannot create the database: ") + std::strerror(error), path);
 }
 
 }  // namespace jet

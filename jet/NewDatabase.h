@@ -3,7 +3,8 @@
 // page, the map of free pages, the catalogue MSysObjects with its containers,
 // the database object and its properties, and the system tables MSysACEs,
 // MSysQueries and MSysRelationships (ACE: MSysComplexColumns too). The file is
-// created exclusively; on any failure it is removed again.
+// made under a temporary name beside it and given its name only when that is
+// still free; on any failure nothing is left behind.
 #pragma once
 
 #include <string>

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -78,6 +79,10 @@ TEST(NewDatabaseTest, EmptyFilesMatchTheAccessMadeSamples) {
         testsupport::TempDir dir;
         const fs::path file = dir.path() / kind.Name;
         jet::CreateDatabase(file.string(), kind.Version);
+        // Nothing but the file itself is left in the folder (no temporary file, journal or lock file).
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{kind.Name}, left);
         EXPECT_EQ("", Problems(file));
 
         auto sample = jet::Database::Open(testsupport::SharedFile(kind.Sample).string(), true);
@@ -196,6 +201,8 @@ TEST(NewDatabaseTest, ExistingPathsAndOtherFormatsAreRefused) {
     std::string text;
     in >> text;
     EXPECT_EQ("keep", text);
-    EXPECT_FALSE(fs::exists(dir.path() / "nowhere.accdb"));
-    EXPECT_FALSE(fs::exists(dir.path() / "alt.mdb"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"da.mdb", "link.accdb"}), left);
 }
