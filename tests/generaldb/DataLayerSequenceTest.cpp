@@ -1,0 +1,87 @@
+// The data layer's one sequence of table, insert and identity operations
+// (DataLayerSequence.h) on an SQLite file and on copies of Access files
+// (Jet 4 and ACE); the PostgreSQL suite runs the same sequence. Files the
+// engine wrote are read back by mdbtools and checked by schichtwart-cli verify.
+#include "GeneralDBTestSupport.h"
+#include "generaldb/DataLayerSequence.h"
+#include "support/CliRun.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+using namespace gdbtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TSequenceTarget {
+    const char* Name;
+    TSequenceDatabase Database;
+    const char* Fixture;     // copied into the temporary folder; empty: a new SQLite file
+    const char* Connection;  // %1: the file
+};
+
+const TSequenceTarget kTargets[] = {
+    {"SQLite", TSequenceDatabase::SQLite, "", "Provider=SQLite;Data Source=%1"},
+    {"AccessJet4", TSequenceDatabase::Access, "fixtures/quarex_demo_v2000.mdb",
+     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False"},
+    {"AccessACE", TSequenceDatabase::Access, "fixtures/quarex_demo_v2007.accdb",
+     "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Persist Security Info=False"},
+};
+
+std::string Shell(const std::string& ACommand)
+{
+    std::string output;
+    FILE* pipe = popen((ACommand + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return "<popen failed>";
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
+}
+
+std::string Quoted(const fs::path& AFile) { return "'" + AFile.string() + "'"; }
+
+class DataLayerSequenceTest : public ::testing::TestWithParam<TSequenceTarget> {};
+
+}  // namespace
+
+TEST_P(DataLayerSequenceTest, SameResultsOnEveryDatabase)
+{
+    const TSequenceTarget& target = GetParam();
+    testsupport::TempDir dir;
+    const fs::path file = *target.Fixture ? dir.Copy(testsupport::SharedFile(target.Fixture)) : NewSQLiteFile(dir);
+    const QString connection = QString::fromLatin1(target.Connection).arg(QString::fromStdString(file.string()));
+
+    const TSequenceOutcome outcome = RunDataLayerSequence(connection);
+    EXPECT_EQ(outcome, ExpectedSequenceOutcome(target.Database));
+
+    if (target.Database != TSequenceDatabase::Access)
+        return;
+    // What the engine wrote, read by others: mdbtools and the consistency check.
+    EXPECT_EQ(Shell("mdb-count " + Quoted(file) + " Messung"), std::to_string(outcome.Rows.size()) + "\n");
+    const std::string exported = Shell("mdb-export -T '%Y-%m-%d %H:%M:%S' " + Quoted(file) + " Messung");
+    EXPECT_EQ(exported.substr(0, exported.find('\n')), "IDENT,NAME,WERT,ANZ,DATUM,ZEIT,NOTIZ");
+    for (const char* piece : {"1,\"c\",1.25,3,\"2015-02-01 00:00:00\",\"2015-02-01 13:05:09\",\"Schicht Ton; Schicht",
+                              "11,\"Grün\",0,0,\"2016-03-05 12:30:00\",,\n", "\"Zeile 1\nZeile 2\"", "\n30,\"kopie\",,,,,\n"})
+        EXPECT_NE(exported.find(piece), std::string::npos) << piece << "\n" << exported;
+    EXPECT_NE(Shell("mdb-tables -1 " + Quoted(file)).find("Messung\n"), std::string::npos);
+    EXPECT_EQ(Shell("mdb-tables -1 " + Quoted(file)).find("Quelle\n"), std::string::npos);
+    // mdbtools prints indexes only in the form of other databases.
+    const std::string schema = Shell("mdb-schema --indexes -T Messung " + Quoted(file) + " mysql");
+    for (const char* index : {"ADD INDEX `Messung_I1` (`IDENT`);", "ADD UNIQUE INDEX `Messung_I2` (`NAME`);"})
+        EXPECT_NE(schema.find(index), std::string::npos) << index << "\n" << schema;
+    const testsupport::TRun verify = testsupport::RunCli({QStringLiteral("verify"), QString::fromStdString(file.string())});
+    EXPECT_EQ(verify.Exit, 0) << verify.Out.toStdString() << verify.Err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, DataLayerSequenceTest, ::testing::ValuesIn(kTargets),
+                         [](const ::testing::TestParamInfo<TSequenceTarget>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
