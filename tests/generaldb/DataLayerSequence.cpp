@@ -336,6 +336,16 @@ TSequenceOutcome ExpectedSequenceOutcome(TSequenceDatabase ADatabase)
     else
         want.Rows.prepend(withoutIdent);
     want.LastIdentAfterReopen = 30;
+    if (ADatabase == TSequenceDatabase::PostgreSQL) {
+        // PostgreSQL folds the unquoted names of CREATE and ALTER TABLE to
+        // lower case; the layer finds them in any case.
+        for (QStringList* columns : {&want.ColumnsCreated, &want.ColumnsPrepared, &want.ColumnsAltered, &want.ColumnsDropped})
+            for (QString& column : *columns)
+                column = column.toLower();
+        // A memo is a citext there, as every text column of the demo: the
+        // server does not tell it from a short text.
+        want.Types.last() = S("NOTIZ:WideString");
+    }
     return want;
 }
 

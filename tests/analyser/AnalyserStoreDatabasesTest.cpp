@@ -1,0 +1,143 @@
+// The analyser store operations (Open, CreateTab4Report) with the store in an
+// SQLite file and in copies of Access files (Jet 4 and ACE): the same tables,
+// indexes and rows, kept through closing and reopening. The Access copies are
+// read back by mdbtools and checked by schichtwart-cli verify.
+#include "analyser/Obj_DBAnalyser.h"
+#include "analyser/Obj_DatabaseConfig.h"
+#include "common/StringList.h"
+#include "generaldb/GeneralDB.h"
+#include "objects/Collection_BasicObjects.h"
+#include "quarexdb/QuarexDB.h"
+#include "quarexdb/QuarexDemoBuilder.h"
+#include "support/CliRun.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString S(const char* AText) { return QString::fromUtf8(AText); }
+
+struct TStoreTarget {
+    const char* Name;
+    const char* Fixture;     // copied into the temporary folder; empty: a new SQLite file
+    const char* Connection;  // %1: the file
+};
+
+const TStoreTarget kStores[] = {
+    {"SQLite", "", "Provider=SQLite;Data Source=%1"},
+    {"AccessJet4", "fixtures/quarex_demo_v2000.mdb",
+     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False"},
+    {"AccessACE", "fixtures/quarex_demo_v2007.accdb",
+     "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Persist Security Info=False"},
+};
+
+std::string Shell(const std::string& ACommand)
+{
+    std::string output;
+    FILE* pipe = popen((ACommand + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return "<popen failed>";
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
+}
+
+QStringList Rows(TGeneralDB& ADB, const QString& AStatement)
+{
+    TStringList list;
+    ADB.FIELD_GetList(AStatement, S(";"), &list);
+    return list.ToStringList();
+}
+
+QStringList Columns(TGeneralDB& ADB, const QString& ATable)
+{
+    TStringList list;
+    ADB.TABLE_GetFields(ATable, &list);
+    return list.ToStringList();
+}
+
+class AnalyserStoreDatabasesTest : public ::testing::TestWithParam<TStoreTarget> {};
+
+}  // namespace
+
+TEST_P(AnalyserStoreDatabasesTest, OpenAndReportKeepTheirTablesAndRows)
+{
+    const TStoreTarget& target = GetParam();
+    testsupport::TempDir dir;
+    fs::path store = dir.path() / "store.sqlite";
+    if (*target.Fixture)
+        store = dir.Copy(testsupport::SharedFile(target.Fixture), "store" + fs::path(target.Fixture).extension().string());
+    else
+        std::ofstream(store).close();  // an empty file is an empty SQLite database
+    const QString connection = QString::fromLatin1(target.Connection).arg(QString::fromStdString(store.string()));
+    const QString geo = QString::fromStdString((dir.path() / "geo.sqlite").string());
+    TQuarexDemoBuilder::CreateSQLiteFile(geo, TQuarexDemoOptions{1, 20, TQuarexDemoVariant::Level2});
+
+    {
+        TDB_Analyser a;
+        a.AnalyserDB->DBOpen(connection);
+        a.Open();
+        EXPECT_EQ(a.DBConnections()->Count(), 0);
+        EXPECT_EQ(Columns(*a.AnalyserDB, S("_Datenbank")),
+                  (QStringList{S("IDENT"), S("DBConnect"), S("SVZTable"), S("DBOwner"), S("DBName")}));
+        EXPECT_EQ(Columns(*a.AnalyserDB, S("Ergebnis")), (QStringList{S("IDENT"), S("Ergebnis"), S("Anzahl")}));
+        a.AnalyserDB->QUERY_ExecSQL(S("INSERT INTO _Datenbank (IDENT, DBConnect, DBName) VALUES (2, 'zwei.mdb', 'Zwei')"));
+        a.AnalyserDB->QUERY_ExecSQL(S("INSERT INTO _Datenbank (IDENT, DBConnect, DBName) VALUES (1, 'eins.mdb', 'Eins')"));
+        a.QuarexDB->OpenDB(TQuarexDemoBuilder::SQLiteConnection(geo), QString());
+        a.QuarexDB->GetLocTypes();
+        a.CreateTab4Report(S("Objektarten"));
+        a.CreateTab4Report(S("Objektarten"));  // replaces the rows
+        a.QuarexDB->DBClose();
+        a.AnalyserDB->DBClose();
+    }
+
+    // Everything again from the store itself.
+    TDB_Analyser b;
+    b.AnalyserDB->DBOpen(connection);
+    b.Open();
+    ASSERT_EQ(b.DBConnections()->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* config = dynamic_cast<TCA_DatabaseConfig*>(b.DBConnections()->At(i));
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(config->Ident(), i + 1);
+        EXPECT_EQ(config->DBConnect(), i == 0 ? S("eins.mdb") : S("zwei.mdb"));
+        EXPECT_TRUE(config->SVZTable().isEmpty());
+    }
+    EXPECT_EQ(Columns(*b.AnalyserDB, S("Objektarten")), (QStringList{S("gen_desc"), S("gen_name"), S("gen_opt"), S("objcount")}));
+    const QStringList types = Rows(*b.AnalyserDB, S("SELECT gen_desc, gen_name FROM Objektarten ORDER BY gen_desc"));
+    EXPECT_EQ(types.size(), 4);
+    EXPECT_TRUE(types.contains(S("ABDBSEP3;Aufschluß Bohrdatenbank SEP 3"))) << types.join(S(" | ")).toStdString();
+    b.AnalyserDB->DBClose();
+
+    if (!*target.Fixture)
+        return;
+    // What the engine wrote, read by others: mdbtools and the consistency check.
+    const std::string file = "'" + store.string() + "'";
+    EXPECT_EQ(Shell("mdb-count " + file + " _Datenbank"), "2\n");
+    EXPECT_EQ(Shell("mdb-count " + file + " Objektarten"), std::to_string(types.size()) + "\n");
+    EXPECT_EQ(Shell("mdb-count " + file + " Ergebnis"), "0\n");
+    const std::string exported = Shell("mdb-export " + file + " _Datenbank");
+    EXPECT_EQ(exported, "IDENT,DBConnect,SVZTable,DBOwner,DBName\n2,\"zwei.mdb\",,,\"Zwei\"\n1,\"eins.mdb\",,,\"Eins\"\n");
+    // mdbtools prints indexes only in the form of other databases.
+    const std::string schema = Shell("mdb-schema --indexes " + file + " mysql");
+    for (const char* index : {"ALTER TABLE `_Datenbank` ADD INDEX `_Datenbank_I1` (`IDENT`);",
+                              "ALTER TABLE `Ergebnis` ADD INDEX `Ergebnis_I1` (`IDENT`);",
+                              "ALTER TABLE `Objektarten` ADD INDEX `Objektarten_I1` (`gen_desc`);"})
+        EXPECT_NE(schema.find(index), std::string::npos) << index;
+    const testsupport::TRun verify = testsupport::RunCli({S("verify"), QString::fromStdString(store.string())});
+    EXPECT_EQ(verify.Exit, 0) << verify.Out.toStdString() << verify.Err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, AnalyserStoreDatabasesTest, ::testing::ValuesIn(kStores),
+                         [](const ::testing::TestParamInfo<TStoreTarget>& AInfo) { return std::string(AInfo.param.Name); });
