@@ -65,8 +65,8 @@ TStringList* Lines(TStringList& AList, const QStringList& ALines)
 // A memo longer than a text column may be, so it goes to long-value pages.
 QString LongNote() { return QString(S("Schicht %1; ")).repeated(40).arg(S("Ton")); }
 
-// Runs AWrite, which the table's indexes must refuse or accept.
-void IndexCheck(QStringList& AChecks, const char* AWhat, const std::function<void()>& AWrite)
+// Runs AWrite, which the table's indexes or column types must refuse or accept.
+void Attempt(QStringList& AChecks, const char* AWhat, const std::function<void()>& AWrite)
 {
     bool refused = false;
     try {
@@ -125,6 +125,7 @@ void PrintTo(const TSequenceOutcome& AOutcome, std::ostream* AOut)
     list("ColumnsPrepared", AOutcome.ColumnsPrepared);
     list("ColumnsAltered", AOutcome.ColumnsAltered);
     list("IndexChecks", AOutcome.IndexChecks);
+    list("TypeChecks", AOutcome.TypeChecks);
     list("Identities", AOutcome.Identities);
     list("Counts", AOutcome.Counts);
     list("LastNotes", AOutcome.LastNotes);
@@ -228,19 +229,36 @@ TSequenceOutcome RunDataLayerSequence(const QString& AConnection)
 
     // The unique index on NAME refuses a second "c" by every insert path; the
     // plain index on IDENT takes a second 12.
-    IndexCheck(out.IndexChecks, "object with a taken name", [&] {
+    Attempt(out.IndexChecks, "object with a taken name", [&] {
         TKUO_BasicObj twin(table, withoutPicture->Structure());
         twin.SetPropertyByName(S("NAME"), S("c"));
         db.QUERY_InsertObject(table, &twin, true);
     });
-    IndexCheck(out.IndexChecks, "csv line with a taken name", [&] {
+    Attempt(out.IndexChecks, "csv line with a taken name", [&] {
         db.TABLE_InsertCSV(table, Lines(lines, {S("IDENT;NAME"), S("40;b")}));
     });
-    IndexCheck(out.IndexChecks, "value list with a taken identity", [&] {
+    Attempt(out.IndexChecks, "value list with a taken identity", [&] {
         db.QUERY_InsertValueList(table, Lines(lines, {S("12"), S("zwölf"), S("1"), S("1"), S("2017-01-02"),
                                                       S("2017-01-02 00:00:00"), S("x"), S("liste"), QString()}));
     });
     out.Identities << S("last %1").arg(db.TABLE_GetLastIdent(table, S("IDENT")));
+
+    // Values the columns cannot hold; whatever a database took goes again.
+    Attempt(out.TypeChecks, "object with a Yes/No value for the picture", [&] {
+        TKUO_BasicObj pictured(table, altered->Structure());
+        pictured.SetPropertyByName(S("IDENT"), S("41"));
+        pictured.SetPropertyByName(S("NAME"), S("bild"));
+        pictured.SetPropertyByName(S("BILD"), S("true"));
+        db.QUERY_InsertObject(table, &pictured, false);
+    });
+    Attempt(out.TypeChecks, "value list with a text for a number", [&] {
+        db.QUERY_InsertValueList(table, Lines(lines, {S("42"), S("zahl"), S("keine Zahl"), S("1"), S("2017-01-02"),
+                                                      S("2017-01-02 00:00:00"), S("x"), S("liste"), QString()}));
+    });
+    Attempt(out.TypeChecks, "csv line with a text longer than its column", [&] {
+        db.TABLE_InsertCSV(table, Lines(lines, {S("IDENT;NAME"), S("43;") + QString(41, QLatin1Char('x'))}));
+    });
+    db.TABLE_DeleteFrom(table, S("IDENT>=40"));
 
     // Changes to the rows.
     db.QUERY_UpdateValueList(table, Lines(lines, {S("ANZ=9"), S("KLASSE=geändert")}), S("IDENT=2"));
@@ -251,7 +269,7 @@ TSequenceOutcome RunDataLayerSequence(const QString& AConnection)
     TKUO_BasicObj gone(table, withoutPicture->Structure());
     gone.SetPropertyByName(S("IDENT"), S("13"));
     db.QUERY_DeleteObject(table, &gone);
-    IndexCheck(out.IndexChecks, "update to a taken name", [&] {
+    Attempt(out.IndexChecks, "update to a taken name", [&] {
         db.QUERY_UpdateField(table, S("NAME"), S("a"), S("IDENT"), S("3"));
     });
 
@@ -303,6 +321,12 @@ TSequenceOutcome ExpectedSequenceOutcome(TSequenceDatabase ADatabase)
     want.IndexChecks = {S("object with a taken name: refused"), S("csv line with a taken name: refused"),
                         S("value list with a taken identity: accepted"), S("update to a taken name: refused")};
     // The refused object had taken 31 before its insert failed; nothing holds it.
+    // SQLite keeps any value in any column (its columns have affinities, not
+    // types); Access and PostgreSQL refuse what does not fit.
+    const char* fits = ADatabase == TSequenceDatabase::SQLite ? ": accepted" : ": refused";
+    want.TypeChecks = {S("object with a Yes/No value for the picture") + S(fits),
+                       S("value list with a text for a number") + S(fits),
+                       S("csv line with a text longer than its column") + S(fits)};
     want.Identities = {S("collection 1"), S("collection 2"), S("collection 3"), S("own 20"), S("last 20"),
                        S("new 21"),       S("last 30"),      S("last 30")};
     // Access compares text without regard to letter case (as the PostgreSQL

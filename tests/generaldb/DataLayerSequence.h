@@ -23,6 +23,7 @@ struct TSequenceOutcome {
     QStringList ColumnsPrepared;        // ... after the second one (which extends)
     QStringList ColumnsAltered;         // ... after TABLE_AlterTable and a repeated TABLE_CreateTable
     QStringList IndexChecks;            // "<what>: refused" or "<what>: accepted" for index-guarded inserts
+    QStringList TypeChecks;             // the same for values that do not fit their column
     QStringList Identities;             // identities handed out and last identities read, in order
     QStringList Counts;                 // QUERY_CountContent answers, "<value>=<n>"
     QStringList LastNotes;              // FIELD_GetLast's lines
