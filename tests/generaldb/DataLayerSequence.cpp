@@ -137,7 +137,7 @@ void PrintTo(const TSequenceOutcome& AOutcome, std::ostream* AOut)
     *AOut << "\n  LastIdentAfterReopen: " << AOutcome.LastIdentAfterReopen << '\n';
 }
 
-TSequenceOutcome RunDataLayerSequence(const QString& AConnection)
+TSequenceOutcome RunDataLayerSequence(const QString& AConnection, const std::function<void()>& ABeforeStatement)
 {
     TSequenceOutcome out;
     const QString table = kSequenceTable;
@@ -147,6 +147,8 @@ TSequenceOutcome RunDataLayerSequence(const QString& AConnection)
     const auto source = Structure(kSequenceSource, {{"NR", u'N', 10, 0, 0}, {"TXT", u'C', 20, 0, 0}});
 
     TGeneralDB db;
+    if (ABeforeStatement)
+        db.ADOConnection()->OnTrace = [&ABeforeStatement](const TADOStatementTrace&) { ABeforeStatement(); };
     db.DBOpen(AConnection);
 
     // Structure: create with indexes, extend, alter; a second CREATE is swallowed.

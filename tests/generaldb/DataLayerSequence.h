@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 
 namespace gdbtest {
@@ -44,8 +45,11 @@ inline const QString kSequenceTable = QStringLiteral("Messung");
 inline const QString kSequenceSource = QStringLiteral("Quelle");
 
 // Runs the sequence on a database that has neither table yet. Failures of the
-// layer reach the caller as exceptions (EGeneralDBError).
-TSequenceOutcome RunDataLayerSequence(const QString& AConnection);
+// layer reach the caller as exceptions (EGeneralDBError). ABeforeStatement
+// (when given) runs before every statement reaches the database, so it sees
+// what the statements before it left.
+TSequenceOutcome RunDataLayerSequence(const QString& AConnection,
+                                      const std::function<void()>& ABeforeStatement = {});
 
 // What every database must show, with the differences a kind of database has
 // by design spelled out (see the .cpp).

@@ -4,6 +4,9 @@
 // engine wrote are read back by mdbtools and checked by schichtwart-cli verify.
 #include "GeneralDBTestSupport.h"
 #include "generaldb/DataLayerSequence.h"
+#include "jet/Database.h"
+#include "jet/SpaceCheck.h"
+#include "jet/Verify.h"
 #include "support/CliRun.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +62,27 @@ TEST_P(DataLayerSequenceTest, SameResultsOnEveryDatabase)
     const fs::path file = *target.Fixture ? dir.Copy(testsupport::SharedFile(target.Fixture)) : NewSQLiteFile(dir);
     const QString connection = QString::fromLatin1(target.Connection).arg(QString::fromStdString(file.string()));
 
-    const TSequenceOutcome outcome = RunDataLayerSequence(connection);
+    // On Access files the engine's checks run between the statements: every
+    // statement leaves the file consistent, not only the last one.
+    QStringList problems;
+    int checks = 0;
+    const auto check = [&] {
+        ++checks;
+        const jet::VerifyReport report = jet::VerifyDatabase(file.string());
+        for (const std::string& p : report.Problems)
+            problems << QString::fromStdString(p);
+        auto db = jet::Database::Open(file.string(), true);
+        for (const std::string& p : jet::CheckPageSpace(*db))
+            problems << QString::fromStdString(p);
+    };
+    const TSequenceOutcome outcome =
+        RunDataLayerSequence(connection, target.Database == TSequenceDatabase::Access ? std::function<void()>(check) : nullptr);
     EXPECT_EQ(outcome, ExpectedSequenceOutcome(target.Database));
+    EXPECT_EQ(problems, QStringList());
 
     if (target.Database != TSequenceDatabase::Access)
         return;
+    EXPECT_GT(checks, 40);
     // What the engine wrote, read by others: mdbtools and the consistency check.
     EXPECT_EQ(Shell("mdb-count " + Quoted(file) + " Messung"), std::to_string(outcome.Rows.size()) + "\n");
     const std::string exported = Shell("mdb-export -T '%Y-%m-%d %H:%M:%S' " + Quoted(file) + " Messung");
