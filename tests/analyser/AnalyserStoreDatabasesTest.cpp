@@ -1,14 +1,9 @@
-// The analyser store operations (Open, CreateTab4Report) with the store in an
+// The analyser store operations (AnalyserStoreSequence.h) with the store in an
 // SQLite file and in copies of Access files (Jet 4 and ACE): the same tables,
-// indexes and rows, kept through closing and reopening. The Access copies are
-// read back by mdbtools and checked by schichtwart-cli verify.
-#include "analyser/Obj_DBAnalyser.h"
-#include "analyser/Obj_DatabaseConfig.h"
-#include "common/StringList.h"
-#include "generaldb/GeneralDB.h"
-#include "objects/Collection_BasicObjects.h"
-#include "quarexdb/QuarexDB.h"
-#include "quarexdb/QuarexDemoBuilder.h"
+// indexes and rows, kept through closing and reopening; the PostgreSQL suite
+// runs the same. The Access copies are read back by mdbtools and checked by
+// schichtwart-cli verify.
+#include "analyser/AnalyserStoreSequence.h"
 #include "support/CliRun.h"
 #include "support/TestSupport.h"
 
@@ -53,20 +48,6 @@ std::string Shell(const std::string& ACommand)
     return output;
 }
 
-QStringList Rows(TGeneralDB& ADB, const QString& AStatement)
-{
-    TStringList list;
-    ADB.FIELD_GetList(AStatement, S(";"), &list);
-    return list.ToStringList();
-}
-
-QStringList Columns(TGeneralDB& ADB, const QString& ATable)
-{
-    TStringList list;
-    ADB.TABLE_GetFields(ATable, &list);
-    return list.ToStringList();
-}
-
 class AnalyserStoreDatabasesTest : public ::testing::TestWithParam<TStoreTarget> {};
 
 }  // namespace
@@ -81,51 +62,17 @@ TEST_P(AnalyserStoreDatabasesTest, OpenAndReportKeepTheirTablesAndRows)
     else
         std::ofstream(store).close();  // an empty file is an empty SQLite database
     const QString connection = QString::fromLatin1(target.Connection).arg(QString::fromStdString(store.string()));
-    const QString geo = QString::fromStdString((dir.path() / "geo.sqlite").string());
-    TQuarexDemoBuilder::CreateSQLiteFile(geo, TQuarexDemoOptions{1, 20, TQuarexDemoVariant::Level2});
 
-    {
-        TDB_Analyser a;
-        a.AnalyserDB->DBOpen(connection);
-        a.Open();
-        EXPECT_EQ(a.DBConnections()->Count(), 0);
-        EXPECT_EQ(Columns(*a.AnalyserDB, S("_Datenbank")),
-                  (QStringList{S("IDENT"), S("DBConnect"), S("SVZTable"), S("DBOwner"), S("DBName")}));
-        EXPECT_EQ(Columns(*a.AnalyserDB, S("Ergebnis")), (QStringList{S("IDENT"), S("Ergebnis"), S("Anzahl")}));
-        a.AnalyserDB->QUERY_ExecSQL(S("INSERT INTO _Datenbank (IDENT, DBConnect, DBName) VALUES (2, 'zwei.mdb', 'Zwei')"));
-        a.AnalyserDB->QUERY_ExecSQL(S("INSERT INTO _Datenbank (IDENT, DBConnect, DBName) VALUES (1, 'eins.mdb', 'Eins')"));
-        a.QuarexDB->OpenDB(TQuarexDemoBuilder::SQLiteConnection(geo), QString());
-        a.QuarexDB->GetLocTypes();
-        a.CreateTab4Report(S("Objektarten"));
-        a.CreateTab4Report(S("Objektarten"));  // replaces the rows
-        a.QuarexDB->DBClose();
-        a.AnalyserDB->DBClose();
-    }
-
-    // Everything again from the store itself.
-    TDB_Analyser b;
-    b.AnalyserDB->DBOpen(connection);
-    b.Open();
-    ASSERT_EQ(b.DBConnections()->Count(), 2);
-    for (int i = 0; i < 2; ++i) {
-        auto* config = dynamic_cast<TCA_DatabaseConfig*>(b.DBConnections()->At(i));
-        ASSERT_NE(config, nullptr);
-        EXPECT_EQ(config->Ident(), i + 1);
-        EXPECT_EQ(config->DBConnect(), i == 0 ? S("eins.mdb") : S("zwei.mdb"));
-        EXPECT_TRUE(config->SVZTable().isEmpty());
-    }
-    EXPECT_EQ(Columns(*b.AnalyserDB, S("Objektarten")), (QStringList{S("gen_desc"), S("gen_name"), S("gen_opt"), S("objcount")}));
-    const QStringList types = Rows(*b.AnalyserDB, S("SELECT gen_desc, gen_name FROM Objektarten ORDER BY gen_desc"));
-    EXPECT_EQ(types.size(), 4);
-    EXPECT_TRUE(types.contains(S("ABDBSEP3;Aufschluß Bohrdatenbank SEP 3"))) << types.join(S(" | ")).toStdString();
-    b.AnalyserDB->DBClose();
+    const analysertest::TStoreOutcome outcome =
+        analysertest::RunAnalyserStoreSequence(connection, QString::fromStdString((dir.path() / "geo.sqlite").string()));
+    EXPECT_EQ(outcome, analysertest::ExpectedStoreOutcome(false));
 
     if (!*target.Fixture)
         return;
     // What the engine wrote, read by others: mdbtools and the consistency check.
     const std::string file = "'" + store.string() + "'";
     EXPECT_EQ(Shell("mdb-count " + file + " _Datenbank"), "2\n");
-    EXPECT_EQ(Shell("mdb-count " + file + " Objektarten"), std::to_string(types.size()) + "\n");
+    EXPECT_EQ(Shell("mdb-count " + file + " Objektarten"), std::to_string(outcome.ReportRows.size()) + "\n");
     EXPECT_EQ(Shell("mdb-count " + file + " Ergebnis"), "0\n");
     const std::string exported = Shell("mdb-export " + file + " _Datenbank");
     EXPECT_EQ(exported, "IDENT,DBConnect,SVZTable,DBOwner,DBName\n2,\"zwei.mdb\",,,\"Zwei\"\n1,\"eins.mdb\",,,\"Eins\"\n");
