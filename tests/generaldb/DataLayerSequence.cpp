@@ -130,6 +130,7 @@ void PrintTo(const TSequenceOutcome& AOutcome, std::ostream* AOut)
     list("Counts", AOutcome.Counts);
     list("LastNotes", AOutcome.LastNotes);
     list("ColumnsDropped", AOutcome.ColumnsDropped);
+    list("SourceColumns", AOutcome.SourceColumns);
     *AOut << "\n  SourceGoneBeforeReopen: " << AOutcome.SourceGoneBeforeReopen;
     list("TablesAfterReopen", AOutcome.TablesAfterReopen);
     list("Types", AOutcome.Types);
@@ -144,7 +145,7 @@ TSequenceOutcome RunDataLayerSequence(const QString& AConnection, const std::fun
     const auto first = Structure(table, {kIdent, kName, kWert});
     const auto grown = Structure(table, {kIdent, kName, kWert, kAnz, kDatum, kZeit, kNotiz});
     const auto altered = Structure(table, {kIdent, kName, kWert, kAnz, kDatum, kZeit, kNotiz, kKlasse, kBild});
-    const auto source = Structure(kSequenceSource, {{"NR", u'N', 10, 0, 0}, {"TXT", u'C', 20, 0, 0}});
+    const auto source = Structure(kSequenceSource, {{"NR", u'N', 10, 0, 1}, {"TXT", u'C', 20, 0, 0}});
 
     TGeneralDB db;
     if (ABeforeStatement)
@@ -260,6 +261,11 @@ TSequenceOutcome RunDataLayerSequence(const QString& AConnection, const std::fun
     Attempt(out.TypeChecks, "csv line with a text longer than its column", [&] {
         db.TABLE_InsertCSV(table, Lines(lines, {S("IDENT;NAME"), S("43;") + QString(41, QLatin1Char('x'))}));
     });
+    // A unique index takes any number of rows without a value.
+    Attempt(out.IndexChecks, "two rows without a name", [&] {
+        db.QUERY_ExecSQL(S("INSERT INTO ") + table + S(" (IDENT) VALUES (44)"));
+        db.QUERY_ExecSQL(S("INSERT INTO ") + table + S(" (IDENT) VALUES (45)"));
+    });
     db.TABLE_DeleteFrom(table, S("IDENT>=40"));
 
     // Changes to the rows.
@@ -284,6 +290,10 @@ TSequenceOutcome RunDataLayerSequence(const QString& AConnection, const std::fun
     drop.Add(S("KLASSE"));
     db.TABLE_DropFields(table, &drop);
     out.ColumnsDropped = Columns(db, table);
+    TStringList indexed;
+    indexed.Add(S("NR"));
+    db.TABLE_DropFields(kSequenceSource, &indexed);
+    out.SourceColumns = Columns(db, kSequenceSource);
     db.TABLE_DropTable(kSequenceSource);
     out.SourceGoneBeforeReopen = !db.TABLE_Exist(kSequenceSource);
     db.DBClose();
@@ -321,7 +331,8 @@ TSequenceOutcome ExpectedSequenceOutcome(TSequenceDatabase ADatabase)
     want.ColumnsPrepared = want.ColumnsCreated + QStringList{S("ANZ"), S("DATUM"), S("ZEIT"), S("NOTIZ")};
     want.ColumnsAltered = want.ColumnsPrepared + QStringList{S("KLASSE"), S("BILD")};
     want.IndexChecks = {S("object with a taken name: refused"), S("csv line with a taken name: refused"),
-                        S("value list with a taken identity: accepted"), S("update to a taken name: refused")};
+                        S("value list with a taken identity: accepted"), S("two rows without a name: accepted"),
+                        S("update to a taken name: refused")};
     // The refused object had taken 31 before its insert failed; nothing holds it.
     // SQLite keeps any value in any column (its columns have affinities, not
     // types); Access and PostgreSQL refuse what does not fit.
@@ -336,6 +347,11 @@ TSequenceOutcome ExpectedSequenceOutcome(TSequenceDatabase ADatabase)
     want.Counts = {S("c=1"), S("csv=1"), S(ADatabase == TSequenceDatabase::Access ? "C=1" : "C=0"), S("nichts=0")};
     want.LastNotes = {S("drei"), S("vier")};
     want.ColumnsDropped = want.ColumnsPrepared;
+    // A column in an index cannot be dropped in SQLite and Access (the error
+    // is swallowed, the column stays); PostgreSQL drops its index with it.
+    want.SourceColumns = {S("NR"), S("TXT")};
+    if (ADatabase == TSequenceDatabase::PostgreSQL)
+        want.SourceColumns = {S("txt")};
     want.SourceGoneBeforeReopen = true;
     want.TablesAfterReopen = {S("Messung=true"), S("Quelle=false")};
     want.Types = {S("IDENT:Integer"),   S("NAME:WideString"), S("WERT:Float"),    S("ANZ:Smallint"),

@@ -29,6 +29,7 @@ struct TSequenceOutcome {
     QStringList Counts;                 // QUERY_CountContent answers, "<value>=<n>"
     QStringList LastNotes;              // FIELD_GetLast's lines
     QStringList ColumnsDropped;         // TABLE_GetFields after TABLE_DropFields
+    QStringList SourceColumns;          // the source table's columns after dropping its indexed one
     bool SourceGoneBeforeReopen = false;  // TABLE_Exist false after TABLE_DropTable
     QStringList TablesAfterReopen;      // "<table>=<exists>" after DBClose/DBOpen
     QStringList Types;                  // the data layer's field kind of each column read back, "<column>:<kind>"
