@@ -33,6 +33,10 @@ const TSequenceTarget kTargets[] = {
      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False"},
     {"AccessACE", TSequenceDatabase::Access, "fixtures/quarex_demo_v2007.accdb",
      "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Persist Security Info=False"},
+    {"Access2003", TSequenceDatabase::Access, "fixtures/quarex_level1_v2003.mdb",
+     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False"},
+    {"Access2010", TSequenceDatabase::Access, "fixtures/quarex_clean_v2010.accdb",
+     "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Persist Security Info=False"},
 };
 
 std::string Shell(const std::string& ACommand)
