@@ -48,6 +48,20 @@ constexpr TFieldSpec kNotiz{"NOTIZ", u'M', 0, 0, 0};
 constexpr TFieldSpec kKlasse{"KLASSE", u'C', 10, 0, 0};
 constexpr TFieldSpec kBild{"BILD", u'B', 0, 0, 0};
 
+// The rows of a statement, columns joined by ";".
+QStringList ListOf(TGeneralDB& ADB, const QString& AStatement)
+{
+    TStringList list;
+    ADB.FIELD_GetList(AStatement, S(";"), &list);
+    return list.ToStringList();
+}
+
+// The bulk table's names, padded so that an index page holds few of them,
+// and the place in the name order of the row inserted i-th.
+constexpr int kSeriesRows = 150;
+QString SeriesName(int APlace) { return S("Serie %1 ").arg(APlace, 3, 10, QLatin1Char('0')) + QString(28, QLatin1Char('x')); }
+int SeriesPlace(int AInsertIndex) { return (AInsertIndex * 37) % kSeriesRows; }
+
 QStringList Columns(TGeneralDB& ADB, const QString& ATable)
 {
     TStringList list;
@@ -129,16 +143,20 @@ void PrintTo(const TSequenceOutcome& AOutcome, std::ostream* AOut)
     list("Identities", AOutcome.Identities);
     list("Counts", AOutcome.Counts);
     list("LastNotes", AOutcome.LastNotes);
+    list("Series", AOutcome.Series);
     list("ColumnsDropped", AOutcome.ColumnsDropped);
     list("SourceColumns", AOutcome.SourceColumns);
     *AOut << "\n  SourceGoneBeforeReopen: " << AOutcome.SourceGoneBeforeReopen;
     list("TablesAfterReopen", AOutcome.TablesAfterReopen);
     list("Types", AOutcome.Types);
     list("Rows", AOutcome.Rows);
-    *AOut << "\n  LastIdentAfterReopen: " << AOutcome.LastIdentAfterReopen << '\n';
+    *AOut << "\n  LastIdentAfterReopen: " << AOutcome.LastIdentAfterReopen;
+    list("SeriesAfterReopen", AOutcome.SeriesAfterReopen);
+    *AOut << '\n';
 }
 
-TSequenceOutcome RunDataLayerSequence(const QString& AConnection, const std::function<void()>& ABeforeStatement)
+TSequenceOutcome RunDataLayerSequence(const QString& AConnection,
+                                      const std::function<void(const QString&)>& ABeforeStatement)
 {
     TSequenceOutcome out;
     const QString table = kSequenceTable;
@@ -149,7 +167,9 @@ TSequenceOutcome RunDataLayerSequence(const QString& AConnection, const std::fun
 
     TGeneralDB db;
     if (ABeforeStatement)
-        db.ADOConnection()->OnTrace = [&ABeforeStatement](const TADOStatementTrace&) { ABeforeStatement(); };
+        db.ADOConnection()->OnTrace = [&ABeforeStatement](const TADOStatementTrace& ATrace) {
+            ABeforeStatement(ATrace.EngineText);
+        };
     db.DBOpen(AConnection);
 
     // Structure: create with indexes, extend, alter; a second CREATE is swallowed.
@@ -284,6 +304,21 @@ TSequenceOutcome RunDataLayerSequence(const QString& AConnection, const std::fun
     for (const char* value : {"c", "csv", "C", "nichts"})
         out.Counts << S("%1=%2").arg(S(value)).arg(db.QUERY_CountContent(table, S("NAME"), S(value)));
 
+    // Enough rows for new data pages and split index pages, numbered by the
+    // collection insert; the names go in out of their order.
+    const auto series = Structure(kSequenceSeries, {kIdent, kName, kNotiz});
+    db.TABLE_CreateTable(kSequenceSeries, series.get());
+    TCollection_BasicObjects many(S("Serie"));
+    for (int i = 0; i < kSeriesRows; ++i) {
+        auto* object = new TKUO_BasicObj(kSequenceSeries, series->Structure());
+        object->SetPropertyByName(S("NAME"), SeriesName(SeriesPlace(i)));
+        object->SetPropertyByName(S("NOTIZ"), i % 10 == 0 ? LongNote() : S("kurz %1").arg(i));
+        many.Insert(object);
+    }
+    db.QUERY_InsertObjectCollection(kSequenceSeries, &many);
+    out.Series = ListOf(db, S("SELECT COUNT(*), MIN(IDENT), MAX(IDENT), MIN(NAME), MAX(NAME) FROM ") + kSequenceSeries);
+    out.Series += ListOf(db, S("SELECT IDENT FROM ") + kSequenceSeries + S(" WHERE NAME='") + SeriesName(74) + S("'"));
+
     // Dropping columns and a table.
     TStringList drop;
     drop.Add(S("BILD"));
@@ -319,6 +354,8 @@ TSequenceOutcome RunDataLayerSequence(const QString& AConnection, const std::fun
     }
     db.QUERY_Close();
     out.LastIdentAfterReopen = db.TABLE_GetLastIdent(table, S("IDENT"));
+    out.SeriesAfterReopen = ListOf(db, S("SELECT COUNT(*), MAX(IDENT) FROM ") + kSequenceSeries + S(" WHERE NOTIZ LIKE 'Schicht%'"));
+    out.SeriesAfterReopen << QString::number(db.TABLE_GetLastIdent(kSequenceSeries, S("IDENT")));
     db.DBClose();
     return out;
 }
@@ -378,6 +415,13 @@ TSequenceOutcome ExpectedSequenceOutcome(TSequenceDatabase ADatabase)
     else
         want.Rows.prepend(withoutIdent);
     want.LastIdentAfterReopen = 30;
+    int identOf74 = 0;
+    for (int i = 0; i < kSeriesRows; ++i)
+        if (SeriesPlace(i) == 74)
+            identOf74 = i + 1;
+    want.Series = {S("150;1;150;") + SeriesName(0) + S(";") + SeriesName(149), QString::number(identOf74)};
+    // Every tenth row has the long note, the first of them identity 1.
+    want.SeriesAfterReopen = {S("15;141"), S("150")};
     if (ADatabase == TSequenceDatabase::PostgreSQL) {
         // PostgreSQL folds the unquoted names of CREATE and ALTER TABLE to
         // lower case; the layer finds them in any case.

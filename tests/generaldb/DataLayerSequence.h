@@ -28,6 +28,7 @@ struct TSequenceOutcome {
     QStringList Identities;             // identities handed out and last identities read, in order
     QStringList Counts;                 // QUERY_CountContent answers, "<value>=<n>"
     QStringList LastNotes;              // FIELD_GetLast's lines
+    QStringList Series;                 // the bulk table: count, lowest and highest identity and name; one row's identity
     QStringList ColumnsDropped;         // TABLE_GetFields after TABLE_DropFields
     QStringList SourceColumns;          // the source table's columns after dropping its indexed one
     bool SourceGoneBeforeReopen = false;  // TABLE_Exist false after TABLE_DropTable
@@ -35,22 +36,24 @@ struct TSequenceOutcome {
     QStringList Types;                  // the data layer's field kind of each column read back, "<column>:<kind>"
     QStringList Rows;                   // every row read back, ordered by identity, values in one text form
     int LastIdentAfterReopen = -1;      // TABLE_GetLastIdent after reopening
+    QStringList SeriesAfterReopen;      // the bulk table's rows with long notes, and its last identity
 
     bool operator==(const TSequenceOutcome&) const = default;
 };
 
 void PrintTo(const TSequenceOutcome& AOutcome, std::ostream* AOut);
 
-// The table the run leaves behind (filled and reopened) and the one it drops.
+// The tables the run leaves behind (filled and reopened) and the one it drops.
 inline const QString kSequenceTable = QStringLiteral("Messung");
+inline const QString kSequenceSeries = QStringLiteral("Serie");
 inline const QString kSequenceSource = QStringLiteral("Quelle");
 
 // Runs the sequence on a database that has neither table yet. Failures of the
 // layer reach the caller as exceptions (EGeneralDBError). ABeforeStatement
-// (when given) runs before every statement reaches the database, so it sees
-// what the statements before it left.
+// (when given) runs with every statement's text before the statement reaches
+// the database, so it sees what the statements before it left.
 TSequenceOutcome RunDataLayerSequence(const QString& AConnection,
-                                      const std::function<void()>& ABeforeStatement = {});
+                                      const std::function<void(const QString&)>& ABeforeStatement = {});
 
 // What every database must show, with the differences a kind of database has
 // by design spelled out (see the .cpp).

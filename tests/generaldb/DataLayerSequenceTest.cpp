@@ -70,7 +70,13 @@ TEST_P(DataLayerSequenceTest, SameResultsOnEveryDatabase)
     // statement leaves the file consistent, not only the last one.
     QStringList problems;
     int checks = 0;
-    const auto check = [&] {
+    int bulk = 0;
+    const auto check = [&](const QString& AStatement) {
+        if (AStatement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            return;  // reads change nothing
+        // Of the bulk table's many inserts every 25th is enough.
+        if (AStatement.startsWith(QLatin1String("INSERT INTO Serie")) && ++bulk % 25 != 0)
+            return;
         ++checks;
         const jet::VerifyReport report = jet::VerifyDatabase(file.string());
         for (const std::string& p : report.Problems)
@@ -80,13 +86,14 @@ TEST_P(DataLayerSequenceTest, SameResultsOnEveryDatabase)
             problems << QString::fromStdString(p);
     };
     const TSequenceOutcome outcome =
-        RunDataLayerSequence(connection, target.Database == TSequenceDatabase::Access ? std::function<void()>(check) : nullptr);
+        RunDataLayerSequence(connection, target.Database == TSequenceDatabase::Access ? std::function<void(const QString&)>(check) : nullptr);
     EXPECT_EQ(outcome, ExpectedSequenceOutcome(target.Database));
     EXPECT_EQ(problems, QStringList());
 
     if (target.Database != TSequenceDatabase::Access)
         return;
     EXPECT_GT(checks, 40);
+    EXPECT_EQ(Shell("mdb-count " + Quoted(file) + " Serie"), "150\n");
     // What the engine wrote, read by others: mdbtools and the consistency check.
     EXPECT_EQ(Shell("mdb-count " + Quoted(file) + " Messung"), std::to_string(outcome.Rows.size()) + "\n");
     const std::string exported = Shell("mdb-export -T '%Y-%m-%d %H:%M:%S' " + Quoted(file) + " Messung");
