@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -33,20 +31,6 @@ const TStoreTarget kStores[] = {
     {"AccessACE", "fixtures/quarex_demo_v2007.accdb",
      "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Persist Security Info=False"},
 };
-
-std::string Shell(const std::string& ACommand)
-{
-    std::string output;
-    FILE* pipe = popen((ACommand + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return "<popen failed>";
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
 
 class AnalyserStoreDatabasesTest : public ::testing::TestWithParam<TStoreTarget> {};
 
@@ -71,13 +55,13 @@ TEST_P(AnalyserStoreDatabasesTest, OpenAndReportKeepTheirTablesAndRows)
         return;
     // What the engine wrote, read by others: mdbtools and the consistency check.
     const std::string file = "'" + store.string() + "'";
-    EXPECT_EQ(Shell("mdb-count " + file + " _Datenbank"), "2\n");
-    EXPECT_EQ(Shell("mdb-count " + file + " Objektarten"), std::to_string(outcome.ReportRows.size()) + "\n");
-    EXPECT_EQ(Shell("mdb-count " + file + " Ergebnis"), "0\n");
-    const std::string exported = Shell("mdb-export " + file + " _Datenbank");
+    EXPECT_EQ(testsupport::ShellOutput("mdb-count " + file + " _Datenbank"), "2\n");
+    EXPECT_EQ(testsupport::ShellOutput("mdb-count " + file + " Objektarten"), std::to_string(outcome.ReportRows.size()) + "\n");
+    EXPECT_EQ(testsupport::ShellOutput("mdb-count " + file + " Ergebnis"), "0\n");
+    const std::string exported = testsupport::ShellOutput("mdb-export " + file + " _Datenbank");
     EXPECT_EQ(exported, "IDENT,DBConnect,SVZTable,DBOwner,DBName\n2,\"zwei.mdb\",,,\"Zwei\"\n1,\"eins.mdb\",,,\"Eins\"\n");
     // mdbtools prints indexes only in the form of other databases.
-    const std::string schema = Shell("mdb-schema --indexes " + file + " mysql");
+    const std::string schema = testsupport::ShellOutput("mdb-schema --indexes " + file + " mysql");
     for (const char* index : {"ALTER TABLE `_Datenbank` ADD INDEX `_Datenbank_I1` (`IDENT`);",
                               "ALTER TABLE `Ergebnis` ADD INDEX `Ergebnis_I1` (`IDENT`);",
                               "ALTER TABLE `Objektarten` ADD INDEX `Objektarten_I1` (`gen_desc`);"})

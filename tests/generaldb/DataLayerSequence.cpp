@@ -1,4 +1,5 @@
 #include "generaldb/DataLayerSequence.h"
+#include "generaldb/TableStructureSpec.h"
 
 #include "common/StringList.h"
 #include "generaldb/GeneralDB.h"
@@ -18,22 +19,6 @@ namespace gdbtest {
 namespace {
 
 QString S(const char* AText) { return QString::fromUtf8(AText); }
-
-struct TFieldSpec {
-    const char* Name;
-    char16_t Type;
-    int Size;
-    int Decimals;
-    int Opt;
-};
-
-std::unique_ptr<TDBO_TableStructure> Structure(const QString& AName, std::initializer_list<TFieldSpec> AFields)
-{
-    auto entries = new TDBO_TableStructureEntries;
-    for (const TFieldSpec& f : AFields)
-        entries->Insert(TDBO_TableStructureField::CreateSimple(S(f.Name), QChar(f.Type), f.Size, f.Decimals, f.Opt));
-    return std::make_unique<TDBO_TableStructure>(AName, AName, 0, 1, 0, QString(), entries);
-}
 
 // The measurement table as it first is (identity with an index, a name with a
 // unique index, a real), as it grows (a small integer, a date, a time stamp,

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 using namespace gdbtest;
@@ -38,20 +36,6 @@ const TSequenceTarget kTargets[] = {
     {"Access2010", TSequenceDatabase::Access, "fixtures/quarex_clean_v2010.accdb",
      "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Persist Security Info=False"},
 };
-
-std::string Shell(const std::string& ACommand)
-{
-    std::string output;
-    FILE* pipe = popen((ACommand + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return "<popen failed>";
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
 
 std::string Quoted(const fs::path& AFile) { return "'" + AFile.string() + "'"; }
 
@@ -93,18 +77,18 @@ TEST_P(DataLayerSequenceTest, SameResultsOnEveryDatabase)
     if (target.Database != TSequenceDatabase::Access)
         return;
     EXPECT_GT(checks, 40);
-    EXPECT_EQ(Shell("mdb-count " + Quoted(file) + " Serie"), "150\n");
+    EXPECT_EQ(testsupport::ShellOutput("mdb-count " + Quoted(file) + " Serie"), "150\n");
     // What the engine wrote, read by others: mdbtools and the consistency check.
-    EXPECT_EQ(Shell("mdb-count " + Quoted(file) + " Messung"), std::to_string(outcome.Rows.size()) + "\n");
-    const std::string exported = Shell("mdb-export -T '%Y-%m-%d %H:%M:%S' " + Quoted(file) + " Messung");
+    EXPECT_EQ(testsupport::ShellOutput("mdb-count " + Quoted(file) + " Messung"), std::to_string(outcome.Rows.size()) + "\n");
+    const std::string exported = testsupport::ShellOutput("mdb-export -T '%Y-%m-%d %H:%M:%S' " + Quoted(file) + " Messung");
     EXPECT_EQ(exported.substr(0, exported.find('\n')), "IDENT,NAME,WERT,ANZ,DATUM,ZEIT,NOTIZ");
     for (const char* piece : {"1,\"c\",1.25,3,\"2015-02-01 00:00:00\",\"2015-02-01 13:05:09\",\"Schicht Ton; Schicht",
                               "11,\"Grün\",0,0,\"2016-03-05 12:30:00\",,\n", "\"Zeile 1\nZeile 2\"", "\n30,\"kopie\",,,,,\n"})
         EXPECT_NE(exported.find(piece), std::string::npos) << piece << "\n" << exported;
-    EXPECT_NE(Shell("mdb-tables -1 " + Quoted(file)).find("Messung\n"), std::string::npos);
-    EXPECT_EQ(Shell("mdb-tables -1 " + Quoted(file)).find("Quelle\n"), std::string::npos);
+    EXPECT_NE(testsupport::ShellOutput("mdb-tables -1 " + Quoted(file)).find("Messung\n"), std::string::npos);
+    EXPECT_EQ(testsupport::ShellOutput("mdb-tables -1 " + Quoted(file)).find("Quelle\n"), std::string::npos);
     // mdbtools prints indexes only in the form of other databases.
-    const std::string schema = Shell("mdb-schema --indexes -T Messung " + Quoted(file) + " mysql");
+    const std::string schema = testsupport::ShellOutput("mdb-schema --indexes -T Messung " + Quoted(file) + " mysql");
     for (const char* index : {"ADD INDEX `Messung_I1` (`IDENT`);", "ADD UNIQUE INDEX `Messung_I2` (`NAME`);"})
         EXPECT_NE(schema.find(index), std::string::npos) << index << "\n" << schema;
     const testsupport::TRun verify = testsupport::RunCli({QStringLiteral("verify"), QString::fromStdString(file.string())});
