@@ -65,15 +65,7 @@ IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& fo
     uint32_t start = l.EntriesOffset;
     const uint32_t minimum = l.RowPointerSize + (result.Leaf ? 0 : l.ChildPointerSize);
     result.Entries.reserve((end - start) / minimum);
-    for (uint32_t pos = l.EntriesOffset + 1; pos <= end; ++pos) {
-        uint32_t bit = pos - l.EntriesOffset;
-        if (pos < end && bit % 8 == 0 && page[l.BitmaskOffset + bit / 8] == 0) {
-            pos += 7;  // no entry ends in these eight bytes
-            if (pos >= end) pos = end - 1;
-            continue;
-        }
-        bool boundary = pos == end || ((page[l.BitmaskOffset + bit / 8] >> (bit % 8)) & 1);
-        if (!boundary) continue;
+    auto entryEndingAt = [&](uint32_t pos) {
         const uint32_t shared = result.Entries.empty() ? 0 : result.PrefixLength;
         if (shared > 0 && shared > result.Entries.front().size())
             Damaged(file, table, number, "prefix longer than the first entry");
@@ -83,7 +75,18 @@ IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& fo
         if (entry.size() < minimum) Damaged(file, table, number, "entry shorter than its pointers");
         result.Entries.push_back(std::move(entry));
         start = pos;
+    };
+    // Bit i of the mask set: an entry ends i bytes after the first one starts
+    // (bits from 1 to the used length; the last entry ends there anyway).
+    const uint32_t span = end - l.EntriesOffset;
+    for (uint32_t byte = 0; byte * 8 < span; ++byte) {
+        for (uint32_t bits = page[l.BitmaskOffset + byte]; bits != 0; bits &= bits - 1) {
+            const uint32_t bit = byte * 8 + uint32_t(__builtin_ctz(bits));
+            if (bit >= span) break;
+            if (bit > 0) entryEndingAt(l.EntriesOffset + bit);
+        }
     }
+    if (span > 0) entryEndingAt(end);
     return result;
 }
 
