@@ -128,6 +128,8 @@ std::vector<uint8_t> LongValueBytes(const ColumnDef& column, const Value& value,
     if (column.Type() == ColumnType::Memo)
         return Utf8ToUcs2(value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString(), file, table,
                           column.Name);
+    // Only binary data has bytes of its own; anything else would be stored empty.
+    if (value.GetKind() != Value::Kind::Binary) Refuse("value is no binary data", file, table, column.Name);
     return value.AsBytes();
 }
 
