@@ -8,6 +8,7 @@
 // transaction. Making the copy and the table is not timed; COMMIT is.
 #include "jet/SqlBridge.h"
 
+#include "BenchSql.h"
 #include "LargeFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -29,14 +30,7 @@ long Rows() {
     return env && *env ? std::atol(env) : 100000;
 }
 
-void Exec(sqlite3* db, const std::string& sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : "error";
-        sqlite3_free(message);
-        throw std::runtime_error(sql + ": " + text);
-    }
-}
+using bench::Exec;
 
 long long CountRows(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
