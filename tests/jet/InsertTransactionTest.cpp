@@ -5,6 +5,7 @@
 // BEGIN / COMMIT / ROLLBACK spanning statements, and statements that would
 // only live in SQLite's own catalogue refused.
 #include "jet/Database.h"
+#include "jet/LockFile.h"
 #include "jet/SqlBridge.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
@@ -185,8 +186,7 @@ TEST(InsertTransactionTest, LockFileOfAWriterThatDiedIsTakenOver) {
     for (const char* source : Files) {
         SCOPED_TRACE(source);
         Demo demo(source);
-        const std::string name = demo.File.string();
-        const fs::path lock = name.substr(0, name.rfind('.')) + (name.ends_with(".accdb") ? ".laccdb" : ".ldb");
+        const fs::path lock = jet::LockFilePath(demo.File.string());
         const std::vector<uint8_t> before = Bytes(demo.File);
         int ready[2];
         ASSERT_EQ(0, ::pipe(ready));
