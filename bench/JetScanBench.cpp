@@ -8,6 +8,7 @@
 // folder once per run, where the copy is made as well.
 #include "jet/SqlBridge.h"
 
+#include "BenchSql.h"
 #include "LargeFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -81,14 +82,7 @@ struct Attached {
     }
 };
 
-void Exec(sqlite3* db, const std::string& sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : "error";
-        sqlite3_free(message);
-        throw std::runtime_error(sql + ": " + text);
-    }
-}
+using bench::Exec;
 
 // The table and the object register copied into an SQLite file through the
 // bridge, once per run: the same rows for SQLite to count.

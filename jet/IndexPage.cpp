@@ -64,21 +64,29 @@ IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& fo
     uint32_t end = format.PageSize - freeSpace;
     uint32_t start = l.EntriesOffset;
     const uint32_t minimum = l.RowPointerSize + (result.Leaf ? 0 : l.ChildPointerSize);
-    for (uint32_t pos = l.EntriesOffset + 1; pos <= end; ++pos) {
-        uint32_t bit = pos - l.EntriesOffset;
-        bool boundary = pos == end || ((page[l.BitmaskOffset + bit / 8] >> (bit % 8)) & 1);
-        if (!boundary) continue;
-        std::vector<uint8_t> entry;
-        if (!result.Entries.empty()) {
-            const auto& first = result.Entries.front();
-            if (result.PrefixLength > first.size()) Damaged(file, table, number, "prefix longer than the first entry");
-            entry.assign(first.begin(), first.begin() + result.PrefixLength);
-        }
-        entry.insert(entry.end(), page + start, page + pos);
+    result.Entries.reserve((end - start) / minimum);
+    auto entryEndingAt = [&](uint32_t pos) {
+        const uint32_t shared = result.Entries.empty() ? 0 : result.PrefixLength;
+        if (shared > 0 && shared > result.Entries.front().size())
+            Damaged(file, table, number, "prefix longer than the first entry");
+        std::vector<uint8_t> entry(shared + (pos - start));
+        if (shared > 0) std::memcpy(entry.data(), result.Entries.front().data(), shared);
+        std::memcpy(entry.data() + shared, page + start, pos - start);
         if (entry.size() < minimum) Damaged(file, table, number, "entry shorter than its pointers");
         result.Entries.push_back(std::move(entry));
         start = pos;
+    };
+    // Bit i of the mask set: an entry ends i bytes after the first one starts
+    // (bits from 1 to the used length; the last entry ends there anyway).
+    const uint32_t span = end - l.EntriesOffset;
+    for (uint32_t byte = 0; byte * 8 < span; ++byte) {
+        for (uint32_t bits = page[l.BitmaskOffset + byte]; bits != 0; bits &= bits - 1) {
+            const uint32_t bit = byte * 8 + uint32_t(__builtin_ctz(bits));
+            if (bit >= span) break;
+            if (bit > 0) entryEndingAt(l.EntriesOffset + bit);
+        }
     }
+    if (span > 0) entryEndingAt(end);
     return result;
 }
 
@@ -102,20 +110,27 @@ uint32_t CommonPrefixLength(const std::vector<std::vector<uint8_t>>& entries) {
     return EffectivePrefixLength(probe);
 }
 
-bool IndexPageFits(const IndexPage& index, const Format& format) {
-    const IndexPageFormat& l = IndexPageFormatFor(format);
-    const uint32_t prefix = EffectivePrefixLength(index);
+namespace {
+
+// Bytes the entries take written with that prefix, from the page's start.
+size_t EncodedEnd(const IndexPage& index, const IndexPageFormat& l, uint32_t prefix) {
     size_t pos = l.EntriesOffset;
     for (size_t i = 0; i < index.Entries.size(); ++i) pos += index.Entries[i].size() - (i == 0 ? 0 : prefix);
-    return pos <= format.PageSize;
+    return pos;
+}
+
+}  // namespace
+
+bool IndexPageFits(const IndexPage& index, const Format& format) {
+    return EncodedEnd(index, IndexPageFormatFor(format), EffectivePrefixLength(index)) <= format.PageSize;
 }
 
 void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format, const std::string& file,
                      const std::string& table) {
     const IndexPageFormat& l = IndexPageFormatFor(format);
-    if (!IndexPageFits(index, format))
-        throw JetError("index page full; nothing was changed", ErrorContext{file, table, {}, int64_t(index.Number)});
     const uint32_t prefix = EffectivePrefixLength(index);
+    if (EncodedEnd(index, l, prefix) > format.PageSize)
+        throw JetError("index page full; nothing was changed", ErrorContext{file, table, {}, int64_t(index.Number)});
     std::memset(page + l.BitmaskOffset, 0, format.PageSize - l.BitmaskOffset);
     uint32_t pos = l.EntriesOffset;
     for (size_t i = 0; i < index.Entries.size(); ++i) {

@@ -97,8 +97,13 @@ TreePath Descend(WriteTransaction& tx, const IndexDef& index, const Entry& entry
                                         page.Entries.begin()));
             return path;
         }
+        // The first child whose last entry (key + row, the child page left out) is not below `entry`.
+        auto below = [&](const Entry& e) {
+            return std::lexicographical_compare(e.begin(), e.end() - long(layout.ChildPointerSize), entry.begin(),
+                                                entry.end());
+        };
         size_t slot = 0;
-        while (slot < page.Entries.size() && page.KeyAndRow(slot, layout) < entry) ++slot;
+        while (slot < page.Entries.size() && below(page.Entries[slot])) ++slot;
         if (slot == page.Entries.size() && !page.Tail) {
             if (page.Entries.empty())
                 throw JetError("damaged index '" + index.Name + "': intermediate page without children",
@@ -562,7 +567,7 @@ void ForEachRowWithKey(WriteTransaction& tx, const TableDef& table, const IndexD
     Entry lowest = key;
     lowest.insert(lowest.end(), layout.RowPointerSize, 0);
     TreePath path = Descend(tx, index, lowest, table.Name);
-    IndexPage leaf = path.Pages.back();
+    IndexPage leaf = std::move(path.Pages.back());
     size_t slot = path.Slots.back();
     std::set<uint32_t> seen;
     while (seen.insert(leaf.Number).second) {

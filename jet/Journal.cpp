@@ -8,6 +8,7 @@
 
 #include "jet/Bytes.h"
 #include "jet/JetError.h"
+#include "jet/LockFile.h"
 #include "jet/PageChannel.h"
 
 #include <cerrno>
@@ -103,11 +104,6 @@ bool ReadJournal(const std::string& databasePath, const std::string& path, std::
     return true;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 std::string WithExtension(const std::string& path, const std::string& extension) {
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
@@ -122,7 +118,7 @@ std::string JournalPath(const std::string& databasePath) { return databasePath +
 void CheckWritable(const std::string& databasePath) {
     for (const char* extension : {".ldb", ".laccdb"}) {
         std::string lock = WithExtension(databasePath, extension);
-        if (Exists(lock))
+        if (LockFileInUse(lock))
             Fail(databasePath, "the database is open in another program (lock file " + lock +
                                    " exists); close it there first; the file was not changed");
     }

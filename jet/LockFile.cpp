@@ -4,9 +4,11 @@
 #include "jet/JetError.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace jet {
@@ -14,7 +16,9 @@ namespace jet {
 namespace {
 
 constexpr size_t NameField = 32;            // computer name, then user name
+constexpr size_t EntrySize = 2 * NameField;
 constexpr char DefaultUser[] = "Admin";     // the user of a database without workgroup security
+constexpr int Attempts = 5;                 // a lock file removed or replaced while we looked: look again
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     if (text.size() < tail.size()) return false;
@@ -24,6 +28,74 @@ bool EndsWith(const std::string& text, const std::string& tail) {
         if (c != tail[i]) return false;
     }
     return true;
+}
+
+// This computer's entry, as Access writes its own.
+std::array<char, EntrySize> OwnEntry() {
+    std::array<char, EntrySize> entry{};
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "localhost");
+    std::memcpy(entry.data(), host, std::min(std::strlen(host), NameField - 1));
+    std::memcpy(entry.data() + NameField, DefaultUser, sizeof DefaultUser - 1);
+    return entry;
+}
+
+// A record lock over the whole file. It belongs to the open file, not to the
+// process, so a second session of this process sees it too; the system drops
+// it when its holder ends, however it ends.
+struct flock WholeFile() {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+// Whether the file holds exactly this computer's entry: a lock file this engine wrote here.
+bool HoldsOwnEntry(int fd) {
+    char bytes[EntrySize + 1];
+    ssize_t n;
+    do n = ::pread(fd, bytes, sizeof bytes, 0);
+    while (n < 0 && errno == EINTR);
+    const auto own = OwnEntry();
+    return n == ssize_t(EntrySize) && std::memcmp(bytes, own.data(), EntrySize) == 0;
+}
+
+bool WriteEntry(int fd) {
+    if (::ftruncate(fd, 0) != 0) return false;
+    const auto entry = OwnEntry();
+    size_t done = 0;
+    while (done < entry.size()) {
+        const ssize_t n = ::pwrite(fd, entry.data() + done, entry.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Whether the open file is still the one at path (not removed or replaced meanwhile).
+bool StillAt(int fd, const std::string& path) {
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// The lock file could not be made or written: what is left of it is removed.
+[[noreturn]] void CannotWrite(const std::string& databasePath, const std::string& path, int fd, const char* what) {
+    const int error = errno;
+    if (fd >= 0) {
+        ::unlink(path.c_str());
+        ::close(fd);
+    }
+    throw JetError(std::string("cannot ") + what + " the lock file " + path + ": " + std::strerror(error) +
+                       "; the file was not changed",
+                   ErrorContext{databasePath, {}, {}, -1});
+}
+
+[[noreturn]] void OpenElsewhere(const std::string& databasePath, const std::string& path) {
+    throw JetError("the database is open in another program (lock file " + path +
+                       " exists); close it there first; the file was not changed",
+                   ErrorContext{databasePath, {}, {}, -1});
 }
 
 }  // namespace
@@ -37,35 +109,61 @@ std::string LockFilePath(const std::string& databasePath) {
     return stem + (EndsWith(databasePath, ".accdb") ? ".laccdb" : ".ldb");
 }
 
-std::unique_ptr<LockFile> LockFile::Acquire(const std::string& databasePath) {
-    const std::string path = LockFilePath(databasePath);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EEXIST)
-            throw JetError("the database is open in another program (lock file " + path +
-                               " exists); close it there first; the file was not changed",
-                           ErrorContext{databasePath, {}, {}, -1});
-        throw JetError("cannot create the lock file " + path + ": " + std::strerror(error) + "; the file was not changed",
-                       ErrorContext{databasePath, {}, {}, -1});
-    }
-    std::unique_ptr<LockFile> lock(new LockFile(path));
-    char entry[2 * NameField] = {};
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "localhost");
-    std::memcpy(entry, host, std::min(std::strlen(host), NameField - 1));
-    std::memcpy(entry + NameField, DefaultUser, sizeof DefaultUser - 1);
-    size_t done = 0;
-    while (done < sizeof entry) {
-        const ssize_t n = ::write(fd, entry + done, sizeof entry - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
+bool LockFileInUse(const std::string& lockPath) {
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT;  // a link or an unreadable file counts as in use
+    bool inUse = true;
+    if (HoldsOwnEntry(fd)) {
+        struct flock lock = WholeFile();
+        inUse = ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
     }
     ::close(fd);
-    return lock;
+    return inUse;
 }
 
-LockFile::~LockFile() { ::unlink(FPath.c_str()); }
+std::unique_ptr<LockFile> LockFile::Acquire(const std::string& databasePath) {
+    const std::string path = LockFilePath(databasePath);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            // Locked before the entry is written, so nobody takes a new lock
+            // file for one left behind. One that looks at it may hold the lock
+            // for a moment: wait for it. Without record locks (some network
+            // file systems) the file still tells Access users; only a crash's
+            // leftover cannot be recognised then.
+            struct flock lock = WholeFile();
+            while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0 && errno == EINTR) {
+            }
+            if (!WriteEntry(fd)) CannotWrite(databasePath, path, fd, "write");
+            return std::unique_ptr<LockFile>(new LockFile(path, fd));
+        }
+        if (errno != EEXIST) CannotWrite(databasePath, path, -1, "create");
+        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;
+            OpenElsewhere(databasePath, path);
+        }
+        struct flock lock = WholeFile();
+        const bool locked = ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+        if (locked && !StillAt(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        if (!locked || !HoldsOwnEntry(fd)) {
+            ::close(fd);
+            OpenElsewhere(databasePath, path);
+        }
+        // Written by this engine here, and its holder is gone (a crash): taken over.
+        if (!WriteEntry(fd)) CannotWrite(databasePath, path, fd, "write");
+        return std::unique_ptr<LockFile>(new LockFile(path, fd));
+    }
+    OpenElsewhere(databasePath, path);
+}
+
+LockFile::~LockFile() {
+    // Removed while still locked: nobody takes it over in between.
+    ::unlink(FPath.c_str());
+    ::close(FDescriptor);
+}
 
 }  // namespace jet

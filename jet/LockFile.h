@@ -1,8 +1,9 @@
 // Access's lock file beside a database (".ldb" beside an .mdb, ".laccdb"
 // beside an .accdb) while this engine writes: Access users on a shared folder
 // see the file in use, as when another Access has it open. Owns the lock file
-// it created and removes it when released; a lock file that was there before
-// (another program has the database open) is never touched and refuses the lock.
+// it holds and removes it when released. While held, the file also carries a
+// record lock, so a lock file this engine wrote whose holder died (a crash) is
+// recognised and taken over; any other lock file refuses the lock, untouched.
 // Format: one 64-byte entry per user, the computer name and the user name
 // ("Admin" without workgroup security), each 32 bytes padded with zeros.
 #pragma once
@@ -16,10 +17,15 @@ namespace jet {
 // extension by the database's: .laccdb for .accdb, .ldb otherwise).
 std::string LockFilePath(const std::string& databasePath);
 
+// Whether a lock file keeps writers out: false when there is none, or when it
+// is one this engine wrote on this computer and nobody holds it any more.
+bool LockFileInUse(const std::string& lockPath);
+
 class LockFile {
 public:
-    // Creates the lock file with this computer's entry. Throws JetError when a
-    // lock file exists already (the database is open elsewhere) or cannot be made.
+    // Creates the lock file with this computer's entry, or takes over one this
+    // engine left behind (LockFileInUse false). Throws JetError when another
+    // lock file exists (the database is open elsewhere) or none can be made.
     static std::unique_ptr<LockFile> Acquire(const std::string& databasePath);
     // Removes the lock file.
     ~LockFile();
@@ -29,8 +35,9 @@ public:
     const std::string& Path() const { return FPath; }
 
 private:
-    explicit LockFile(std::string path) : FPath(std::move(path)) {}
+    LockFile(std::string path, int fd) : FPath(std::move(path)), FDescriptor(fd) {}
     std::string FPath;
+    int FDescriptor;  // open on the lock file, holding the record lock while the file is ours
 };
 
 }  // namespace jet

@@ -145,6 +145,9 @@ void SetUsageMapBit(WriteTransaction& tx, uint32_t pointer, uint32_t page, bool 
     const MapRow row = LocateRow(pageOf, tx.PageCount(), f, pointer, where);
     const uint8_t* data = tx.Page(row.Page) + row.Start;
     const uint32_t perPage = (f.PageSize - f.UsageMapPageHeader) * 8;
+    // The database's map of free pages also lists pages behind the end of the
+    // file (Access marks the rest of its window free): those bits are kept.
+    const uint32_t bitLimit = pointer == f.FreePagesMapPointer ? UINT32_MAX : tx.PageCount();
 
     if (data[0] == uint8_t(UsageMap::Kind::Inline)) {
         if (row.Size < InlineHeader) throw JetError("damaged usage map: inline map too short", where);
@@ -159,7 +162,7 @@ void SetUsageMapBit(WriteTransaction& tx, uint32_t pointer, uint32_t page, bool 
         }
         if (!set) return;
         std::vector<uint32_t> pages;
-        AddBits(pages, data + InlineHeader, row.Size - InlineHeader, start, tx.PageCount(), where);
+        AddBits(pages, data + InlineHeader, row.Size - InlineHeader, start, bitLimit, where);
         pages.push_back(page);
         std::sort(pages.begin(), pages.end());
         const uint32_t newStart = pages.front() - pages.front() % InlineAlignment;
@@ -175,12 +178,17 @@ void SetUsageMapBit(WriteTransaction& tx, uint32_t pointer, uint32_t page, bool 
         const uint32_t entries = (row.Size - 1) / 4;
         if (pages.back() / perPage >= entries)
             throw JetError("usage map cannot cover page " + std::to_string(page) + "; nothing was changed", where);
+        // The map pages are taken first: taking a page clears its bit in the
+        // database's map of free pages, which may be this very map, so its
+        // bits are read again afterwards.
         std::vector<uint32_t> mapPages(entries, 0);
-        for (uint32_t p : pages) {
-            uint32_t& mapPage = mapPages[p / perPage];
-            if (mapPage == 0) mapPage = NewMapPage(tx);
-            SetBitIn(tx.Modify(mapPage) + f.UsageMapPageHeader, p % perPage, true);
-        }
+        for (uint32_t p : pages)
+            if (mapPages[p / perPage] == 0) mapPages[p / perPage] = NewMapPage(tx);
+        const uint8_t* now = tx.Page(row.Page) + row.Start;
+        pages.clear();
+        AddBits(pages, now + InlineHeader, row.Size - InlineHeader, ReadU32(now + 1), bitLimit, where);
+        pages.push_back(page);
+        for (uint32_t p : pages) SetBitIn(tx.Modify(mapPages[p / perPage]) + f.UsageMapPageHeader, p % perPage, true);
         out = tx.Modify(row.Page) + row.Start;
         std::memset(out, 0, row.Size);
         out[0] = uint8_t(UsageMap::Kind::Reference);

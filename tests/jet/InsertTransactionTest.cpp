@@ -5,6 +5,7 @@
 // BEGIN / COMMIT / ROLLBACK spanning statements, and statements that would
 // only live in SQLite's own catalogue refused.
 #include "jet/Database.h"
+#include "jet/LockFile.h"
 #include "jet/SqlBridge.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
@@ -12,9 +13,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace writetest;
@@ -171,6 +176,89 @@ TEST(InsertTransactionTest, StatementsOnlySQLiteCouldKeepAreRefused) {
     }
     EXPECT_EQ("0", session.Values("select count(*) from sqlite_temp_master"));
     EXPECT_TRUE(original == Bytes(demo.File));
+}
+
+// A writer that dies while its changes are pending (SIGKILL: no clean-up at
+// all) leaves its lock file behind; nobody holds it any more, so the next
+// writer takes it over. While the writer lives, its lock file refuses; a lock
+// file this engine did not write here refuses even when nobody holds it.
+TEST(InsertTransactionTest, LockFileOfAWriterThatDiedIsTakenOver) {
+    for (const char* source : Files) {
+        SCOPED_TRACE(source);
+        Demo demo(source);
+        const fs::path lock = jet::LockFilePath(demo.File.string());
+        const std::vector<uint8_t> before = Bytes(demo.File);
+        int ready[2];
+        ASSERT_EQ(0, ::pipe(ready));
+        const pid_t writer = ::fork();
+        ASSERT_NE(-1, writer);
+        if (writer == 0) {
+            ::close(ready[0]);
+            Session session(demo.File);
+            const bool pending = session.Execute("BEGIN").empty() &&
+                                 session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('TOT')").empty();
+            const char state = pending ? 'w' : 'e';
+            if (::write(ready[1], &state, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char state = 0;
+        ASSERT_EQ(1, ::read(ready[0], &state, 1));
+        ::close(ready[0]);
+        ASSERT_EQ('w', state) << "the writer could not start its change";
+        ASSERT_TRUE(fs::exists(lock));
+        {
+            Session session(demo.File);
+            EXPECT_NE(std::string::npos,
+                      session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('L1')").find("lock file"));
+        }
+        ASSERT_EQ(0, ::kill(writer, SIGKILL));
+        int status = 0;
+        ASSERT_EQ(writer, ::waitpid(writer, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(fs::exists(lock)) << "the killed writer removed its lock file";
+        EXPECT_TRUE(before == Bytes(demo.File));
+        const std::vector<uint8_t> leftOver = Bytes(lock);
+        {
+            Session session(demo.File);
+            ASSERT_EQ("", session.Execute("BEGIN"));
+            ASSERT_EQ("", session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('L2')"));
+            EXPECT_TRUE(leftOver == Bytes(lock)) << "taken over with the same entry";
+            ASSERT_EQ("", session.Execute("COMMIT"));
+            EXPECT_FALSE(fs::exists(lock));
+        }
+        EXPECT_EQ("", Problems(demo.File));
+        const std::string exported = Export(demo.File, "quarex_sys_loctypes");
+        EXPECT_NE(std::string::npos, exported.find("\"L2\"")) << exported;
+        EXPECT_EQ(std::string::npos, exported.find("\"TOT\"")) << exported;
+
+        // Lock files nobody holds that this engine did not write here.
+        std::vector<uint8_t> otherComputer = leftOver;
+        std::fill(otherComputer.begin(), otherComputer.begin() + 32, 0);
+        std::copy_n("BUERO-PC7", 9, otherComputer.begin());
+        std::vector<uint8_t> otherUser = leftOver;
+        std::copy_n("Gast", 5, otherUser.begin() + 32);
+        const std::vector<uint8_t> twoUsers = [&] {
+            std::vector<uint8_t> both = leftOver;
+            both.insert(both.end(), otherComputer.begin(), otherComputer.end());
+            return both;
+        }();
+        for (const auto& [what, content] : std::vector<std::pair<std::string, std::vector<uint8_t>>>{
+                 {"another computer", otherComputer}, {"another user", otherUser}, {"two users", twoUsers}, {"empty", {}}}) {
+            SCOPED_TRACE(what);
+            {
+                std::ofstream out(lock, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+            }
+            const std::vector<uint8_t> unchanged = Bytes(demo.File);
+            Session session(demo.File);
+            EXPECT_NE(std::string::npos,
+                      session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('L3')").find("lock file"));
+            EXPECT_TRUE(content == Bytes(lock));
+            EXPECT_TRUE(unchanged == Bytes(demo.File));
+        }
+        fs::remove(lock);
+    }
 }
 
 // While changes are pending the engine holds Access's lock file in Access's

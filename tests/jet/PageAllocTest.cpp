@@ -4,6 +4,7 @@
 // deleted, deleted rows' space reused, rows stored before a column existed.
 // After each step the consistency checker, the page bookkeeping check and
 // mdbtools read the file.
+#include "jet/Bytes.h"
 #include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/PageAllocator.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -42,6 +44,28 @@ std::string LongText(size_t length, char seed) {
     size_t cut = length;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return text.substr(0, cut);
+}
+
+// Leaves the database's map of free pages as Access leaves it in a large file:
+// its window starts behind every page of the file, and the pages of the window
+// (all behind the end of the file) are marked free. Returns the window's first
+// page and its number of pages.
+std::pair<uint32_t, uint32_t> MoveFreePageWindowBehindTheFile(const fs::path& file) {
+    auto db = jet::Database::Open(file.string(), false);
+    const jet::Format& f = db->GetFormat();
+    jet::WriteTransaction tx(*db);
+    // Bare pages up to a whole bitmap byte, so the window starts at the end
+    // of the file and the next page added is one the window lists free.
+    while (tx.PageCount() % 8) jet::AllocatePage(tx);
+    const uint32_t start = tx.PageCount();
+    uint8_t* page = tx.Modify(f.FreePagesMapPointer >> 8);
+    EXPECT_EQ(0u, f.FreePagesMapPointer & 0xFF) << "the map is the page's first row";
+    const uint32_t at = jet::ReadU16(page + f.DataRowTableOffset) & f.RowOffsetMask;
+    EXPECT_EQ(0, page[at]) << "an inline map";
+    jet::WriteU32(page + at + 1, start);
+    std::memset(page + at + 5, 0xFF, f.PageSize - at - 5);
+    tx.Commit();
+    return {start, (f.PageSize - at - 5) * 8};
 }
 
 }  // namespace
@@ -371,4 +395,47 @@ TEST(PageAllocTest, NoPageIsAddedWhenTheFreePageMapIsNotUnderstood) {
     // Changes that need no new page still work.
     EXPECT_EQ("", session.Execute("update Table1 set C = 7"));
     EXPECT_EQ("", Problems(file));
+}
+
+TEST(PageAllocTest, PagesFreedBelowTheFreePageMapsWindowAreListedFree) {
+    // The large shared file's map of free pages looks like this; DROP INDEX
+    // failed there with "damaged usage map: page 19087 outside the file".
+    for (const char* name : DemoFiles) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir dir;
+        fs::path file = dir.Copy(testsupport::SharedFile(name));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("CREATE INDEX QUAREXGUID ON quarex_loc_s3sndreg (QUAREXGUID)"));
+        }
+        uint32_t indexRoot = 0;
+        {
+            auto db = jet::Database::Open(file.string(), true);
+            indexRoot = db->Table("quarex_loc_s3sndreg")->FindIndex("QUAREXGUID")->FirstPage;
+        }
+        const auto [window, width] = MoveFreePageWindowBehindTheFile(file);
+        ASSERT_LT(indexRoot, window);
+        const std::string rows = Export(file, "quarex_loc_S3SNDREG");
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("DROP INDEX QUAREXGUID ON quarex_loc_s3sndreg"));
+        }
+        EXPECT_EQ("", Problems(file));
+        EXPECT_EQ(rows, Export(file, "quarex_loc_S3SNDREG"));
+        auto db = jet::Database::Open(file.string(), true);
+        EXPECT_EQ(nullptr, db->Table("quarex_loc_s3sndreg")->FindIndex("QUAREXGUID"));
+        const jet::Format& f = db->GetFormat();
+        const jet::UsageMap free = jet::UsageMap::Read(db->Channel(), f, f.FreePagesMapPointer, {}, true);
+        // Too wide for one window now: the map lists its pages on map pages.
+        EXPECT_EQ(jet::UsageMap::Kind::Reference, free.MapKind());
+        const std::set<uint32_t> listed(free.Pages().begin(), free.Pages().end());
+        EXPECT_TRUE(listed.count(indexRoot)) << indexRoot;
+        const uint32_t pages = PageCount(file);
+        // The window's pages behind the end of the file stay free; the page
+        // added for the map (the window's first) is not listed free.
+        ASSERT_LT(window, pages);
+        for (uint32_t page = pages; page < window + width; ++page)
+            EXPECT_TRUE(listed.count(page)) << page;
+        for (uint32_t page = window; page < pages; ++page) EXPECT_FALSE(listed.count(page)) << page;
+    }
 }

@@ -75,7 +75,12 @@ public:
         jet::AttachOptions options;
         options.readOnly = readOnly;
         options.fileOnly = true;  // as the access layer attaches
-        FSession = jet::SqlSession::Attach(FDb, file.string(), options);
+        try {
+            FSession = jet::SqlSession::Attach(FDb, file.string(), options);
+        } catch (...) {
+            sqlite3_close(FDb);  // no destructor runs for a constructor that throws
+            throw;
+        }
     }
     ~Session() {
         FSession.reset();
