@@ -67,7 +67,8 @@ const std::map<QString, TCommandShape>& Commands()
         {QStringLiteral("demo"),
          {0, {QStringLiteral("--level"), QStringLiteral("--size")}, false,
           QStringLiteral("demo PATH|VERBINDUNG [--schema S] [--level 0|1|2] [--size N]"),
-          QStringLiteral("Schreibt eine Quarex-Demodatenbank (SQLite-Datei oder PostgreSQL-Schema).\n"
+          QStringLiteral("Schreibt eine Quarex-Demodatenbank (neue Access-Datei .mdb/.accdb, SQLite-Datei\n"
+                         "  .sqlite/.sqlite3/.db oder PostgreSQL-Schema).\n"
                          "  --level 0|1|2  0 bereits korrigiert, 1 nur MBERICHT, 2 volle Korrektur nötig (Vorgabe)\n"
                          "  --size N       Zahl der Bohrungen (Vorgabe 180)")}},
     };

@@ -313,7 +313,7 @@ QStringList TCliCommands::Demo(const TCliArguments& AArgs)
                                          : TQuarexDemoVariant::Level2;
     if (IsConnectionString(AArgs.Database)) {
         if (!IsPostgreSQLDatabase(AArgs.Database))
-            throw ECliError(QStringLiteral("Der Befehl demo schreibt in eine SQLite-Datei (Pfad) oder in ein Schema "
+            throw ECliError(QStringLiteral("Der Befehl demo schreibt in eine Access- oder SQLite-Datei (Pfad) oder in ein Schema "
                                            "einer PostgreSQL-Datenbank (Provider=PostgreSQL)."));
         // The tables go into the schema (public without --schema); the
         // connection itself needs no search path for that.
@@ -328,9 +328,13 @@ QStringList TCliCommands::Demo(const TCliArguments& AArgs)
     if (!AArgs.Schema.isEmpty())
         throw ECliError(QStringLiteral("Die Option --schema gilt beim Befehl demo nur für eine PostgreSQL-Datenbank."));
     const QString path = QFileInfo(AArgs.Database).absoluteFilePath();
+    const QString connect = CliConnectStr(path);  // refuses an unknown ending
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         throw ECliError(QStringLiteral("Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(path));
-    TQuarexDemoBuilder::CreateSQLiteFile(path, options, true);
+    if (IsSQLiteFileName(path))
+        TQuarexDemoBuilder::CreateSQLiteFile(path, options, true);
+    else
+        TQuarexDemoBuilder::CreateAccessFile(connect, options);
     return {};
 }
 

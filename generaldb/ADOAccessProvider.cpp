@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 
 #if __has_include("jet/SqlBridge.h")
+#include "jet/Database.h"
+#include "jet/NewDatabase.h"
 #include "jet/SqlBridge.h"
 #define SW_HAVE_JET_BRIDGE 1
 #include <sqlite3.h>
@@ -187,6 +189,36 @@ bool IsAccessProviderName(const QString& AName)
                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = ace.match(AName);
     return match.hasMatch() && match.captured(1).toInt() >= 12;
+}
+
+void CreateAccessDatabase(const QString& AConnection)
+{
+    const TADOConnectionString params = TADOConnectionString::Parse(AConnection);
+    const QString provider = params.Value(QStringLiteral("Provider"));
+    const QString source = params.Value(QStringLiteral("Data Source"));
+    if (!IsAccessProviderName(provider))
+        throw EGeneralDBError(
+            QStringLiteral("Eine Access-Datei kann nur mit einem Access-Provider angelegt werden, nicht mit \"%1\".")
+                .arg(provider));
+    if (source.isEmpty())
+        throw EGeneralDBError(QStringLiteral(
+            "Die Access-Datei kann nicht angelegt werden: die Verbindungszeichenfolge nennt keine Datenquelle (Data Source)."));
+#ifdef SW_HAVE_JET_BRIDGE
+    const bool jet4 = provider.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) == 0;
+    try {
+        jet::CreateDatabase(QFile::encodeName(source).toStdString(),
+                            jet4 ? jet::FormatVersion::Jet4 : jet::FormatVersion::Ace12);
+    } catch (const std::exception& error) {
+        const QString engine = QString::fromUtf8(error.what());
+        throw EGeneralDBError(
+            QStringLiteral("Die Access-Datei \"%1\" konnte nicht angelegt werden: %2").arg(source, engine), engine);
+    }
+#else
+    throw EGeneralDBError(
+        QStringLiteral("Die Access-Datei \"%1\" kann nicht angelegt werden: der Provider \"%2\" ist in diesem Programm "
+                       "nicht verfügbar.")
+            .arg(source, provider));
+#endif
 }
 
 bool AccessProviderAvailable()

@@ -15,5 +15,12 @@ void RegisterAccessProviders();
 // ACE version (case-insensitive).
 bool IsAccessProviderName(const QString& AName);
 
+// Creates the new, empty Access file a connection string names ("Data
+// Source"): an Access 2000 database (.mdb, Jet 4) for the Jet provider, an
+// Access 2007 one (.accdb, ACE 12) for an ACE provider. A path that exists
+// already (a file, a link, anything) is refused and left alone; raises
+// EGeneralDBError naming the file and the reason.
+void CreateAccessDatabase(const QString& AConnection);
+
 // True when this build carries the Access engine's bridge.
 bool AccessProviderAvailable();

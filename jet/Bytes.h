@@ -36,5 +36,10 @@ inline void WriteU16(uint8_t* p, uint16_t v) {
 inline void WriteU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
+inline void WriteF64(uint8_t* p, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 8; ++i) p[i] = uint8_t(bits >> (8 * i));
+}
 
 }  // namespace jet

@@ -28,6 +28,14 @@ constexpr char TablesContainerName[] = "Tables";
 Database::~Database() = default;
 
 std::unique_ptr<Database> Database::Open(const std::string& path, bool readOnly) {
+    std::unique_ptr<Database> db = OpenFile(path, readOnly);
+    db->ReadCatalog();
+    return db;
+}
+
+std::unique_ptr<Database> Database::OpenUncatalogued(const std::string& path) { return OpenFile(path, false); }
+
+std::unique_ptr<Database> Database::OpenFile(const std::string& path, bool readOnly) {
     std::unique_ptr<Database> db(new Database());
     db->FPath = path;
     db->FReadOnly = readOnly;
@@ -39,7 +47,6 @@ std::unique_ptr<Database> Database::Open(const std::string& path, bool readOnly)
     db->FChannel->SetPageSize(db->FFormat->PageSize);
     if (db->FChannel->PageCount() <= CatalogDefinitionPage)
         throw JetError("not an Access database: no catalogue page", ErrorContext{path, {}, {}, -1});
-    db->ReadCatalog();
     return db;
 }
 

@@ -50,6 +50,9 @@ public:
     // file, is encrypted or password protected, or the catalogue is damaged.
     // readOnly=false opens the file for later writes.
     static std::unique_ptr<Database> Open(const std::string& path, bool readOnly = true);
+    // Opens a file for writing whose catalogue is not made yet (a new file
+    // while NewDatabase builds it): nothing of MSysObjects is read.
+    static std::unique_ptr<Database> OpenUncatalogued(const std::string& path);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -102,6 +105,7 @@ public:
 
 private:
     Database() = default;
+    static std::unique_ptr<Database> OpenFile(const std::string& path, bool readOnly);
     void ReadCatalog();
     std::shared_ptr<const TableDef> LoadTable(const CatalogEntry& entry);
 

@@ -38,6 +38,7 @@ struct ColumnSpec {
     bool PrimaryKey = false;  // PRIMARY KEY on the column itself
     bool Unique = false;      // UNIQUE on the column itself
     std::string ConstraintName;  // CONSTRAINT name before PRIMARY KEY / UNIQUE, else empty
+    uint8_t ExtraFlags = 0;   // further column flag bits to store (the engine's own system tables)
 };
 
 struct IndexColumnSpec {

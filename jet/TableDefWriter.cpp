@@ -126,6 +126,7 @@ namespace {
 constexpr uint16_t DefinitionMark = 0x0659;      // definition header, each column and logical index
 constexpr uint32_t RealIndexMark = 0x0783;       // each physical index
 constexpr uint8_t UserTableType = 0x4E;
+constexpr uint8_t SystemTableType = 0x53;
 constexpr uint8_t TdefAutoNumberStep = 0x18;     // byte Access sets to 1
 constexpr uint8_t RealIndexNewFormat = 0x80;     // physical index flag Access always sets
 constexpr uint8_t IndexFlagUnique = 0x01;
@@ -327,7 +328,8 @@ void SortOrderOf(WriteTransaction& tx, uint16_t* order, uint8_t* version) {
 
 // Descriptor bytes of a new column.
 std::vector<uint8_t> ColumnBytes(const Format& f, const TypeInfo& type, bool notNull, int number, int varIndex,
-                                 int position, int fixedOffset, uint16_t sortOrder, uint8_t sortVersion) {
+                                 int position, int fixedOffset, uint16_t sortOrder, uint8_t sortVersion,
+                                 uint8_t extraFlags) {
     std::vector<uint8_t> c(f.ColumnEntrySize, 0);
     c[f.ColumnTypeOffset] = uint8_t(type.Type);
     WriteU32(c.data() + 1, DefinitionMark);
@@ -339,7 +341,7 @@ std::vector<uint8_t> ColumnBytes(const Format& f, const TypeInfo& type, bool not
     uint8_t flags = IsFixedType(type.Type) ? ColumnFlag::FixedLength : 0;
     if (!notNull) flags |= ColumnFlag::Nullable;
     if (type.AutoNumber) flags |= ColumnFlag::AutoNumber;
-    c[f.ColumnFlagsOffset] = flags;
+    c[f.ColumnFlagsOffset] = uint8_t(flags | extraFlags);
     if (type.Type == ColumnType::Text || type.Type == ColumnType::Memo) c[f.ColumnExtFlagsOffset] = ExtFlagCompressedText;
     WriteU16(c.data() + f.ColumnFixedOffsetOffset, uint16_t(fixedOffset));
     WriteU16(c.data() + f.ColumnLengthOffset, uint16_t(type.Length));
@@ -417,11 +419,11 @@ std::vector<uint8_t> LogicalIndexBytes(const Format& f, int number, int realNumb
     return l;
 }
 
-uint8_t IndexFlags(const IndexSpec& wanted) {
+uint8_t IndexFlags(const IndexSpec& wanted, bool systemTable) {
     uint8_t flags = 0;
     if (wanted.Unique || wanted.Primary) flags |= IndexFlagUnique;
     if (wanted.IgnoreNull) flags |= IndexFlagIgnoreNulls;
-    if (wanted.DisallowNull || wanted.Primary) flags |= IndexFlagRequired;
+    if (wanted.DisallowNull || (wanted.Primary && !systemTable)) flags |= IndexFlagRequired;
     return flags;
 }
 
@@ -468,7 +470,7 @@ bool FindCatalogRow(WriteTransaction& tx, int32_t id, RowLocation* where) {
 }
 
 // The columns of a catalogue row Access writes for a new table.
-void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t definitionPage) {
+void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t definitionPage, uint32_t flags) {
     Database& db = tx.Db();
     auto catalog = db.Table("MSysObjects");
     const CatalogEntry* self = db.FindEntry("MSysObjects");
@@ -485,7 +487,7 @@ void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t defi
     const double now = Now();
     set("DateCreate", Value::DateTime(now));
     set("DateUpdate", Value::DateTime(now));
-    set("Flags", Value::Integer(0));
+    set("Flags", Value::Integer(int32_t(flags)));
     // The owner of the file's user tables, as the last one Access created.
     const int ownerColumn = catalog->ColumnPosition("Owner");
     if (ownerColumn >= 0) {
@@ -500,7 +502,7 @@ void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t defi
 }  // namespace
 
 void CreateTable(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns,
-                 const std::vector<IndexSpec>& constraints) {
+                 const std::vector<IndexSpec>& constraints, const NewTableOptions& options) {
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
@@ -512,7 +514,8 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
     // Columns in the order given: numbers, variable slots and fixed offsets.
     uint16_t sortOrder = 0;
     uint8_t sortVersion = 0;
-    SortOrderOf(tx, &sortOrder, &sortVersion);
+    if (options.SortOrder) sortOrder = options.SortOrder;
+    else SortOrderOf(tx, &sortOrder, &sortVersion);
     DefinitionImage image;
     image.Header.assign(f.TdefHeaderEnd, 0);
     int varIndex = 0, fixedOffset = 0, autoNumbers = 0;
@@ -528,7 +531,8 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
         const bool fixed = IsFixedType(type.Type);
         image.Columns.push_back(ColumnBytes(f, type, wanted.NotNull, int(i), varIndex, int(i),
                                             fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
-                                            sortVersion));
+                                            sortVersion, wanted.ExtraFlags));
+        if (!options.CompressText) image.Columns.back()[f.ColumnExtFlagsOffset] = 0;
         image.ColumnNames.push_back(wanted.Name);
         if (!fixed) ++varIndex;
         else if (type.Type != ColumnType::Boolean) fixedOffset += type.Length;
@@ -568,7 +572,7 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
     }
 
     // Pages: the definition, one page of usage maps, a root per index.
-    const uint32_t definitionPage = AllocatePage(tx);
+    const uint32_t definitionPage = options.DefinitionPage ? options.DefinitionPage : AllocatePage(tx);
     size_t longColumns = 0;
     for (const TypeInfo& type : types)
         if (type.Type == ColumnType::Memo || type.Type == ColumnType::OLE) ++longColumns;
@@ -580,7 +584,7 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
                 if (SameName(columns[k].Name, c.Name)) keyColumns.push_back({int(k), c.Ascending});
         const uint32_t root = NewIndexRoot(tx, definitionPage, maps[2 + i], table);
         image.IndexCounts.push_back(std::vector<uint8_t>(f.TdefRealIndexCountEntry, 0));
-        image.RealIndexes.push_back(RealIndexBytes(f, keyColumns, maps[2 + i], root, IndexFlags(indexes[i])));
+        image.RealIndexes.push_back(RealIndexBytes(f, keyColumns, maps[2 + i], root, IndexFlags(indexes[i], options.SystemTable)));
         image.LogicalIndexes.push_back(LogicalIndexBytes(f, int(i), int(i), indexes[i].Primary));
         image.IndexNames.push_back(indexes[i].Name);
     }
@@ -601,13 +605,13 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
     WriteU32(h + 0x0C, DefinitionMark);
     h[TdefAutoNumberStep] = 0x01;
     if (db.Version() == FormatVersion::Jet4) WriteU32(h + 0x24, 0xFFFFFFFFu);
-    h[f.TdefTableTypeOffset] = UserTableType;
+    h[f.TdefTableTypeOffset] = options.SystemTable ? SystemTableType : UserTableType;
     WriteU16(h + f.TdefMaxColumnsOffset, uint16_t(columns.size()));
     WriteU16(h + f.TdefVarColumnsOffset, uint16_t(varIndex));
     WriteU32(h + f.TdefOwnedPagesOffset, maps[0]);
     WriteU32(h + f.TdefFreePagesOffset, maps[1]);
     WriteImage(tx, {definitionPage}, Serialize(image, f));
-    AddCatalogRow(tx, table, definitionPage);
+    if (options.CatalogRow) AddCatalogRow(tx, table, definitionPage, options.CatalogFlags);
 }
 
 namespace {
@@ -717,7 +721,7 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
         image.Columns.push_back(ColumnBytes(f, type, wanted.NotNull, number, fixed ? varIndex : varIndex++,
                                             int(image.Columns.size()),
                                             fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
-                                            sortVersion));
+                                            sortVersion, wanted.ExtraFlags));
         image.ColumnNames.push_back(wanted.Name);
         added.push_back({number, type.Type});
         ++number;
@@ -809,7 +813,7 @@ void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec
     const std::vector<uint32_t> map = NewMapPage(tx, 1);
     const uint32_t root = NewIndexRoot(tx, def->DefinitionPage, map[0], def->Name);
     image.IndexCounts.push_back(std::vector<uint8_t>(f.TdefRealIndexCountEntry, 0));
-    image.RealIndexes.push_back(RealIndexBytes(f, keyColumns, map[0], root, IndexFlags(wanted)));
+    image.RealIndexes.push_back(RealIndexBytes(f, keyColumns, map[0], root, IndexFlags(wanted, def->TableType == SystemTableType)));
     image.LogicalIndexes.push_back(LogicalIndexBytes(f, logical, real, wanted.Primary));
     image.IndexNames.push_back(wanted.Name);
     SortLogicalIndexes(image);

@@ -18,13 +18,25 @@ namespace jet {
 
 class WriteTransaction;
 
+// How CreateTable makes a table beyond its columns and indexes. The defaults
+// make a user table; the new-file builder (NewDatabase) makes the engine's
+// system tables with the others.
+struct NewTableOptions {
+    uint32_t DefinitionPage = 0;  // a reserved page for the definition; 0: a new page
+    bool SystemTable = false;     // marked a system table; its primary key is unique only, as Access keeps them
+    bool CatalogRow = true;       // the table's row goes into MSysObjects
+    uint32_t CatalogFlags = 0;    // the Flags of that row
+    uint16_t SortOrder = 0;       // sort order of text columns; 0: that of MSysObjects' text columns
+    bool CompressText = true;     // text and memo columns marked for compressed Unicode (Access's own tables are not)
+};
+
 // Creates a table as Access does: its definition page, the usage maps of its
 // data pages, an index tree per index (constraints and PRIMARY KEY / UNIQUE
 // columns) and its row in the catalogue. Throws JetError, before anything is
 // written, for an unknown column type, a name used twice, a size out of range
 // or an index naming an unknown column.
 void CreateTable(WriteTransaction& transaction, const std::string& table, const std::vector<ColumnSpec>& columns,
-                 const std::vector<IndexSpec>& indexes);
+                 const std::vector<IndexSpec>& indexes, const NewTableOptions& options = {});
 
 // Adds columns to an existing table (rows already stored read them as NULL).
 // Throws JetError for a name the table has already or an unknown type.

@@ -3,6 +3,7 @@
 // same on every platform and standard library.
 #include "quarexdb/QuarexDemoBuilder.h"
 
+#include "generaldb/ADOAccessProvider.h"
 #include "generaldb/ADOConnection.h"
 #include "generaldb/ADOPostgreSQLProvider.h"
 #include "generaldb/ADOQuery.h"
@@ -632,11 +633,9 @@ void TQuarexDemoBuilder::WriteTo(TGeneralDB* ADB, const QString& ASchema) const
     const TQuarexDemoDialect dialect =
         sqlite ? TQuarexDemoDialect::SQLite : pg ? TQuarexDemoDialect::PostgreSQL : TQuarexDemoDialect::Access;
     const QStringList creates = CreateStatements(dialect, ASchema);  // checks the schema name first
-    // On SQLite and PostgreSQL everything goes in one transaction: fast, and
-    // a failure leaves the database as it was.
-    const bool transaction = sqlite || pg;
-    if (transaction)
-        ADB->QUERY_ExecSQL(sqlite ? QStringLiteral("BEGIN TRANSACTION") : QStringLiteral("BEGIN"));
+    // Everything goes in one transaction (on Access files the engine's, through
+    // its journal): fast, and a failure leaves the database as it was.
+    ADB->QUERY_ExecSQL(sqlite ? QStringLiteral("BEGIN TRANSACTION") : QStringLiteral("BEGIN"));
     try {
         if (pg) {
             // Only a missing schema is created: CREATE SCHEMA needs a right
@@ -671,17 +670,30 @@ void TQuarexDemoBuilder::WriteTo(TGeneralDB* ADB, const QString& ASchema) const
                 ADB->QUERY_ExecSQL(QStringLiteral("ANALYZE ") + PgPrefix(ASchema) + PgName(t.Name));
         }
     } catch (...) {
-        if (transaction) {
-            try {
-                ADB->QUERY_ExecSQL(QStringLiteral("ROLLBACK"));
-            } catch (...) {
-                // the original error is the one worth reporting
-            }
+        try {
+            ADB->QUERY_ExecSQL(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            // the original error is the one worth reporting
         }
         throw;
     }
-    if (transaction)
-        ADB->QUERY_ExecSQL(QStringLiteral("COMMIT"));
+    ADB->QUERY_ExecSQL(QStringLiteral("COMMIT"));
+}
+
+void TQuarexDemoBuilder::CreateAccessFile(const QString& AConnection, const TQuarexDemoOptions& AOptions)
+{
+    const TQuarexDemoBuilder builder(AOptions);
+    CreateAccessDatabase(AConnection);  // refuses an existing file or link
+    TGeneralDB db;
+    try {
+        db.DBOpen(AConnection);
+        builder.WriteTo(&db);
+    } catch (...) {
+        db.DBClose();
+        QFile::remove(TADOConnectionString::Parse(AConnection).Value(QStringLiteral("Data Source")));
+        throw;
+    }
+    db.DBClose();
 }
 
 QString TQuarexDemoBuilder::SQLiteConnection(const QString& AFileName)

@@ -94,13 +94,19 @@ public:
     // dialect follows the connection string (SQLite, PostgreSQL or Access).
     // ASchema names the PostgreSQL schema to write into ("public" when empty;
     // created when missing) and is ignored otherwise. Errors of the access
-    // layer propagate; on SQLite and PostgreSQL all of it is one transaction,
+    // layer propagate; all of it is one transaction (on Access files the engine's),
     // so a failure leaves the database as it was.
     void WriteTo(TGeneralDB* ADB, const QString& ASchema = QString()) const;
 
     // Writes a new SQLite database file: an existing file is replaced, or with
     // AOnlyNew refused; a symbolic link of that name is always refused.
     static void CreateSQLiteFile(const QString& AFileName, const TQuarexDemoOptions& AOptions, bool AOnlyNew = false);
+    // Writes a new Access file, the one the connection string of an Access
+    // provider names (Jet: an Access 2000 .mdb, ACE: an Access 2007 .accdb):
+    // the data layer creates it empty, the tables and rows go in through the
+    // same connection. An existing file (or link) is refused; on a failure the
+    // new file is removed again.
+    static void CreateAccessFile(const QString& AConnection, const TQuarexDemoOptions& AOptions);
     // The connection string of the access layer for an SQLite file.
     static QString SQLiteConnection(const QString& AFileName);
 

@@ -21,22 +21,6 @@ namespace {
 
 const char* const Files[] = {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"};
 
-// What a column definition says, as the engine reads it back.
-std::string Describe(const jet::ColumnDef& c) {
-    return c.Name + " type " + std::to_string(int(c.TypeCode)) + " number " + std::to_string(c.Number) + " var " +
-           std::to_string(c.IsFixed() ? -1 : c.VarIndex) + " offset " +
-           std::to_string(c.IsFixed() ? c.FixedOffset : -1) + " length " + std::to_string(c.Length) + " flags " +
-           std::to_string(int(c.Flags)) + " sort " + std::to_string(c.SortOrder) + "/" +
-           std::to_string(int(c.SortOrderVersion));
-}
-
-std::string Describe(const jet::IndexDef& index) {
-    std::string text = index.Name + " flags " + std::to_string(int(index.Flags)) + (index.Primary ? " primary" : "") +
-                       (index.Unique ? " unique" : "") + " on";
-    for (const auto& c : index.Columns) text += " " + c.ColumnName + (c.Ascending ? "" : " desc");
-    return text;
-}
-
 }  // namespace
 
 // The first table of the Access-made sample (nine columns of the common types,

@@ -131,6 +131,22 @@ inline std::vector<std::string> Tables(const fs::path& file) {
     return names;
 }
 
+// What a column definition says, as the engine reads it back.
+inline std::string Describe(const jet::ColumnDef& c) {
+    return c.Name + " type " + std::to_string(int(c.TypeCode)) + " number " + std::to_string(c.Number) + " var " +
+           std::to_string(c.IsFixed() ? -1 : c.VarIndex) + " offset " +
+           std::to_string(c.IsFixed() ? c.FixedOffset : -1) + " length " + std::to_string(c.Length) + " flags " +
+           std::to_string(int(c.Flags)) + " sort " + std::to_string(c.SortOrder) + "/" +
+           std::to_string(int(c.SortOrderVersion));
+}
+
+inline std::string Describe(const jet::IndexDef& index) {
+    std::string text = index.Name + " flags " + std::to_string(int(index.Flags)) + (index.Primary ? " primary" : "") +
+                       (index.Unique ? " unique" : "") + " on";
+    for (const auto& c : index.Columns) text += " " + c.ColumnName + (c.Ascending ? "" : " desc");
+    return text;
+}
+
 inline uint32_t PageCount(const fs::path& file) { return uint32_t(fs::file_size(file) / 4096); }
 
 }  // namespace writetest

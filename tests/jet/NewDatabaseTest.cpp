@@ -1,0 +1,208 @@
+// New, empty Access files made by the engine (Access 2000 .mdb, Access 2007
+// .accdb): header fields, system tables and catalogue rows compared with the
+// Access-made samples, read by mdbtools and the consistency checkers, then
+// filled through the SQL bridge and read back after reopening; files that
+// exist are refused and left alone.
+#include "jet/Database.h"
+#include "jet/Header.h"
+#include "jet/NewDatabase.h"
+#include "jet/PageChannel.h"
+#include "jet/Properties.h"
+#include "jet/TableReader.h"
+#include "support/TestSupport.h"
+#include "WriteSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace writetest;
+
+namespace {
+
+struct Kind {
+    jet::FormatVersion Version;
+    const char* Name;    // file name of the new file
+    const char* Sample;  // an Access-made file of the same format
+    std::vector<std::string> SystemTables;
+};
+
+const Kind Kinds[] = {
+    {jet::FormatVersion::Jet4, "new.mdb", "jet-samples/testV2000.mdb",
+     {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}},
+    {jet::FormatVersion::Ace12, "new.accdb", "jet-samples/testV2007.accdb",
+     {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships", "MSysComplexColumns"}},
+};
+
+// Catalogue rows by name: "id parent type flags" for the rows the new file has.
+std::map<std::string, std::string> CatalogRows(jet::Database& db) {
+    auto catalog = db.Table("MSysObjects");
+    std::vector<int> columns;
+    for (const char* name : {"Name", "Id", "ParentId", "Type", "Flags"}) columns.push_back(catalog->ColumnPosition(name));
+    jet::TableReader reader(db, catalog, columns);
+    std::map<std::string, std::string> rows;
+    while (reader.Next())
+        rows[reader.Get(0).AsText()] = std::to_string(reader.Get(1).AsInt()) + " " + std::to_string(reader.Get(2).AsInt()) +
+                                       " " + std::to_string(reader.Get(3).AsInt()) + " " +
+                                       std::to_string(reader.Get(4).AsInt());
+    return rows;
+}
+
+std::string DatabaseProperty(jet::Database& db, const std::string& name) {
+    auto catalog = db.Table("MSysObjects");
+    jet::TableReader reader(db, catalog, {catalog->ColumnPosition("Name"), catalog->ColumnPosition("LvProp")});
+    while (reader.Next()) {
+        if (reader.Get(0).AsText() != "MSysDb") continue;
+        const jet::TableProperties properties = jet::ParseProperties(reader.Get(1).AsBytes());
+        auto object = properties.Objects.find("");
+        if (object == properties.Objects.end()) return "no properties";
+        const jet::Value* value = object->second.Find(name);
+        return value ? value->AsText() : "missing " + name;
+    }
+    return "no MSysDb row";
+}
+
+}  // namespace
+
+// Every system table of the new file has the columns, indexes and table type
+// of the same table in the Access-made sample; header fields and the catalogue
+// rows of the containers, the database object and the system tables agree.
+TEST(NewDatabaseTest, EmptyFilesMatchTheAccessMadeSamples) {
+    for (const Kind& kind : Kinds) {
+        SCOPED_TRACE(kind.Name);
+        testsupport::TempDir dir;
+        const fs::path file = dir.path() / kind.Name;
+        jet::CreateDatabase(file.string(), kind.Version);
+        // Nothing but the file itself is left in the folder (no temporary file, journal or lock file).
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{kind.Name}, left);
+        EXPECT_EQ("", Problems(file));
+
+        auto sample = jet::Database::Open(testsupport::SharedFile(kind.Sample).string(), true);
+        auto made = jet::Database::Open(file.string(), true);
+        EXPECT_EQ(sample->Version(), made->Version());
+        const jet::DatabaseHeader theirs = jet::DatabaseHeader::Read(sample->Channel());
+        const jet::DatabaseHeader ours = jet::DatabaseHeader::Read(made->Channel());
+        EXPECT_EQ(theirs.VersionCode, ours.VersionCode);
+        EXPECT_EQ(theirs.CodePage, ours.CodePage);
+        EXPECT_EQ(theirs.SortOrder, ours.SortOrder);
+        EXPECT_EQ(0u, ours.DbKey);
+        EXPECT_FALSE(ours.HasPassword);
+        EXPECT_GT(ours.CreationDate, 40000.0);
+        EXPECT_EQ(0, std::memcmp(sample->Channel().Bytes(0, 0x18), made->Channel().Bytes(0, 0x18), 0x18));
+
+        EXPECT_EQ(kind.SystemTables, made->TableNames(true));
+        for (const std::string& name : kind.SystemTables) {
+            SCOPED_TRACE(name);
+            auto expected = sample->Table(name);
+            auto actual = made->Table(name);
+            EXPECT_EQ(expected->TableType, actual->TableType);
+            EXPECT_EQ(expected->VarColumnCount, actual->VarColumnCount);
+            EXPECT_EQ(expected->MaxColumns, actual->MaxColumns);
+            ASSERT_EQ(expected->Columns.size(), actual->Columns.size());
+            for (size_t i = 0; i < expected->Columns.size(); ++i) {
+                EXPECT_EQ(Describe(expected->Columns[i]), Describe(actual->Columns[i]));
+                EXPECT_EQ(expected->Columns[i].ExtFlags, actual->Columns[i].ExtFlags) << expected->Columns[i].Name;
+            }
+            ASSERT_EQ(expected->Indexes.size(), actual->Indexes.size());
+            for (size_t i = 0; i < expected->Indexes.size(); ++i) {
+                EXPECT_EQ(Describe(expected->Indexes[i]), Describe(actual->Indexes[i]));
+                EXPECT_EQ(expected->Indexes[i].Number, actual->Indexes[i].Number);
+                EXPECT_EQ(expected->Indexes[i].DataNumber, actual->Indexes[i].DataNumber);
+            }
+        }
+        const auto expectedRows = CatalogRows(*sample);
+        const auto actualRows = CatalogRows(*made);
+        EXPECT_EQ(kind.SystemTables.size() + 4, actualRows.size());
+        for (const auto& [name, row] : actualRows) {
+            auto found = expectedRows.find(name);
+            ASSERT_NE(expectedRows.end(), found) << name;
+            EXPECT_EQ(found->second, row) << name;
+        }
+        EXPECT_EQ(DatabaseProperty(*sample, "AccessVersion"), DatabaseProperty(*made, "AccessVersion"));
+
+        // mdbtools reads the same list of tables and every catalogue row.
+        std::string tables;
+        for (const std::string& name : kind.SystemTables) tables += name + "\n";
+        EXPECT_EQ(tables, Shell("mdb-tables -S -1 '" + file.string() + "' 2>&1"));
+        EXPECT_EQ(std::to_string(actualRows.size()) + "\n", Shell("mdb-count '" + file.string() + "' MSysObjects 2>&1"));
+        EXPECT_NE(std::string::npos, Export(file, "MSysObjects").find("\"MSysRelationships\",1,"));
+    }
+}
+
+// A new file takes tables, indexes and rows like any other, and keeps them.
+TEST(NewDatabaseTest, NewFilesTakeTablesAndRows) {
+    for (const Kind& kind : Kinds) {
+        SCOPED_TRACE(kind.Name);
+        testsupport::TempDir dir;
+        const fs::path file = dir.path() / kind.Name;
+        jet::CreateDatabase(file.string(), kind.Version);
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("CREATE TABLE Orte (Id COUNTER PRIMARY KEY, Name VARCHAR(40) NOT NULL, "
+                                          "Tiefe DOUBLE, Notiz MEMO, Am DATETIME)"));
+            ASSERT_EQ("", session.Execute("CREATE UNIQUE INDEX OrteName ON Orte (Name)"));
+            ASSERT_EQ("", session.Execute("INSERT INTO Orte (Name, Tiefe, Notiz, Am) VALUES ('Bohrung Süd', 12.5, "
+                                          "'kurz', '2024-03-01 10:00:00'), ('Bohrung Nord', NULL, NULL, NULL)"));
+            EXPECT_NE("", session.Execute("INSERT INTO Orte (Name) VALUES ('bohrung süd')"));
+            EXPECT_EQ("1|2", session.Values("SELECT Id FROM Orte ORDER BY Id"));
+        }
+        EXPECT_EQ("", Problems(file));
+        {
+            Session session(file, true);
+            EXPECT_EQ("Bohrung Nord|Bohrung Süd", session.Values("SELECT Name FROM Orte ORDER BY Name"));
+        }
+        const std::string exported = Export(file, "Orte");
+        EXPECT_NE(std::string::npos, exported.find("\"Bohrung Süd\",12.5")) << exported;
+        EXPECT_EQ("2\n", Shell("mdb-count '" + file.string() + "' Orte 2>&1"));
+        EXPECT_NE(std::string::npos, SchemaOf(file, "Orte").find("[name]")) << SchemaOf(file, "Orte");
+        auto db = jet::Database::Open(file.string(), true);
+        EXPECT_EQ(std::vector<std::string>{"Orte"}, db->TableNames());
+    }
+}
+
+// A path that exists (a file, a link, a folder) is refused and left as it
+// was; a folder that cannot be written leaves nothing behind; only the two
+// formats are made.
+TEST(NewDatabaseTest, ExistingPathsAndOtherFormatsAreRefused) {
+    testsupport::TempDir dir;
+    const fs::path existing = dir.path() / "da.mdb";
+    { std::ofstream(existing) << "keep"; }
+    const fs::path link = dir.path() / "link.accdb";
+    fs::create_symlink(dir.path() / "nowhere.accdb", link);
+    const struct {
+        fs::path Path;
+        jet::FormatVersion Version;
+        const char* Message;
+    } cases[] = {
+        {existing, jet::FormatVersion::Jet4, "exists already"},
+        {link, jet::FormatVersion::Ace12, "exists already"},
+        {dir.path(), jet::FormatVersion::Jet4, "exists already"},
+        {dir.path() / "missing" / "x.mdb", jet::FormatVersion::Jet4, "cannot create the database"},
+        {dir.path() / "alt.mdb", jet::FormatVersion::Jet3, "Access 2000 (.mdb) or Access 2007 (.accdb)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.string());
+        try {
+            jet::CreateDatabase(c.Path.string(), c.Version);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.Message)) << e.what();
+        }
+    }
+    std::ifstream in(existing);
+    std::string text;
+    in >> text;
+    EXPECT_EQ("keep", text);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"da.mdb", "link.accdb"}), left);
+}
