@@ -10,6 +10,7 @@
 // characters come from TextKeyCodes; characters it does not cover are refused.
 #include "jet/IndexKey.h"
 
+#include "jet/Jet3TextKey.h"
 #include "jet/JetError.h"
 #include "jet/TextKeyCodes.h"
 
@@ -178,6 +179,7 @@ void AppendChunked(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes,
 }
 
 bool TextCollationSupported(const ColumnDef& column) {
+    if (column.CodePageText) return column.SortOrder == GeneralSortOrder;
     return column.SortOrder == GeneralSortOrder && column.SortOrderVersion <= 1;
 }
 
@@ -282,6 +284,12 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
                           unsigned(column.SortOrderVersion));
             Unsupported(std::string("text in sort order ") + order, column, context);
         }
+        if (column.CodePageText) {
+            std::string refusal;
+            if (!AppendJet3TextKey(key, DecodeUtf8(value.AsText(), column, context), refusal))
+                Unsupported(refusal, column, context);
+            break;
+        }
         AppendText(key, DecodeUtf8(value.AsText(), column, context), column.SortOrderVersion == 1, &column, &context);
         break;
     }
@@ -289,8 +297,9 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
     }
     if (!ascending) {
         for (size_t i = start; i < key.size(); ++i) key[i] = uint8_t(~key[i]);
-        // A descending text ends with a 0x00 of its own after the inverted bytes.
-        if (column.Type() == ColumnType::Text) key.push_back(0x00);
+        // A descending text ends with a 0x00 of its own after the inverted
+        // bytes (not so in Access 97 keys).
+        if (column.Type() == ColumnType::Text && !column.CodePageText) key.push_back(0x00);
     }
 }
 
