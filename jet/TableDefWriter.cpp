@@ -86,7 +86,9 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
     std::vector<uint16_t> drop;
     for (uint16_t i = 0; i < columnCount; ++i) {
         auto [offset, size] = nameSpans[i];
-        std::string name = DecodeUnicodeText(bytes.data() + offset + f.NameLengthSize, size - f.NameLengthSize);
+        const uint8_t* text = bytes.data() + offset + f.NameLengthSize;
+        std::string name = f.UnicodeText ? DecodeUnicodeText(text, size - f.NameLengthSize)
+                                         : CodePageToUtf8(text, size - f.NameLengthSize, db.CodePage());
         for (const auto& wanted : columns)
             if (SameName(name, wanted)) drop.push_back(i);
     }
@@ -501,6 +503,7 @@ void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t defi
 
 void CreateTable(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns,
                  const std::vector<IndexSpec>& constraints) {
+    tx.RefuseOnJet3("CREATE TABLE", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
@@ -673,6 +676,7 @@ uint32_t StoredRowCount(WriteTransaction& tx, const TableDef& def) {
 }  // namespace
 
 void AddColumns(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns) {
+    tx.RefuseOnJet3("ALTER TABLE ... ADD", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
@@ -745,6 +749,7 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
 }
 
 void DropTable(WriteTransaction& tx, const std::string& table) {
+    tx.RefuseOnJet3("DROP TABLE", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     auto def = ExistingTable(tx, table);
@@ -784,6 +789,7 @@ void DropTable(WriteTransaction& tx, const std::string& table) {
 }
 
 void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec& wanted) {
+    tx.RefuseOnJet3("CREATE INDEX", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
@@ -823,6 +829,7 @@ void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec
 }
 
 void DropIndex(WriteTransaction& tx, const std::string& table, const std::string& name) {
+    tx.RefuseOnJet3("DROP INDEX", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     auto def = ExistingTable(tx, table);
