@@ -56,13 +56,6 @@ std::u32string DecodeUtf8(const std::string& text, const ColumnDef& column, cons
     return out;
 }
 
-std::string CharName(char32_t c) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(c));
-    std::string name = buffer;
-    if (c >= 0x20 && c < 0x7F) name += std::string(" '") + char(c) + "'";
-    return name;
-}
 
 // Primary bytes for a character no table covers, in text order keys only:
 // after every known character, by code point, with no 0x00 or 0x01 byte.
@@ -85,7 +78,7 @@ void AppendText(std::vector<uint8_t>& out, std::u32string_view text, bool newer,
     for (char32_t c : text) {
         const CharKeyCode* code = FindCharKeyCode(newer, c);
         if (!code && column)
-            Unsupported("the character " + CharName(c) + " (no known index code)", *column, *context);
+            Unsupported("the character " + KeyCharName(c) + " (no known index code)", *column, *context);
         if (!code) {
             fallback = FallbackCode(c);
             code = &fallback;

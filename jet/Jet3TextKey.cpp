@@ -1,22 +1,15 @@
 // Access 97 text keys.
 #include "jet/Jet3TextKey.h"
 
+#include "jet/TextKeyCodes.h"
+
 #include <algorithm>
-#include <cstdio>
 
 namespace jet {
 
 namespace {
 
 #include "jet/Jet3KeyCodeTable.inc"
-
-std::string CharName(char32_t c) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(c));
-    std::string name = buffer;
-    if (c >= 0x20 && c < 0x7F) name += std::string(" '") + char(c) + "'";
-    return name;
-}
 
 }  // namespace
 
@@ -38,7 +31,7 @@ bool AppendJet3TextKey(std::vector<uint8_t>& key, std::u32string_view text, std:
     for (char32_t c : text) {
         const Jet3KeyCode* code = FindJet3KeyCode(c);
         if (!code) {
-            refusal = "the character " + CharName(c) + " (no known Access 97 index code)";
+            refusal = "the character " + KeyCharName(c) + " (no known Access 97 index code)";
             return false;
         }
         key.insert(key.end(), code->Primary, code->Primary + code->PrimarySize);
@@ -53,7 +46,7 @@ bool AppendJet3TextKey(std::vector<uint8_t>& key, std::u32string_view text, std:
     while (last > 0 && accents[last - 1] <= Jet3Accent::Plain) --last;
     for (size_t i = 0; i < last; ++i)
         if (accents[i] == Jet3Accent::Unknown) {
-            refusal = "the character " + CharName(owners[i]) + " before an accented letter (its Access 97 key is not known)";
+            refusal = "the character " + KeyCharName(owners[i]) + " before an accented letter (its Access 97 key is not known)";
             return false;
         }
     std::vector<uint8_t> halves{0};

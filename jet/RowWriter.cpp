@@ -1,7 +1,7 @@
 // Row layout (Jet 4 / ACE): column count (2), fixed area, variable data,
 // variable offsets (2 each, last column lowest, one more than columns),
 // variable column count (2), null mask (bit set = value present). Jet 3 rows
-// keep one byte for each count and offset, with a jump table (JoinJet3Row).
+// keep one byte for each count and offset, with a jump table (AppendJet3Offsets).
 #include "jet/RowWriter.h"
 
 #include "jet/CivilDate.h"
@@ -90,8 +90,33 @@ RowParts SplitRow(const std::vector<uint8_t>& row, const TableDef& table, const 
 // and every variable offset; a jump table (one byte per 256 bytes of row,
 // below the variable count) says from which column on the offsets count 256
 // more. Entry k names the first column whose offset reaches (k + 1) * 256.
-std::vector<uint8_t> JoinJet3Row(const RowParts& parts, const TableDef& table, const Format& f) {
-    std::vector<uint8_t> row{uint8_t(parts.ColumnCount)};
+// Appends the offsets, the jump table and the variable count.
+void AppendJet3Offsets(std::vector<uint8_t>& row, const std::vector<uint32_t>& offsets, const RowParts& parts,
+                       const TableDef& table, const Format& f) {
+    const size_t base = row.size() + offsets.size() + 1 + parts.NullMask.size();
+    size_t jumps = 0;
+    while ((base + jumps - 1) / f.RowJumpSpan != jumps) jumps = (base + jumps - 1) / f.RowJumpSpan;
+    if (jumps > 0 && offsets.back() / f.RowJumpSpan + 1 < jumps)
+        throw JetError("a row with this many variable columns cannot be stored yet; nothing was changed",
+                       ErrorContext{{}, table.Name, {}, -1});
+    for (size_t i = offsets.size(); i-- > 0;) row.push_back(uint8_t(offsets[i] % f.RowJumpSpan));
+    for (size_t k = jumps; k-- > 0;) {
+        uint8_t first = uint8_t(offsets.size() - 1);  // beyond the data: a placeholder, which readers skip
+        for (size_t i = 0; i < offsets.size(); ++i)
+            if (offsets[i] >= (k + 1) * f.RowJumpSpan) {
+                first = uint8_t(i);
+                break;
+            }
+        row.push_back(first);
+    }
+    row.push_back(uint8_t(parts.Var.size()));
+}
+
+std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table, const Format& f) {
+    const bool jet3 = f.RowColumnCountSize == 1;
+    std::vector<uint8_t> row(f.RowColumnCountSize);
+    if (jet3) row[0] = uint8_t(parts.ColumnCount);
+    else WriteU16(row.data(), parts.ColumnCount);
     row.insert(row.end(), parts.Fixed.begin(), parts.Fixed.end());
     if (table.VarColumnCount > 0 || !parts.Var.empty()) {
         std::vector<uint32_t> offsets;
@@ -100,48 +125,18 @@ std::vector<uint8_t> JoinJet3Row(const RowParts& parts, const TableDef& table, c
             row.insert(row.end(), v.begin(), v.end());
         }
         offsets.push_back(uint32_t(row.size()));
-        const size_t base = row.size() + offsets.size() + 1 + parts.NullMask.size();
-        size_t jumps = 0;
-        while ((base + jumps - 1) / f.RowJumpSpan != jumps) jumps = (base + jumps - 1) / f.RowJumpSpan;
-        for (size_t i = offsets.size(); i-- > 0;) row.push_back(uint8_t(offsets[i] % f.RowJumpSpan));
-        if (jumps > 0 && offsets.back() / f.RowJumpSpan + 1 < jumps)
-            throw JetError("a row with this many variable columns cannot be stored yet; nothing was changed",
-                           ErrorContext{{}, table.Name, {}, -1});
-        for (size_t k = jumps; k-- > 0;) {
-            uint8_t first = uint8_t(offsets.size() - 1);  // beyond the data: a placeholder, which readers skip
-            for (size_t i = 0; i < offsets.size(); ++i)
-                if (offsets[i] >= (k + 1) * f.RowJumpSpan) {
-                    first = uint8_t(i);
-                    break;
-                }
-            row.push_back(first);
-        }
-        row.push_back(uint8_t(parts.Var.size()));
-    }
-    row.insert(row.end(), parts.NullMask.begin(), parts.NullMask.end());
-    return row;
-}
-
-std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table, const Format& f) {
-    if (f.RowColumnCountSize == 1) return JoinJet3Row(parts, table, f);
-    std::vector<uint8_t> row(2);
-    WriteU16(row.data(), parts.ColumnCount);
-    row.insert(row.end(), parts.Fixed.begin(), parts.Fixed.end());
-    if (table.VarColumnCount > 0 || !parts.Var.empty()) {
-        std::vector<uint16_t> offsets;
-        for (const auto& v : parts.Var) {
-            offsets.push_back(uint16_t(row.size()));
-            row.insert(row.end(), v.begin(), v.end());
-        }
-        offsets.push_back(uint16_t(row.size()));
-        for (size_t i = offsets.size(); i-- > 0;) {
+        if (jet3) {
+            AppendJet3Offsets(row, offsets, parts, table, f);
+        } else {
+            for (size_t i = offsets.size(); i-- > 0;) {
+                uint8_t b[2];
+                WriteU16(b, uint16_t(offsets[i]));
+                row.insert(row.end(), b, b + 2);
+            }
             uint8_t b[2];
-            WriteU16(b, offsets[i]);
+            WriteU16(b, uint16_t(parts.Var.size()));
             row.insert(row.end(), b, b + 2);
         }
-        uint8_t b[2];
-        WriteU16(b, uint16_t(parts.Var.size()));
-        row.insert(row.end(), b, b + 2);
     }
     row.insert(row.end(), parts.NullMask.begin(), parts.NullMask.end());
     return row;
