@@ -146,3 +146,26 @@ TEST(Jet3WriteTest, EveryCharacterOfTheAccess97SampleMovesInItsIndex) {
     EXPECT_EQ("", Problems(file));
     EXPECT_EQ("35\n", writetest::Shell("mdb-count '" + file.string() + "' Table11"));
 }
+
+// A transaction over several statements: ROLLBACK leaves the file as it was,
+// COMMIT writes all of its changes at once.
+TEST(Jet3WriteTest, TransactionsCommitAndRollBack) {
+    testsupport::TempDir temp;
+    const auto file = temp.Copy(testsupport::SharedFile(Sample));
+    const auto before = Bytes(file);
+    {
+        Session session(file);
+        for (const char* sql : {"BEGIN", "UPDATE Table1 SET B = 'Über' WHERE A = 'a'", "DELETE FROM Table1 WHERE A = 'abcdefg'",
+                                "ROLLBACK"})
+            EXPECT_EQ("", session.Execute(sql)) << sql;
+    }
+    EXPECT_TRUE(before == Bytes(file));
+    {
+        Session session(file);
+        for (const char* sql : {"BEGIN", "UPDATE Table1 SET B = 'Über' WHERE A = 'a'", "DELETE FROM Table1 WHERE A = 'abcdefg'",
+                                "COMMIT"})
+            EXPECT_EQ("", session.Execute(sql)) << sql;
+    }
+    EXPECT_EQ("", Problems(file));
+    EXPECT_EQ("A,B,C,D,E,F,G,H,I\n\"a\",\"Über\",0,0,0,0,\"12/12/81 00:00:00\",0.0000,0\n", Export(file, "Table1"));
+}
