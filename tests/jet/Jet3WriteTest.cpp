@@ -169,3 +169,29 @@ TEST(Jet3WriteTest, TransactionsCommitAndRollBack) {
     EXPECT_EQ("", Problems(file));
     EXPECT_EQ("A,B,C,D,E,F,G,H,I\n\"a\",\"Über\",0,0,0,0,\"12/12/81 00:00:00\",0.0000,0\n", Export(file, "Table1"));
 }
+
+// Memo values of an Access 97 table: a long one goes to long-value pages as
+// code page bytes, a short one stays in the row; deleting the row frees them.
+TEST(Jet3WriteTest, MemoValuesOnLongValuePages) {
+    testsupport::TempDir temp;
+    const auto file = temp.Copy(testsupport::SharedFile("jet-samples/test2V1997.mdb"));
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "Schicht über Ton ";
+    {
+        Session session(file);
+        EXPECT_EQ("", session.Execute("UPDATE MSP_PROJECTS SET PROJ_PROP_AUTHOR = '" + text +
+                                      "', PROJ_PROP_COMPANY = 'Quarex GmbH & Co. KG'"));
+        EXPECT_EQ(1, session.Changes());
+    }
+    EXPECT_EQ("", Problems(file));
+    const std::string exported = Export(file, "MSP_PROJECTS");
+    EXPECT_NE(std::string::npos, exported.find(text)) << exported.substr(0, 1000);
+    EXPECT_NE(std::string::npos, exported.find("\"Quarex GmbH & Co. KG\"")) << exported.substr(0, 1000);
+    EXPECT_EQ(std::to_string(text.size() - 200), Session(file, true).Values("SELECT length(PROJ_PROP_AUTHOR) FROM MSP_PROJECTS"));
+    {
+        Session session(file);
+        EXPECT_EQ("", session.Execute("DELETE FROM MSP_PROJECTS"));
+    }
+    EXPECT_EQ("", Problems(file));
+    EXPECT_EQ("0\n", writetest::Shell("mdb-count '" + file.string() + "' MSP_PROJECTS"));
+}
