@@ -1,6 +1,6 @@
-// Index pages of Jet 3, Jet 4 and ACE files: leaf pages (entries = key + row pointer)
-// and intermediate pages (entries = the last entry of a child page + the
-// child's page number), chained left to right. Entries share a page-wide
+// Index pages of Jet 3, Jet 4 and ACE files: leaf pages (entries = key + row
+// pointer) and intermediate pages (entries = the last entry of a child page +
+// the child's page number), chained left to right. Entries share a page-wide
 // prefix that only the first entry stores in full; a bitmask marks where each
 // further entry begins. Decodes a page into whole entries and encodes them
 // back with the page's own prefix length, byte for byte as stored.
