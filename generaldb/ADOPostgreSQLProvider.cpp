@@ -101,6 +101,8 @@ QString PostgreSQLColumnTypes(const QString& ASQL)
         {QStringLiteral("SHORT"), QStringLiteral("smallint")},       {QStringLiteral("BYTE"), QStringLiteral("smallint")},
         {QStringLiteral("SINGLE"), QStringLiteral("real")},          {QStringLiteral("CURRENCY"), QStringLiteral("numeric(19,4)")},
         {QStringLiteral("DATETIME"), QStringLiteral("timestamp")},   {QStringLiteral("YESNO"), QStringLiteral("boolean")},
+        // Access's DATE holds a time of day too; PostgreSQL's date would drop it.
+        {QStringLiteral("DATE"), QStringLiteral("timestamp")},
         {QStringLiteral("IMAGE"), QStringLiteral("bytea")},          {QStringLiteral("LONGBINARY"), QStringLiteral("bytea")},
         {QStringLiteral("OLEOBJECT"), QStringLiteral("bytea")},      {QStringLiteral("GENERAL"), QStringLiteral("bytea")},
         {QStringLiteral("COUNTER"), QStringLiteral("serial")},       {QStringLiteral("AUTOINCREMENT"), QStringLiteral("serial")},

@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -288,7 +290,42 @@ void ConvertReadValue(TFieldType AType, Variant& AValue)
     }
 }
 
-// The declared column types of a statement's result (empty where none).
+// A server's column type (from the result's description, which a server
+// such as PostgreSQL sends even for an empty result) as a declaration that
+// TypeFromDeclaration knows; empty where the description says nothing.
+QString ServerColumnType(const QSqlQuery& AStatement, const QSqlField& AField)
+{
+    constexpr int kPostgreSQLSmallint = 21;  // the type id of int2
+    const QSqlDriver* driver = AStatement.driver();
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL && AField.typeID() == kPostgreSQLSmallint)
+        return QStringLiteral("SMALLINT");
+    switch (AField.metaType().id()) {
+    case QMetaType::Short:
+        return QStringLiteral("SMALLINT");
+    case QMetaType::Int:
+        return QStringLiteral("INTEGER");
+    case QMetaType::LongLong:
+        return QStringLiteral("BIGINT");
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return QStringLiteral("DOUBLE");
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        return QStringLiteral("DATETIME");
+    case QMetaType::Bool:
+        return QStringLiteral("BOOLEAN");
+    case QMetaType::QByteArray:
+        return QStringLiteral("BLOB");
+    case QMetaType::QString:
+        return QStringLiteral("VARCHAR");
+    default:
+        return QString();
+    }
+}
+
+// The declared column types of a statement's result (empty where none):
+// SQLite's declarations, or the types a server describes its columns with.
 QStringList DeclaredTypes(const QSqlQuery& AStatement, int AColumns)
 {
     QStringList declared;
@@ -296,7 +333,13 @@ QStringList DeclaredTypes(const QSqlQuery& AStatement, int AColumns)
     const QVariant h = AStatement.result() ? AStatement.result()->handle() : QVariant();
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
         handle = *static_cast<sqlite3_stmt* const*>(h.constData());
+    const bool server = AStatement.driver() && AStatement.driver()->dbmsType() != QSqlDriver::SQLite;
+    const QSqlRecord record = server ? AStatement.record() : QSqlRecord();
     for (int i = 0; i < AColumns; ++i) {
+        if (server) {
+            declared.append(ServerColumnType(AStatement, record.field(i)));
+            continue;
+        }
         const char* decl = handle ? sqlite3_column_decltype(handle, i) : nullptr;
         declared.append(decl ? QString::fromUtf8(decl) : QString());
     }

@@ -173,6 +173,8 @@ std::vector<uint8_t> StoredText(const ColumnDef& column, const Value& value, con
 std::vector<uint8_t> LongValueBytes(const ColumnDef& column, const Value& value, const std::string& file,
                                     const std::string& table) {
     if (column.Type() == ColumnType::Memo) return StoredText(column, value, file, table);
+    // Only binary data has bytes of its own; anything else would be stored empty.
+    if (value.GetKind() != Value::Kind::Binary) Refuse("value is no binary data", file, table, column.Name);
     return value.AsBytes();
 }
 

@@ -1,6 +1,7 @@
 // TGeneralDB schema changes: the statements sent for a table structure, the
 // errors they swallow or pass on, and the table-name cache they keep.
 #include "GeneralDBTestSupport.h"
+#include "TableStructureSpec.h"
 
 #include "common/StringList.h"
 #include "objects/Obj_TableStructure.h"
@@ -10,23 +11,6 @@
 using namespace gdbtest;
 
 namespace {
-
-struct TFieldSpec {
-    const char* Name;
-    char16_t Type;
-    int Size;
-    int Decimals;
-    int Opt;
-};
-
-std::unique_ptr<TDBO_TableStructure> Structure(const QString& AName, std::initializer_list<TFieldSpec> AFields)
-{
-    auto entries = new TDBO_TableStructureEntries;
-    for (const TFieldSpec& f : AFields)
-        entries->Insert(
-            TDBO_TableStructureField::CreateSimple(QString::fromUtf8(f.Name), QChar(f.Type), f.Size, f.Decimals, f.Opt));
-    return std::make_unique<TDBO_TableStructure>(AName, AName, 0, 1, 0, QString(), entries);
-}
 
 // The structure of the result table: IDENT (identity with index), Ergebnis, Anzahl.
 std::unique_ptr<TDBO_TableStructure> Ergebnis()

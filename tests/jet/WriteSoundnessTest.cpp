@@ -266,6 +266,33 @@ TEST(WriteSoundnessTest, RowRulesRefuseWhatAccessRefuses) {
     }
 }
 
+// An OLE column holds binary data only: a text, number or Yes/No value was
+// once stored as an empty value and read back as NULL while the statement
+// reported success. Now refused by INSERT and UPDATE; blobs still go in.
+TEST(WriteSoundnessTest, OleColumnsTakeOnlyBinaryData) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("CREATE TABLE Bilder (Nr INTEGER, Bild LONGBINARY)"));
+        ASSERT_EQ("", session.Execute("INSERT INTO Bilder (Nr, Bild) VALUES (1, X'0102FF')"));
+    }
+    const std::vector<uint8_t> before = Bytes(file);
+    for (const char* statement : {"INSERT INTO Bilder (Nr, Bild) VALUES (2, 'Text')",
+                                  "INSERT INTO Bilder (Nr, Bild) VALUES (3, 1)",
+                                  "INSERT INTO Bilder (Nr, Bild) VALUES (4, 2.5)",
+                                  "UPDATE Bilder SET Bild = 'Text' WHERE Nr = 1"}) {
+        SCOPED_TRACE(statement);
+        Session session(file);
+        const std::string error = session.Execute(statement);
+        EXPECT_NE(std::string::npos, error.find("value is no binary data")) << error;
+        EXPECT_NE(std::string::npos, error.find("column 'Bild'")) << error;
+    }
+    EXPECT_TRUE(before == Bytes(file));
+    EXPECT_EQ("1\n", Shell("mdb-count '" + file.string() + "' Bilder"));
+    EXPECT_EQ("", Problems(file));
+}
+
 // What Access accepts stays accepted: a real leap day, '' where zero length
 // is allowed, NULL in a column that is neither key nor required.
 TEST(WriteSoundnessTest, RowRulesAcceptWhatAccessAccepts) {

@@ -100,6 +100,7 @@ TEST(PgProviderTest, AccessColumnTypesInPostgreSQLWords)
          "CREATE TABLE t (A VARCHAR(20), B DOUBLE PRECISION, C INTEGER)"},
         {"ALTER TABLE t ADD COLUMN memo MEMO", "ALTER TABLE t ADD COLUMN memo citext"},
         {"ALTER TABLE t ADD x CURRENCY", "ALTER TABLE t ADD x numeric(19,4)"},
+        {"CREATE TABLE t (d DATE, e date)", "CREATE TABLE t (d timestamp, e timestamp)"},
         {"CREATE TABLE t (\"long\" LONG, note TEXT)", "CREATE TABLE t (\"long\" integer, note TEXT)"},
         {"CREATE TABLE t (a integer, CONSTRAINT t_pk PRIMARY KEY (a))",
          "CREATE TABLE t (a integer, CONSTRAINT t_pk PRIMARY KEY (a))"},
@@ -245,6 +246,15 @@ TEST_F(PgCatalogueTest, ValuesComeBackWithTheirTypes)
     EXPECT_EQ(q->FieldByName(S("t"))->AsString(), S("Text"));
     EXPECT_EQ(q->FieldByName(S("z"))->Value().toDateTime(), QDateTime(QDate(2015, 2, 1), QTime(13, 5, 9)));
     EXPECT_TRUE(q->FieldByName(S("j"))->AsBoolean());
+    DB.QUERY_Close();
+    // The kinds come from the server's description of the columns, so an
+    // empty result has them too.
+    DB.QUERY_ExecSQL(S("CREATE TABLE arten (s SMALLINT, d DATE, t DATETIME, m MEMO, v VARCHAR(5), f FLOAT, b IMAGE)"));
+    DB.QUERY_Open(S("SELECT * FROM arten"));
+    const TFieldType kinds[] = {ftSmallint, ftDateTime, ftDateTime, ftWideString, ftWideString, ftFloat, ftBlob};
+    ASSERT_EQ(DB.Query()->FieldCount(), int(std::size(kinds)));
+    for (int i = 0; i < DB.Query()->FieldCount(); ++i)
+        EXPECT_EQ(DB.Query()->Fields(i)->DataType(), kinds[i]) << DB.Query()->Fields(i)->FieldName().toStdString();
     DB.QUERY_Close();
 }
 

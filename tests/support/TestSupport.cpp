@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
@@ -22,6 +24,20 @@ fs::path SharedDir()
         throw std::runtime_error("shared folder missing: " + dir.string());
     }
     return fs::canonical(dir);
+}
+
+std::string ShellOutput(const std::string& ACommand)
+{
+    std::string output;
+    FILE* pipe = popen((ACommand + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return "<popen failed>";
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
 }
 
 fs::path SharedFile(const std::string& relative)

@@ -19,6 +19,10 @@ std::filesystem::path SharedFile(const std::string& relative);
 // Every Access file (.mdb, .accdb) of jet-samples/, fixtures/ and fixtures/index-codes/, sorted by path.
 std::vector<std::filesystem::path> SharedAccessFiles();
 
+// Runs a shell command (mdbtools and the like) and returns what it printed on
+// stdout and stderr together.
+std::string ShellOutput(const std::string& ACommand);
+
 // A fresh, empty temporary folder, removed when the object goes away.
 class TempDir {
 public:
