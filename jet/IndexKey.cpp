@@ -10,6 +10,7 @@
 // characters come from TextKeyCodes; characters it does not cover are refused.
 #include "jet/IndexKey.h"
 
+#include "jet/Jet3TextKey.h"
 #include "jet/JetError.h"
 #include "jet/TextKeyCodes.h"
 
@@ -55,13 +56,6 @@ std::u32string DecodeUtf8(const std::string& text, const ColumnDef& column, cons
     return out;
 }
 
-std::string CharName(char32_t c) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(c));
-    std::string name = buffer;
-    if (c >= 0x20 && c < 0x7F) name += std::string(" '") + char(c) + "'";
-    return name;
-}
 
 // Primary bytes for a character no table covers, in text order keys only:
 // after every known character, by code point, with no 0x00 or 0x01 byte.
@@ -84,7 +78,7 @@ void AppendText(std::vector<uint8_t>& out, std::u32string_view text, bool newer,
     for (char32_t c : text) {
         const CharKeyCode* code = FindCharKeyCode(newer, c);
         if (!code && column)
-            Unsupported("the character " + CharName(c) + " (no known index code)", *column, *context);
+            Unsupported("the character " + KeyCharName(c) + " (no known index code)", *column, *context);
         if (!code) {
             fallback = FallbackCode(c);
             code = &fallback;
@@ -178,6 +172,7 @@ void AppendChunked(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes,
 }
 
 bool TextCollationSupported(const ColumnDef& column) {
+    if (column.CodePageText) return column.SortOrder == GeneralSortOrder;
     return column.SortOrder == GeneralSortOrder && column.SortOrderVersion <= 1;
 }
 
@@ -282,6 +277,12 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
                           unsigned(column.SortOrderVersion));
             Unsupported(std::string("text in sort order ") + order, column, context);
         }
+        if (column.CodePageText) {
+            std::string refusal;
+            if (!AppendJet3TextKey(key, DecodeUtf8(value.AsText(), column, context), refusal))
+                Unsupported(refusal, column, context);
+            break;
+        }
         AppendText(key, DecodeUtf8(value.AsText(), column, context), column.SortOrderVersion == 1, &column, &context);
         break;
     }
@@ -289,8 +290,9 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
     }
     if (!ascending) {
         for (size_t i = start; i < key.size(); ++i) key[i] = uint8_t(~key[i]);
-        // A descending text ends with a 0x00 of its own after the inverted bytes.
-        if (column.Type() == ColumnType::Text) key.push_back(0x00);
+        // A descending text ends with a 0x00 of its own after the inverted
+        // bytes (not so in Access 97 keys).
+        if (column.Type() == ColumnType::Text && !column.CodePageText) key.push_back(0x00);
     }
 }
 

@@ -1,9 +1,9 @@
-// Index keys as Access stores them in Jet 4 / ACE index pages: per key column
-// a flag byte (value present / null, ascending or descending) followed by the
-// value in a form whose byte order is the sort order. Text follows the General
-// sort order (older and newer key codes); a character whose code this engine
-// does not know is refused with a JetError rather than guessed, so no key is
-// ever written that Access would sort differently.
+// Index keys as Access stores them in index pages: per key column a flag byte
+// (value present / null, ascending or descending) followed by the value in a
+// form whose byte order is the sort order. Text follows the General sort order
+// (older and newer key codes; Access 97 keys for Jet 3 text); a character
+// whose code this engine does not know is refused with a JetError rather than
+// guessed, so no key is ever written that Access would sort differently.
 #pragma once
 
 #include "jet/TableDef.h"

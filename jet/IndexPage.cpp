@@ -12,8 +12,10 @@ namespace jet {
 
 namespace {
 
-constexpr IndexPageFormat Jet3IndexPages{0x04, 0x03, 0x02, 0x04, 0x08, 0x0C, 0x10, 0x14, 0x16, 0xF8, 4, 4};
-constexpr IndexPageFormat Jet4IndexPages{0x04, 0x03, 0x02, 0x04, 0x0C, 0x10, 0x14, 0x18, 0x1B, 0x1E0, 4, 4};
+// Jet 3 keeps the prefix length in one byte; the byte after it (0x15, and
+// 0x1A in later versions) is left as it stands.
+constexpr IndexPageFormat Jet3IndexPages{0x04, 0x03, 0x02, 0x04, 0x08, 0x0C, 0x10, 0x14, 1, 0x16, 0xF8, 4, 4};
+constexpr IndexPageFormat Jet4IndexPages{0x04, 0x03, 0x02, 0x04, 0x0C, 0x10, 0x14, 0x18, 2, 0x1B, 0x1E0, 4, 4};
 
 [[noreturn]] void Damaged(const std::string& file, const std::string& table, uint32_t page, const std::string& what) {
     throw JetError("damaged index page: " + what, ErrorContext{file, table, {}, int64_t(page)});
@@ -57,7 +59,7 @@ IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& fo
     result.Leaf = page[0] == l.LeafType;
     result.Prev = ReadU32(page + l.PrevPageOffset);
     result.Next = ReadU32(page + l.NextPageOffset);
-    result.PrefixLength = ReadU16(page + l.PrefixLengthOffset);
+    result.PrefixLength = l.PrefixLengthSize == 1 ? page[l.PrefixLengthOffset] : ReadU16(page + l.PrefixLengthOffset);
     result.Tail = result.Leaf ? 0 : ReadU32(page + l.TailPageOffset);
     uint32_t freeSpace = ReadU16(page + l.FreeSpaceOffset);
     if (freeSpace > format.PageSize - l.EntriesOffset) Damaged(file, table, number, "free space beyond the page");
@@ -112,6 +114,11 @@ uint32_t CommonPrefixLength(const std::vector<std::vector<uint8_t>>& entries) {
 
 namespace {
 
+// The shared prefix as the page can record it (one byte on Jet 3 pages).
+uint32_t StoredPrefixLength(const IndexPage& index, const IndexPageFormat& l) {
+    return std::min<uint32_t>(EffectivePrefixLength(index), l.PrefixLengthSize == 1 ? 0xFF : 0xFFFF);
+}
+
 // Bytes the entries take written with that prefix, from the page's start.
 size_t EncodedEnd(const IndexPage& index, const IndexPageFormat& l, uint32_t prefix) {
     size_t pos = l.EntriesOffset;
@@ -122,13 +129,14 @@ size_t EncodedEnd(const IndexPage& index, const IndexPageFormat& l, uint32_t pre
 }  // namespace
 
 bool IndexPageFits(const IndexPage& index, const Format& format) {
-    return EncodedEnd(index, IndexPageFormatFor(format), EffectivePrefixLength(index)) <= format.PageSize;
+    const IndexPageFormat& l = IndexPageFormatFor(format);
+    return EncodedEnd(index, l, StoredPrefixLength(index, l)) <= format.PageSize;
 }
 
 void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format, const std::string& file,
                      const std::string& table) {
     const IndexPageFormat& l = IndexPageFormatFor(format);
-    const uint32_t prefix = EffectivePrefixLength(index);
+    const uint32_t prefix = StoredPrefixLength(index, l);
     if (EncodedEnd(index, l, prefix) > format.PageSize)
         throw JetError("index page full; nothing was changed", ErrorContext{file, table, {}, int64_t(index.Number)});
     std::memset(page + l.BitmaskOffset, 0, format.PageSize - l.BitmaskOffset);
@@ -142,7 +150,8 @@ void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format
         page[l.BitmaskOffset + bit / 8] |= uint8_t(1u << (bit % 8));
     }
     page[0] = index.Leaf ? l.LeafType : l.IntermediateType;
-    WriteU16(page + l.PrefixLengthOffset, uint16_t(prefix));
+    if (l.PrefixLengthSize == 1) page[l.PrefixLengthOffset] = uint8_t(prefix);
+    else WriteU16(page + l.PrefixLengthOffset, uint16_t(prefix));
     WriteU16(page + l.FreeSpaceOffset, uint16_t(format.PageSize - pos));
     WriteU32(page + l.PrevPageOffset, index.Prev);
     WriteU32(page + l.NextPageOffset, index.Next);

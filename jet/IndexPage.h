@@ -1,6 +1,6 @@
-// Index pages of Jet 4 / ACE files: leaf pages (entries = key + row pointer)
-// and intermediate pages (entries = the last entry of a child page + the
-// child's page number), chained left to right. Entries share a page-wide
+// Index pages of Jet 3, Jet 4 and ACE files: leaf pages (entries = key + row
+// pointer) and intermediate pages (entries = the last entry of a child page +
+// the child's page number), chained left to right. Entries share a page-wide
 // prefix that only the first entry stores in full; a bitmask marks where each
 // further entry begins. Decodes a page into whole entries and encodes them
 // back with the page's own prefix length, byte for byte as stored.
@@ -26,6 +26,7 @@ struct IndexPageFormat {
     uint32_t NextPageOffset;
     uint32_t TailPageOffset;   // intermediate pages: last leaf below
     uint32_t PrefixLengthOffset;
+    uint32_t PrefixLengthSize;  // bytes of the prefix length (Jet 3: 1, later: 2)
     uint32_t BitmaskOffset;
     uint32_t EntriesOffset;
     uint32_t ChildPointerSize;  // bytes of the child page number behind an intermediate entry

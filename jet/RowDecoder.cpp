@@ -20,23 +20,19 @@ void RowDecoder::Damaged(const std::string& what, const std::string& column) con
     throw JetError("damaged row: " + what, ErrorContext{FChannel.Path(), FDef.Name, column, int64_t(FContext.Page)});
 }
 
-void RowDecoder::Parse(const uint8_t* row, uint32_t size, uint32_t page) {
-    FRow = row;
-    FSize = size;
-    FContext.Page = page;
-    FVarOffsets.clear();
-    const Format& f = FFormat;
-    if (size < f.RowColumnCountSize) Damaged("row of " + std::to_string(size) + " bytes", {});
-    FColumnCount = f.RowColumnCountSize == 1 ? row[0] : ReadU16(row);
-    FFixedStart = f.RowColumnCountSize;
-    FNullMaskSize = uint32_t(FColumnCount + 7) / 8;
-    if (FNullMaskSize + f.RowColumnCountSize > size) Damaged("null mask larger than the row", {});
-    FNullMask = row + size - FNullMaskSize;
-    uint32_t trailer = size - FNullMaskSize;  // bytes before the null mask
-    FDataEnd = trailer;
-    if (FDef.VarColumnCount == 0) return;
+std::string ParseRowLayout(const uint8_t* row, uint32_t size, const Format& f, int varColumnCount,
+                           RowLayout& layout) {
+    layout.VarOffsets.clear();
+    if (size < f.RowColumnCountSize) return "row of " + std::to_string(size) + " bytes";
+    layout.ColumnCount = f.RowColumnCountSize == 1 ? row[0] : ReadU16(row);
+    layout.FixedStart = f.RowColumnCountSize;
+    layout.NullMaskSize = uint32_t(layout.ColumnCount + 7) / 8;
+    if (layout.NullMaskSize + f.RowColumnCountSize > size) return "null mask larger than the row";
+    uint32_t trailer = size - layout.NullMaskSize;  // bytes before the null mask
+    layout.DataEnd = trailer;
+    if (varColumnCount == 0) return {};
 
-    if (trailer < f.RowVarCountSize + f.RowColumnCountSize) Damaged("no room for the variable column count", {});
+    if (trailer < f.RowVarCountSize + f.RowColumnCountSize) return "no room for the variable column count";
     uint32_t varCount = f.RowVarCountSize == 1 ? row[trailer - 1] : ReadU16(row + trailer - 2);
     uint32_t cursor = trailer - f.RowVarCountSize;  // offsets are stored below this, last column lowest
     uint32_t jumps = 0;
@@ -45,15 +41,15 @@ void RowDecoder::Parse(const uint8_t* row, uint32_t size, uint32_t page) {
         // One jump entry per span of row; entry k names the first variable
         // column whose offset lies beyond (k + 1) spans.
         jumps = (size - 1) / f.RowJumpSpan;
-        if (jumps > cursor) Damaged("jump table larger than the row", {});
+        if (jumps > cursor) return "jump table larger than the row";
         uint32_t offsetsStart = cursor - jumps;
         // The last entry may be a placeholder when the data itself ends before it.
         usedJumps = jumps;
         if (offsetsStart >= varCount + 1 && (offsetsStart - varCount - 1) / f.RowJumpSpan < jumps) usedJumps = jumps - 1;
     }
     uint32_t needed = (varCount + 1) * f.RowVarOffsetSize + jumps;
-    if (needed > cursor) Damaged("variable column offsets larger than the row", {});
-    FVarOffsets.resize(varCount + 1);
+    if (needed > cursor) return "variable column offsets larger than the row";
+    layout.VarOffsets.resize(varCount + 1);
     const uint8_t* jumpTable = row + cursor;  // entry k at jumpTable[-1 - k]
     uint32_t offsetsTop = cursor - jumps;
     uint32_t jumpIndex = 0;
@@ -65,9 +61,26 @@ void RowDecoder::Parse(const uint8_t* row, uint32_t size, uint32_t page) {
         } else {
             value = ReadU16(row + offsetsTop - 2 * (i + 1));
         }
-        FVarOffsets[i] = value;
+        layout.VarOffsets[i] = value;
     }
-    FDataEnd = offsetsTop - (varCount + 1) * f.RowVarOffsetSize;
+    layout.DataEnd = offsetsTop - (varCount + 1) * f.RowVarOffsetSize;
+    return {};
+}
+
+void RowDecoder::Parse(const uint8_t* row, uint32_t size, uint32_t page) {
+    FRow = row;
+    FSize = size;
+    FContext.Page = page;
+    RowLayout& layout = FLayout;  // kept, so its offsets keep their room from row to row
+    layout.VarOffsets.swap(FVarOffsets);
+    std::string damage = ParseRowLayout(row, size, FFormat, FDef.VarColumnCount, layout);
+    if (!damage.empty()) Damaged(damage, {});
+    FColumnCount = layout.ColumnCount;
+    FFixedStart = layout.FixedStart;
+    FNullMaskSize = layout.NullMaskSize;
+    FNullMask = row + size - FNullMaskSize;
+    FDataEnd = layout.DataEnd;
+    FVarOffsets.swap(layout.VarOffsets);
 }
 
 bool RowDecoder::IsPresent(int number) const {

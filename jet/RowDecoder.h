@@ -18,6 +18,20 @@ namespace jet {
 class PageChannel;
 struct Format;
 
+// Where the parts of a stored row lie.
+struct RowLayout {
+    int ColumnCount = 0;                // columns stored in the row
+    uint32_t FixedStart = 0;            // first byte of the fixed area
+    uint32_t DataEnd = 0;               // end of the row's data (start of the trailer)
+    uint32_t NullMaskSize = 0;          // the null mask ends the row
+    std::vector<uint32_t> VarOffsets;   // var column i spans [i], [i+1]; empty without variable columns
+};
+
+// Reads the layout of a row of a table with varColumnCount variable slots;
+// returns what is damaged, or an empty text for a sound row.
+std::string ParseRowLayout(const uint8_t* row, uint32_t size, const Format& format, int varColumnCount,
+                           RowLayout& layout);
+
 class RowDecoder {
 public:
     RowDecoder(const PageChannel& channel, const Format& format, const TableDef& def, uint16_t codePage);
@@ -47,6 +61,7 @@ private:
     uint32_t FFixedStart = 0;            // first byte of the fixed area
     uint32_t FDataEnd = 0;               // end of the row's data (start of the trailer)
     std::vector<uint32_t> FVarOffsets;   // var column i spans [i], [i+1]
+    RowLayout FLayout;                   // the parser's scratch
 };
 
 }  // namespace jet

@@ -1,6 +1,7 @@
 // Row layout (Jet 4 / ACE): column count (2), fixed area, variable data,
 // variable offsets (2 each, last column lowest, one more than columns),
-// variable column count (2), null mask (bit set = value present).
+// variable column count (2), null mask (bit set = value present). Jet 3 rows
+// keep one byte for each count and offset, with a jump table (AppendJet3Offsets).
 #include "jet/RowWriter.h"
 
 #include "jet/CivilDate.h"
@@ -65,51 +66,77 @@ struct RowParts {
 RowParts SplitRow(const std::vector<uint8_t>& row, const TableDef& table, const Format& f, const std::string& file,
                   uint32_t page) {
     auto bad = [&](const std::string& what) { Refuse("damaged row: " + what, file, table.Name, {}, page); };
+    RowLayout layout;
+    std::string damage = ParseRowLayout(row.data(), uint32_t(row.size()), f, table.VarColumnCount, layout);
+    if (!damage.empty()) bad(damage);
     RowParts parts;
-    if (row.size() < 2) bad("too short");
-    parts.ColumnCount = ReadU16(row.data());
-    size_t maskSize = (parts.ColumnCount + 7u) / 8u;
-    if (maskSize + 2 > row.size()) bad("null mask larger than the row");
-    size_t trailer = row.size() - maskSize;
-    parts.NullMask.assign(row.begin() + long(trailer), row.end());
-    size_t fixedEnd = trailer;
-    if (table.VarColumnCount > 0) {
-        if (trailer < 4) bad("no variable column count");
-        uint16_t varCount = ReadU16(row.data() + trailer - 2);
-        size_t top = trailer - 2;
-        if (size_t(varCount + 1) * 2 > top) bad("variable offsets larger than the row");
-        std::vector<uint16_t> offsets;
-        for (size_t i = 0; i <= varCount; ++i) offsets.push_back(ReadU16(row.data() + top - 2 * (i + 1)));
-        fixedEnd = offsets[0];
-        for (size_t i = 0; i < varCount; ++i) {
-            if (offsets[i] > offsets[i + 1] || offsets[i + 1] > row.size()) bad("variable column beyond the row");
-            parts.Var.emplace_back(row.begin() + offsets[i], row.begin() + offsets[i + 1]);
+    parts.ColumnCount = uint16_t(layout.ColumnCount);
+    parts.NullMask.assign(row.end() - long(layout.NullMaskSize), row.end());
+    size_t fixedEnd = layout.DataEnd;
+    if (!layout.VarOffsets.empty()) {
+        fixedEnd = layout.VarOffsets[0];
+        for (size_t i = 0; i + 1 < layout.VarOffsets.size(); ++i) {
+            if (layout.VarOffsets[i] > layout.VarOffsets[i + 1] || layout.VarOffsets[i + 1] > layout.DataEnd)
+                bad("variable column beyond the row");
+            parts.Var.emplace_back(row.begin() + layout.VarOffsets[i], row.begin() + layout.VarOffsets[i + 1]);
         }
     }
-    if (fixedEnd < 2 || fixedEnd > row.size()) bad("fixed area beyond the row");
-    parts.Fixed.assign(row.begin() + 2, row.begin() + long(fixedEnd));
+    if (fixedEnd < layout.FixedStart || fixedEnd > row.size()) bad("fixed area beyond the row");
+    parts.Fixed.assign(row.begin() + layout.FixedStart, row.begin() + long(fixedEnd));
     return parts;
 }
 
-std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table) {
-    std::vector<uint8_t> row(2);
-    WriteU16(row.data(), parts.ColumnCount);
+// Jet 3 rows: one byte each for the column count, the variable column count
+// and every variable offset; a jump table (one byte per 256 bytes of row,
+// below the variable count) says from which column on the offsets count 256
+// more. Entry k names the first column whose offset reaches (k + 1) * 256.
+// Appends the offsets, the jump table and the variable count.
+void AppendJet3Offsets(std::vector<uint8_t>& row, const std::vector<uint32_t>& offsets, const RowParts& parts,
+                       const TableDef& table, const Format& f) {
+    const size_t base = row.size() + offsets.size() + 1 + parts.NullMask.size();
+    size_t jumps = 0;
+    while ((base + jumps - 1) / f.RowJumpSpan != jumps) jumps = (base + jumps - 1) / f.RowJumpSpan;
+    if (jumps > 0 && offsets.back() / f.RowJumpSpan + 1 < jumps)
+        throw JetError("a row with this many variable columns cannot be stored yet; nothing was changed",
+                       ErrorContext{{}, table.Name, {}, -1});
+    for (size_t i = offsets.size(); i-- > 0;) row.push_back(uint8_t(offsets[i] % f.RowJumpSpan));
+    for (size_t k = jumps; k-- > 0;) {
+        uint8_t first = uint8_t(offsets.size() - 1);  // beyond the data: a placeholder, which readers skip
+        for (size_t i = 0; i < offsets.size(); ++i)
+            if (offsets[i] >= (k + 1) * f.RowJumpSpan) {
+                first = uint8_t(i);
+                break;
+            }
+        row.push_back(first);
+    }
+    row.push_back(uint8_t(parts.Var.size()));
+}
+
+std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table, const Format& f) {
+    const bool jet3 = f.RowColumnCountSize == 1;
+    std::vector<uint8_t> row(f.RowColumnCountSize);
+    if (jet3) row[0] = uint8_t(parts.ColumnCount);
+    else WriteU16(row.data(), parts.ColumnCount);
     row.insert(row.end(), parts.Fixed.begin(), parts.Fixed.end());
     if (table.VarColumnCount > 0 || !parts.Var.empty()) {
-        std::vector<uint16_t> offsets;
+        std::vector<uint32_t> offsets;
         for (const auto& v : parts.Var) {
-            offsets.push_back(uint16_t(row.size()));
+            offsets.push_back(uint32_t(row.size()));
             row.insert(row.end(), v.begin(), v.end());
         }
-        offsets.push_back(uint16_t(row.size()));
-        for (size_t i = offsets.size(); i-- > 0;) {
+        offsets.push_back(uint32_t(row.size()));
+        if (jet3) {
+            AppendJet3Offsets(row, offsets, parts, table, f);
+        } else {
+            for (size_t i = offsets.size(); i-- > 0;) {
+                uint8_t b[2];
+                WriteU16(b, uint16_t(offsets[i]));
+                row.insert(row.end(), b, b + 2);
+            }
             uint8_t b[2];
-            WriteU16(b, offsets[i]);
+            WriteU16(b, uint16_t(parts.Var.size()));
             row.insert(row.end(), b, b + 2);
         }
-        uint8_t b[2];
-        WriteU16(b, uint16_t(parts.Var.size()));
-        row.insert(row.end(), b, b + 2);
     }
     row.insert(row.end(), parts.NullMask.begin(), parts.NullMask.end());
     return row;
@@ -122,12 +149,30 @@ std::vector<uint8_t> Utf8ToUcs2(const std::string& text, const std::string& file
     return out;
 }
 
+// Text as a column stores it: UCS-2, or code page bytes in Jet 3 (page 1252;
+// a character the page lacks is refused, naming it).
+std::vector<uint8_t> StoredText(const ColumnDef& column, const Value& value, const std::string& file,
+                                const std::string& table) {
+    const std::string text = value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString();
+    if (!column.CodePageText) return Utf8ToUcs2(text, file, table, column.Name);
+    if (column.CodePage != 0 && column.CodePage != 1252)
+        Refuse("text in code page " + std::to_string(column.CodePage) + " is not supported yet", file, table, column.Name);
+    std::vector<uint8_t> out;
+    uint32_t unmapped = 0;
+    if (!Utf8ToCodePage(text, 1252, out, &unmapped)) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", unsigned(unmapped));
+        Refuse(unmapped ? std::string("the character ") + name + " has no place in the file's code page 1252"
+                        : std::string("text is not valid UTF-8"),
+               file, table, column.Name);
+    }
+    return out;
+}
+
 // The bytes a memo (UCS-2 text) or OLE (binary) value stores.
 std::vector<uint8_t> LongValueBytes(const ColumnDef& column, const Value& value, const std::string& file,
                                     const std::string& table) {
-    if (column.Type() == ColumnType::Memo)
-        return Utf8ToUcs2(value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString(), file, table,
-                          column.Name);
+    if (column.Type() == ColumnType::Memo) return StoredText(column, value, file, table);
     // Only binary data has bytes of its own; anything else would be stored empty.
     if (value.GetKind() != Value::Kind::Binary) Refuse("value is no binary data", file, table, column.Name);
     return value.AsBytes();
@@ -246,10 +291,11 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
         break;
     }
     case ColumnType::Text: {
-        out = Utf8ToUcs2(value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString(), file, table, name);
+        out = StoredText(column, value, file, table);
+        const size_t unit = column.CodePageText ? 1 : 2;  // bytes per character
         if (out.size() > size_t(column.Length))
-            Refuse("text of " + std::to_string(out.size() / 2) + " characters is longer than the column's " +
-                       std::to_string(column.Length / 2),
+            Refuse("text of " + std::to_string(out.size() / unit) + " characters is longer than the column's " +
+                       std::to_string(column.Length / unit),
                    file, table, name);
         break;
     }
@@ -417,7 +463,7 @@ void WidenRow(RowParts& parts, const TableDef& table) {
 // moves its inline memo/OLE values to long-value pages, the longest first.
 std::vector<uint8_t> FitOnPage(WriteTransaction& tx, const TableDef& table, RowParts& parts) {
     const Format& f = tx.Db().GetFormat();
-    std::vector<uint8_t> bytes = JoinRow(parts, table);
+    std::vector<uint8_t> bytes = JoinRow(parts, table, f);
     const size_t maxRow = f.PageSize - f.DataRowTableOffset - 2;
     while (bytes.size() > maxRow) {
         const ColumnDef* longest = nullptr;
@@ -432,7 +478,7 @@ std::vector<uint8_t> FitOnPage(WriteTransaction& tx, const TableDef& table, RowP
         std::vector<uint8_t>& stored = parts.Var[size_t(longest->VarIndex)];
         std::vector<uint8_t> data(stored.begin() + long(f.LongValueHeaderSize), stored.end());
         stored = StoreLongValue(tx, table, *longest, data, false);
-        bytes = JoinRow(parts, table);
+        bytes = JoinRow(parts, table, f);
     }
     return bytes;
 }
@@ -652,7 +698,7 @@ RowLocation InsertRow(WriteTransaction& tx, const TableDef& table, const std::ma
         // a placeholder of the right kind for the check; long values are in no index
         parts.Var[size_t(longColumns[i]->VarIndex)] = std::vector<uint8_t>(f.LongValueHeaderSize, 0);
     }
-    const NewRowKeys keys = KeysForNewRow(tx, table, JoinRow(parts, table));
+    const NewRowKeys keys = KeysForNewRow(tx, table, JoinRow(parts, table, f));
     for (size_t i = 0; i < longColumns.size(); ++i)
         parts.Var[size_t(longColumns[i]->VarIndex)] = StoreLongValue(tx, table, *longColumns[i], longData[i]);
     std::vector<uint8_t> bytes = FitOnPage(tx, table, parts);

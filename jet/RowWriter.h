@@ -1,4 +1,4 @@
-// Row changes on data pages (Jet 4 / ACE): deleting a row (flagged deleted,
+// Row changes on data pages (Jet 3, Jet 4, ACE): deleting a row (flagged deleted,
 // its index entries and long values removed, the table's row count lowered)
 // and updating columns of a row (rewritten in place when the page has room,
 // otherwise moved behind an overflow pointer to another page of the table with

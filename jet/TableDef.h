@@ -59,6 +59,7 @@ struct ColumnDef {
     uint16_t SortOrder = 0;     // text collation id (0x409 general)
     uint8_t SortOrderVersion = 0; // Unicode formats: version of that collation's key codes (0 older, 1 newer General)
     uint16_t CodePage = 0;      // Jet 3 text code page of the column (0 in Unicode formats)
+    bool CodePageText = false;  // Jet 3: text kept as code page bytes, keyed in the Access 97 key format
     int32_t ComplexId = 0;      // complex columns: id of the complex-type definition
 
     ColumnType Type() const { return ColumnType(TypeCode); }

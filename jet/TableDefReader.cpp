@@ -127,6 +127,7 @@ TableDef ReadTableDef(const PageChannel& channel, const Format& format, uint32_t
             if (format.UnicodeText) col.SortOrderVersion = misc[3];
         }
         if (format.ColumnCodePageOffset) col.CodePage = ReadU16(c + format.ColumnCodePageOffset);
+        col.CodePageText = !format.UnicodeText;
     }
     for (uint16_t i = 0; i < columnCount; ++i) def.Columns[i].Name = ReadName(bytes, pos, format, codePage);
 

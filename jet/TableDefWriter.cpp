@@ -86,7 +86,9 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
     std::vector<uint16_t> drop;
     for (uint16_t i = 0; i < columnCount; ++i) {
         auto [offset, size] = nameSpans[i];
-        std::string name = DecodeUnicodeText(bytes.data() + offset + f.NameLengthSize, size - f.NameLengthSize);
+        const uint8_t* text = bytes.data() + offset + f.NameLengthSize;
+        std::string name = f.UnicodeText ? DecodeUnicodeText(text, size - f.NameLengthSize)
+                                         : CodePageToUtf8(text, size - f.NameLengthSize, db.CodePage());
         for (const auto& wanted : columns)
             if (SameName(name, wanted)) drop.push_back(i);
     }
@@ -503,6 +505,7 @@ void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t defi
 
 void CreateTable(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns,
                  const std::vector<IndexSpec>& constraints, const NewTableOptions& options) {
+    tx.RefuseOnJet3("CREATE TABLE", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
@@ -677,6 +680,7 @@ uint32_t StoredRowCount(WriteTransaction& tx, const TableDef& def) {
 }  // namespace
 
 void AddColumns(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns) {
+    tx.RefuseOnJet3("ALTER TABLE ... ADD", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
@@ -749,6 +753,7 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
 }
 
 void DropTable(WriteTransaction& tx, const std::string& table) {
+    tx.RefuseOnJet3("DROP TABLE", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     auto def = ExistingTable(tx, table);
@@ -788,6 +793,7 @@ void DropTable(WriteTransaction& tx, const std::string& table) {
 }
 
 void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec& wanted) {
+    tx.RefuseOnJet3("CREATE INDEX", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
@@ -827,6 +833,7 @@ void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec
 }
 
 void DropIndex(WriteTransaction& tx, const std::string& table, const std::string& name) {
+    tx.RefuseOnJet3("DROP INDEX", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     auto def = ExistingTable(tx, table);

@@ -138,6 +138,30 @@ bool Utf8ToUtf16(const std::string& text, std::vector<uint8_t>& out) {
     return true;
 }
 
+bool Utf8ToCodePage(const std::string& text, uint16_t codePage, std::vector<uint8_t>& out, uint32_t* unmapped) {
+    std::vector<uint8_t> units;
+    out.clear();
+    *unmapped = 0;
+    if (!Utf8ToUtf16(text, units)) return false;
+    for (size_t i = 0; i + 1 < units.size(); i += 2) {
+        const uint32_t c = ReadU16(units.data() + i);
+        int byte = c < 0x100 ? int(c) : -1;
+        if (codePage == 1252) {
+            if (c >= 0x80 && c < 0xA0 && Cp1252High[c - 0x80]) byte = -1;  // those bytes stand for other characters
+            for (int k = 0; k < 32 && byte < 0; ++k)
+                if (Cp1252High[k] && Cp1252High[k] == c) byte = 0x80 + k;
+        }
+        if (byte <= 0) {
+            *unmapped = c >= 0xD800 && c < 0xDC00 && i + 3 < units.size()
+                            ? 0x10000 + ((c - 0xD800) << 10) + (ReadU16(units.data() + i + 2) - 0xDC00)
+                            : c;
+            return false;
+        }
+        out.push_back(uint8_t(byte));
+    }
+    return true;
+}
+
 std::string FoldName(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());

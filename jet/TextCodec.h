@@ -23,6 +23,11 @@ std::string CodePageToUtf8(const uint8_t* data, size_t length, uint16_t codePage
 // UTF-8 to UTF-16 little-endian (as Jet 4 / ACE store text); false for text
 // that is not valid UTF-8.
 bool Utf8ToUtf16(const std::string& utf8, std::vector<uint8_t>& out);
+// UTF-8 to code page bytes (as Jet 3 stores text): 1252 with its 0x80-0x9F
+// block, other pages as Latin-1. False for text that is not valid UTF-8 or
+// holds a character the page lacks (or U+0000); *unmapped names it (0 for
+// invalid UTF-8).
+bool Utf8ToCodePage(const std::string& utf8, uint16_t codePage, std::vector<uint8_t>& out, uint32_t* unmapped);
 // Lower-case form for name comparison (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic).
 std::string FoldName(const std::string& utf8);
 bool SameName(const std::string& a, const std::string& b);

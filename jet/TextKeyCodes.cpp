@@ -4,6 +4,7 @@
 #include "jet/TextKeyCodes.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace jet {
 
@@ -48,6 +49,14 @@ const CharKeyCode* FindCharKeyCode(bool newer, char32_t c) {
     auto it = std::lower_bound(table.begin(), table.end(), c,
                                [](const CharKeyCode& code, char32_t wanted) { return code.Char < wanted; });
     return it != table.end() && it->Char == c ? &*it : nullptr;
+}
+
+std::string KeyCharName(char32_t c) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(c));
+    std::string name = buffer;
+    if (c >= 0x20 && c < 0x7F) name += std::string(" '") + char(c) + "'";
+    return name;
 }
 
 }  // namespace jet

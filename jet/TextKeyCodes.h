@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace jet {
 
@@ -34,5 +35,8 @@ std::span<const CharKeyCode> CharKeyCodes(bool newer);
 
 // The code of a character, or null when the table does not cover it.
 const CharKeyCode* FindCharKeyCode(bool newer, char32_t c);
+
+// A character as refusals name it: "U+002F '/'" (the character itself only when printable ASCII).
+std::string KeyCharName(char32_t c);
 
 }  // namespace jet

@@ -117,7 +117,7 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                         std::to_string(reader->Location().Page) + " " + layout);
         }
         for (size_t c = 0; c < def->Columns.size(); ++c) (void)reader->Get(c);
-        if (!keyPositions.empty() && f.UnicodeText) {
+        if (!keyPositions.empty()) {
             auto& values = keyValues[reader->Location()];
             for (int p : keyPositions) values.push_back(reader->Get(size_t(p)));
         }
@@ -126,7 +126,6 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
     if (def->TableType != SystemTableType && live.size() != def->RowCount)
         problem("row count " + std::to_string(def->RowCount) + " recorded, " + std::to_string(live.size()) + " live rows");
 
-    if (!f.UnicodeText) return;  // Jet 3 index pages are not checked (the engine never writes them)
     const IndexPageFormat& layout = IndexPageFormatFor(f);
     for (const IndexDef* index : PhysicalIndexes(*def)) {
         ++report.IndexesChecked;

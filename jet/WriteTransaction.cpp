@@ -14,10 +14,13 @@ WriteTransaction::WriteTransaction(Database& database) : FDatabase(database) {
     if (database.ReadOnly() || !database.Channel().Writable())
         throw JetError("the database was opened read-only; nothing was changed",
                        ErrorContext{database.Path(), {}, {}, -1});
-    if (database.Version() == FormatVersion::Jet3)
-        throw JetError("changing Access 97 (Jet 3) files is not supported; nothing was changed",
-                       ErrorContext{database.Path(), {}, {}, -1});
     FPageCount = database.Channel().FilePageCount();
+}
+
+void WriteTransaction::RefuseOnJet3(const std::string& work, const std::string& table) const {
+    if (FDatabase.Version() == FormatVersion::Jet3)
+        throw JetError(work + " in Access 97 (Jet 3) files is not supported yet; nothing was changed",
+                       ErrorContext{FDatabase.Path(), table, {}, -1});
 }
 
 WriteTransaction::~WriteTransaction() {

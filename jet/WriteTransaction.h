@@ -5,7 +5,8 @@
 // rollback also cuts the file back to its old length), Discard drops them and
 // the file stays as it was. Inside a transaction each statement can be undone
 // on its own (BeginStatement / RollbackStatement); ShareWithReaders lets the
-// database's readers see the pending pages. Only Jet 4 and ACE files are written.
+// database's readers see the pending pages. Access 97 (Jet 3) files take row
+// changes and dropped columns; other work there is refused (RefuseOnJet3).
 #pragma once
 
 #include "jet/Journal.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace jet {
@@ -23,13 +25,17 @@ class StatementSpace;
 
 class WriteTransaction {
 public:
-    // Throws JetError when the database was opened read-only or is a Jet 3 file.
+    // Throws JetError when the database was opened read-only.
     explicit WriteTransaction(Database& database);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
     Database& Db() { return FDatabase; }
+    // Throws JetError ("<work> in Access 97 (Jet 3) files is not supported
+    // yet") when the file is a Jet 3 one: for work whose writer knows only
+    // the later layouts.
+    void RefuseOnJet3(const std::string& work, const std::string& table) const;
     // A page as this transaction sees it (changed copy, new page or the file's page).
     const uint8_t* Page(uint32_t number) const;
     // A writable copy of a page, made on first use.

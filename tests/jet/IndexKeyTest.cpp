@@ -1,6 +1,6 @@
 // Index key encoding against what Access wrote: every entry of every index of
-// every Jet 4 / ACE file at hand (the large fixture unpacked) is encoded again
-// from its row's values and compared with the stored key bytes. Plus the
+// every Access file at hand (the Access 97 ones and the large fixture
+// unpacked included) is encoded again from its row's values and compared with the stored key bytes. Plus the
 // encodings of single values that the files do not contain (descending
 // columns, reals, GUIDs) and the refusal of characters without known codes.
 #include "jet/Database.h"
@@ -38,6 +38,7 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 
 struct OracleResult {
     size_t Entries = 0;                 // entries compared
+    size_t Jet3Entries = 0;             // of them in Access 97 files
     std::vector<std::string> Mismatch;  // entries whose key differs
     std::set<std::string> Refused;      // distinct refusals (unknown characters, types)
 };
@@ -45,7 +46,6 @@ struct OracleResult {
 // Compares every leaf entry of every index of a file with the encoding of its row.
 void CheckFile(const fs::path& file, OracleResult& result) {
     auto db = jet::Database::Open(file.string());
-    if (db->Version() == jet::FormatVersion::Jet3) return;
     const jet::Format& f = db->GetFormat();
     const jet::IndexPageFormat& layout = jet::IndexPageFormatFor(f);
     for (const auto& name : db->TableNames(true)) {
@@ -80,6 +80,7 @@ void CheckFile(const fs::path& file, OracleResult& result) {
                                    std::vector<uint8_t> stored = page.Entries[i];
                                    stored.resize(stored.size() - layout.RowPointerSize);
                                    ++result.Entries;
+                                   if (db->Version() == jet::FormatVersion::Jet3) ++result.Jet3Entries;
                                    try {
                                        auto key = jet::EncodeIndexKey(*def, *index, full, context);
                                        if (key != stored)
@@ -116,6 +117,7 @@ TEST(IndexKeyTest, EveryStoredKeyOfTheSharedFilesIsReproduced) {
         }
     }
     EXPECT_GT(result.Entries, 10000u);
+    EXPECT_GT(result.Jet3Entries, 2000u);
     EXPECT_TRUE(result.Mismatch.empty()) << result.Mismatch.size() << " keys differ\n" << Lines(result.Mismatch);
     // The one index left out: its second column has a type code (0x48) no
     // Access version documents; its values are not text the engine can read.
@@ -323,4 +325,44 @@ TEST(IndexKeyTest, AcceptedLettersFallIntoTheClassesOfTheOlderFormatsCodes) {
     std::string list;
     for (const auto& r : refused) list += r + " ";
     EXPECT_TRUE(refused.empty()) << "refused: " << list;
+}
+
+// Access 97 text keys: the forms the stored keys show (Table11 of
+// testIndexCodesV1997.mdb holds these texts ascending and descending), and
+// the texts whose key the stored keys do not tell, refused.
+TEST(IndexKeyTest, Access97Texts) {
+    jet::ColumnDef column = Column(jet::ColumnType::Text);
+    column.CodePageText = true;
+    struct Case {
+        const char* Text;
+        bool Ascending;
+        const char* Key;  // empty: refused with this text in the message
+        const char* Refusal;
+    };
+    const Case cases[] = {
+        {"z", true, "7f7e00", ""},
+        {"z", false, "8081ff", ""},  // no 0x00 after the inverted bytes
+        {"aÓa", true, "7f6072600240", ""},
+        {"aÓa", false, "809f8d9ffdbf", ""},
+        {"aäaaÓaaƒaaäaaÛa", true, "7f6060606072606032606060606078600262242222622500", ""},
+        {"", true, "7f00", ""},
+        {"adsgf_+=-3fsghSDF", true, "7f60647668672c1c241e596776686976646700", ""},
+        {"Straße", true, "7f7677756076766600", ""},   // ß as ss, no accent after it
+        {"Müller", true, "7f6f786d6d66750260", ""},  // u with diaeresis: 6 in the second place
+        {"Ort ", true, "", "a blank at the end"},
+        {"B1ü", true, "", "U+0031 '1' before an accented letter"},
+        {"Maße ü", true, "", "U+00DF before an accented letter"},
+        {"\u0100", true, "", "U+0100 (no known Access 97 index code)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> key;
+        try {
+            jet::AppendColumnKey(key, column, c.Ascending, jet::Value::Text(c.Text), jet::KeyContext{"f", "t", "i"});
+            EXPECT_EQ(c.Key, Hex(key)) << c.Text;  // an empty one: a refusal was due
+        } catch (const jet::JetError& e) {
+            EXPECT_STREQ("", c.Key) << c.Text << ": " << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.Refusal)) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("nothing was changed")) << e.what();
+        }
+    }
 }

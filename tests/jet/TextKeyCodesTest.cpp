@@ -8,6 +8,7 @@
 #include "jet/IndexKey.h"
 #include "jet/IndexPage.h"
 #include "jet/IndexWriter.h"
+#include "jet/Jet3TextKey.h"
 #include "jet/JetError.h"
 #include "jet/PageChannel.h"
 #include "jet/TableReader.h"
@@ -299,4 +300,144 @@ TEST(TextKeyCodesTest, SharpSBeforeAccentsAndBlanksAtTheEndAsStored) {
         jet::AppendColumnKey(key, column, true, jet::Value::Text(c.Text), jet::KeyContext{"f", "t", "i"});
         EXPECT_EQ(c.Key, Hex(key)) << c.Text;
     }
+}
+
+namespace {
+
+std::string Jet3EntryText(const jet::Jet3KeyCode& code) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "{0x%04X,{0x%02X,0x%02X},%u,%u}", unsigned(code.Char), unsigned(code.Primary[0]),
+                  unsigned(code.Primary[1]), unsigned(code.PrimarySize), unsigned(code.Accent));
+    return buffer;
+}
+
+// The code of X from the stored key of `before` X `after`, whose letters are
+// plain and whose own primary bytes are known.
+std::optional<jet::Jet3KeyCode> DeriveJet3Code(char32_t c, const Bytes& key, size_t before, size_t after,
+                                               std::string& error) {
+    (void)after;
+    // Primary bytes, then the accent half bytes: 0, one per letter, 0 (padded).
+    // With X plain the half bytes are "0 0"; with an accent N on X: "0 2..2 N 0".
+    jet::Jet3KeyCode code{c, {0, 0}, 0, jet::Jet3Accent::None};
+    // Accented forms: the half bytes after the primary bytes hold a value above 2.
+    Bytes halves;
+    size_t primaryEnd = key.size();
+    for (size_t split = before + after + 1; split <= key.size(); ++split) {
+        // Try the split where the tail is a valid half-byte sequence for this text.
+        Bytes tail(key.begin() + long(split), key.end());
+        Bytes h;
+        for (uint8_t b : tail) {
+            h.push_back(b >> 4);
+            h.push_back(b & 15);
+        }
+        if (h.empty() || h[0] != 0) continue;
+        // Expected: 0, before x 2, N, 0 [0]  or 0 0.
+        if (h.size() == 2 && h[1] == 0) {
+            primaryEnd = split;
+            halves = h;
+            break;
+        }
+        if (h.size() >= before + 3) {
+            bool ok = true;
+            for (size_t i = 1; i <= before; ++i) ok &= h[i] == 2;
+            uint8_t n = h[before + 1];
+            ok &= n > 2 && h[before + 2] == 0;
+            for (size_t i = before + 3; i < h.size(); ++i) ok &= h[i] == 0;
+            ok &= (before + 3 + 1) / 2 == tail.size();
+            if (ok) {
+                primaryEnd = split;
+                halves = h;
+                code.Accent = n;
+                break;
+            }
+        }
+    }
+    if (halves.empty()) {
+        error = "a key of unknown shape " + Hex(key);
+        return std::nullopt;
+    }
+    if (primaryEnd < before + after + 1 || primaryEnd - before - after > 2) {
+        error = "primary bytes of unknown length in " + Hex(key);
+        return std::nullopt;
+    }
+    code.PrimarySize = uint8_t(primaryEnd - before - after);
+    std::copy(key.begin() + long(before), key.begin() + long(before + code.PrimarySize), code.Primary);
+    if (code.Accent == jet::Jet3Accent::None) {
+        // Letters take a place in the accent sequence (as a and A do, which
+        // the stored keys show), signs and blanks none (as -, blanks and f
+        // with hook show); for digits and two-letter characters the stored
+        // keys do not tell.
+        uint8_t p = code.Primary[0];
+        code.Accent = code.PrimarySize == 2 ? jet::Jet3Accent::Unknown
+                      : p >= 0x60          ? jet::Jet3Accent::Plain
+                      : p >= 0x56          ? jet::Jet3Accent::Unknown
+                                           : jet::Jet3Accent::None;
+    }
+    return code;
+}
+
+}  // namespace
+
+// The Access 97 table of the encoder against the Access 97 file it comes
+// from: testIndexCodesV1997.mdb holds the keys of "AA" X "AA" (Table1) and of
+// "a" X "a" (Table14) for every character of its code page.
+TEST(TextKeyCodesTest, Access97TableIsTheCodesTheAccess97FileHolds) {
+    const fs::path file = testsupport::SharedFile("jet-samples/testIndexCodesV1997.mdb");
+    std::map<char32_t, jet::Jet3KeyCode> derived;
+    struct Source {
+        const char* Table;
+        const char* Around;
+    };
+    for (const Source& source : {Source{"Table1", "AA"}, Source{"Table14", "a"}}) {
+        StoredTextKeys stored = ReadStoredKeys(file, source.Table, "DataIndex");
+        ASSERT_GT(stored.Keys.size(), 200u) << source.Table;
+        const std::string around = source.Around;
+        for (const auto& [text, key] : stored.Keys) {
+            if (text.size() < 2 * around.size() + 1 || text.compare(0, around.size(), around) != 0 ||
+                text.compare(text.size() - around.size(), around.size(), around) != 0)
+                continue;
+            std::u32string chars = Utf32(text.substr(around.size(), text.size() - 2 * around.size()));
+            if (chars.size() != 1) continue;
+            std::string error;
+            auto code = DeriveJet3Code(chars[0], key, around.size(), around.size(), error);
+            if (!code) {
+                ADD_FAILURE() << source.Table << " U+" << std::hex << unsigned(chars[0]) << ": " << error;
+                continue;
+            }
+            auto [it, added] = derived.emplace(chars[0], *code);
+            if (!added && Jet3EntryText(it->second) != Jet3EntryText(*code))
+                ADD_FAILURE() << "two codes for U+" << std::hex << unsigned(chars[0]) << ": " << Jet3EntryText(it->second)
+                              << " and " << Jet3EntryText(*code);
+        }
+    }
+    EXPECT_GT(derived.size(), 240u);
+
+    if (const char* write = std::getenv("SW_WRITE_KEY_CODES"); write && std::string(write) == "1") {
+        std::ofstream out(fs::path(SW_SOURCE_DIR) / "jet" / "Jet3KeyCodeTable.inc");
+        out << "// Generated from the stored keys of testIndexCodesV1997.mdb by\n"
+               "// TextKeyCodesTest (SW_WRITE_KEY_CODES=1); do not edit by hand.\n"
+               "// {character, {primary bytes}, primary byte count, accent (0 none, 1 place unknown, 2 plain, 3.. accent)}\n"
+               "constexpr Jet3KeyCode Jet3Codes[] = {\n";
+        int column = 0;
+        for (const auto& [c, code] : derived) {
+            out << (column == 0 ? "    " : " ") << Jet3EntryText(code) << ",";
+            if (++column == 4) {
+                out << "\n";
+                column = 0;
+            }
+        }
+        if (column) out << "\n";
+        out << "};\n";
+        ASSERT_TRUE(out.good());
+        GTEST_SKIP() << "table written; build again";
+    }
+    auto compiled = jet::Jet3KeyCodes();
+    EXPECT_EQ(derived.size(), compiled.size());
+    std::map<char32_t, std::string> have;
+    for (const auto& code : compiled) have.emplace(code.Char, Jet3EntryText(code));
+    int shown = 0;
+    for (const auto& [c, code] : derived)
+        if (have[c] != Jet3EntryText(code) && ++shown <= 20)
+            ADD_FAILURE() << "U+" << std::hex << unsigned(c) << ": file says " << Jet3EntryText(code) << ", table has "
+                          << have[c];
 }

@@ -1,6 +1,7 @@
 // The consistency checker on every shared Access file, and the index page
-// codec against the stored pages: every index page of every Jet 4 / ACE file
-// decodes into entries that encode back to exactly the stored bytes.
+// codec against the stored pages: every index page of every file (Access 97
+// ones included) decodes into entries that encode back to exactly the stored
+// bytes.
 #include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/IndexPage.h"
@@ -43,6 +44,30 @@ TEST(VerifyTest, EverySharedFilePasses) {
     }
 }
 
+// Access 97 files have their indexes checked too (tree, entries, every key
+// against its row), descending ones included.
+TEST(VerifyTest, Access97IndexesAreChecked) {
+    struct Case {
+        const char* File;
+        int Tables;
+        int Indexes;
+    };
+    const Case cases[] = {
+        {"compIndexTestV1997.mdb", 7, 9},  // a descending Long index over an intermediate page
+        {"indexTestV1997.mdb", 10, 17},
+        {"testIndexCodesV1997.mdb", 38, 71},  // every character, descending text, compound indexes
+        {"testV1997.mdb", 10, 18},
+    };
+    for (const auto& c : cases) {
+        auto report = jet::VerifyDatabase(testsupport::SharedFile(std::string("jet-samples/") + c.File).string());
+        std::string all;
+        for (const auto& p : report.Problems) all += p + "\n";
+        EXPECT_TRUE(report.Ok()) << c.File << "\n" << all;
+        EXPECT_EQ(c.Tables, report.TablesChecked) << c.File;
+        EXPECT_EQ(c.Indexes, report.IndexesChecked) << c.File;
+    }
+}
+
 TEST(VerifyTest, IndexPagesEncodeBackToTheirStoredBytes) {
     size_t pages = 0;
     for (const auto& file : testsupport::SharedAccessFiles()) {
@@ -52,7 +77,6 @@ TEST(VerifyTest, IndexPagesEncodeBackToTheirStoredBytes) {
         } catch (const std::exception&) {
             continue;
         }
-        if (db->Version() == jet::FormatVersion::Jet3) continue;
         const jet::Format& f = db->GetFormat();
         for (const auto& name : db->TableNames(true)) {
             auto def = db->Table(name);
