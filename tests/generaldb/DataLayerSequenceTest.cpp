@@ -1,8 +1,10 @@
 // The data layer's one sequence of table, insert and identity operations
-// (DataLayerSequence.h) on an SQLite file and on copies of Access files
-// (Jet 4 and ACE); the PostgreSQL suite runs the same sequence. Files the
-// engine wrote are read back by mdbtools and checked by schichtwart-cli verify.
+// (DataLayerSequence.h) on an SQLite file, on copies of Access files (Jet 4
+// and ACE) and on new Access files the engine made; the PostgreSQL suite runs
+// the same sequence. Files the engine wrote are read back by mdbtools and
+// checked by schichtwart-cli verify.
 #include "GeneralDBTestSupport.h"
+#include "generaldb/ADOAccessProvider.h"
 #include "generaldb/DataLayerSequence.h"
 #include "jet/Database.h"
 #include "jet/SpaceCheck.h"
@@ -21,8 +23,9 @@ namespace {
 struct TSequenceTarget {
     const char* Name;
     TSequenceDatabase Database;
-    const char* Fixture;     // copied into the temporary folder; empty: a new SQLite file
+    const char* Fixture;     // copied into the temporary folder; empty: a new file (NewFile names it)
     const char* Connection;  // %1: the file
+    const char* NewFile = "";  // a new, empty Access file made by the engine
 };
 
 const TSequenceTarget kTargets[] = {
@@ -35,6 +38,8 @@ const TSequenceTarget kTargets[] = {
      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False"},
     {"Access2010", TSequenceDatabase::Access, "fixtures/quarex_clean_v2010.accdb",
      "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1;Persist Security Info=False"},
+    {"NewJet4", TSequenceDatabase::Access, "", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1", "new.mdb"},
+    {"NewACE", TSequenceDatabase::Access, "", "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1", "new.accdb"},
 };
 
 std::string Quoted(const fs::path& AFile) { return "'" + AFile.string() + "'"; }
@@ -47,8 +52,15 @@ TEST_P(DataLayerSequenceTest, SameResultsOnEveryDatabase)
 {
     const TSequenceTarget& target = GetParam();
     testsupport::TempDir dir;
-    const fs::path file = *target.Fixture ? dir.Copy(testsupport::SharedFile(target.Fixture)) : NewSQLiteFile(dir);
+    fs::path file;
+    if (*target.Fixture)
+        file = dir.Copy(testsupport::SharedFile(target.Fixture));
+    else if (*target.NewFile)
+        file = dir.path() / target.NewFile;
+    else
+        file = NewSQLiteFile(dir);
     const QString connection = QString::fromLatin1(target.Connection).arg(QString::fromStdString(file.string()));
+    if (*target.NewFile) CreateAccessDatabase(connection);
 
     // On Access files the engine's checks run between the statements: every
     // statement leaves the file consistent, not only the last one.
