@@ -129,10 +129,7 @@ TEST(IndexKeyTest, EveryStoredKeyOfTheSharedFilesIsReproduced) {
 
 TEST(IndexKeyTest, EveryStoredKeyOfTheLargeFixtureIsReproduced) {
     testsupport::TempDir temp;
-    fs::path file = temp.path() / "large.mdb";
-    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
-                              "' > '" + file.string() + "'")
-                                 .c_str()));
+    fs::path file = temp.UnpackLargeFixture();
     OracleResult result;
     CheckFile(file, result);
     EXPECT_GT(result.Entries, 500000u);

@@ -235,10 +235,7 @@ TEST(IndexWriteTest, LongerKeysSplitLeavesAndTheRoot) {
 
 TEST(IndexWriteTest, GuidTextsFillAnIndexOfNullsOnTheLargeFixture) {
     testsupport::TempDir temp;
-    fs::path file = temp.path() / "large.mdb";
-    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
-                              "' > '" + file.string() + "'")
-                                 .c_str()));
+    fs::path file = temp.UnpackLargeFixture();
     IndexView before = ReadInIndexOrder(file, "quarex_loc_S3SNDREG", "QUAREXGUID", "QUAREXGUID");
     {
         Session session(file);
@@ -264,10 +261,7 @@ TEST(IndexWriteTest, GuidTextsFillAnIndexOfNullsOnTheLargeFixture) {
 // itself splits; it keeps its page number and the tree grows a level.
 TEST(IndexWriteTest, AFullIntermediateRootSplitsAndKeepsItsPage) {
     testsupport::TempDir temp;
-    fs::path file = temp.path() / "large.mdb";
-    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
-                              "' > '" + file.string() + "'")
-                                 .c_str()));
+    fs::path file = temp.UnpackLargeFixture();
     uint32_t root = 0;
     {
         auto db = jet::Database::Open(file.string());

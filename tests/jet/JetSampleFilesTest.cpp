@@ -283,10 +283,7 @@ TEST(JetSampleFiles, RowLocationsFindTheSameRowAgain) {
 
 TEST(JetSampleFiles, LargeFixtureCountsAndProjectsOneColumn) {
     testsupport::TempDir temp;
-    auto target = temp.path() / "large.mdb";
-    std::string command = "xz -dc '" + SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() + "' > '" +
-                          target.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto target = temp.UnpackLargeFixture();
     auto db = Database::Open(target.string());
     EXPECT_EQ(db->CountRows("quarex_loc_S3SNDDAT"), 150000u);
     EXPECT_EQ(db->CountRows("quarex_loc_S3SNDREG"), 15000u);

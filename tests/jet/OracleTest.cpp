@@ -518,10 +518,7 @@ TEST(OracleTest, QuarexFixturesMatchMdbExport) { CheckFolder("fixtures"); }
 
 TEST(OracleTest, LargeFixtureMatchesMdbExport) {
     testsupport::TempDir temp;
-    fs::path packed = testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz");
-    fs::path file = temp.path() / "quarex_large_v2003.mdb";
-    std::string ignored;
-    ASSERT_TRUE(RunCommand("xz -dc " + ShellQuote(packed.string()) + " > " + ShellQuote(file.string()), ignored));
+    fs::path file = temp.UnpackLargeFixture("quarex_large_v2003.mdb");
     FileOracle oracle(file, file.filename().string());
     oracle.Run();
     RecordMismatches("large fixture", oracle.Mismatches());

@@ -288,10 +288,7 @@ TEST(PageAllocTest, InlineUsageMapsTurnIntoReferenceMapsWhenTheFileOutgrowsThem)
 
 TEST(PageAllocTest, LargeTableRowsMoveOntoNewPages) {
     testsupport::TempDir dir;
-    fs::path file = dir.path() / "large.mdb";
-    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
-                              "' > '" + file.string() + "'")
-                                 .c_str()));
+    fs::path file = dir.UnpackLargeFixture();
     const uint32_t pages = PageCount(file);
     const std::string petro = LongText(200, 'L');
     int changed = 0;

@@ -214,10 +214,7 @@ TEST(WriteSoundnessTest, VerifyRejectsAnIntermediatePageWithOnlyItsTail) {
 // page splits by bytes.
 TEST(WriteSoundnessTest, EqualKeysSplitByBytes) {
     testsupport::TempDir dir;
-    fs::path file = dir.path() / "large.mdb";
-    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
-                              "' > '" + file.string() + "'")
-                                 .c_str()));
+    fs::path file = dir.UnpackLargeFixture();
     {
         Session session(file);
         ASSERT_EQ("", session.Execute("UPDATE quarex_mes_GWSdat01 SET PARAM_DESC = 'x' WHERE SMPID = 731"));

@@ -113,10 +113,7 @@ TEST(WriteTest, CorrectionStatementsEndToEnd) {
 
 TEST(WriteTest, LargeFileStopsAtTheIndexedColumn) {
     testsupport::TempDir dir;
-    fs::path file = dir.path() / "large.mdb";
-    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
-                              "' > '" + file.string() + "'")
-                                 .c_str()));
+    fs::path file = dir.UnpackLargeFixture();
     Session session(file);
     size_t i = 0;
     std::string error;

@@ -134,10 +134,7 @@ TEST(IndexedUpdateLargeTest, FillEmptyGuidsIntoTheIndexedGuidColumn)
 {
     GlobalCancel = false;
     testsupport::TempDir dir;
-    const std::filesystem::path file = dir.path() / "quarex_large_v2003.mdb";
-    ASSERT_EQ(0, std::system(("xz -dc '" + testsupport::SharedFile("fixtures/quarex_large_v2003.mdb.xz").string() +
-                              "' > '" + file.string() + "'")
-                                 .c_str()));
+    const std::filesystem::path file = dir.UnpackLargeFixture("quarex_large_v2003.mdb");
     TQuarexDB db;
     db.OpenDB(Connection(file), QString());
     TStringList list;

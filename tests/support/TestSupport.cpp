@@ -89,4 +89,16 @@ fs::path TempDir::Copy(const fs::path& source, const std::string& newName) const
     return target;
 }
 
+fs::path TempDir::UnpackLargeFixture(const std::string& name) const
+{
+    const fs::path packed = SharedFile("fixtures/quarex_large_v2003.mdb.xz");
+    const fs::path target = path_ / name;
+    const std::string command = "xz -dc '" + packed.string() + "' > '" + target.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "cannot unpack " << packed << " (is xz installed?)";
+        throw std::runtime_error("cannot unpack " + packed.string());
+    }
+    return target;
+}
+
 }  // namespace testsupport

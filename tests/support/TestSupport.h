@@ -33,6 +33,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Copies a file into this folder (writable) and returns the new path.
     std::filesystem::path Copy(const std::filesystem::path& source, const std::string& newName = {}) const;
+    // Unpacks the large fixture (fixtures/quarex_large_v2003.mdb.xz, 150,000
+    // rows) into this folder under that name and returns its path; fails the
+    // test with a clear message when it cannot.
+    std::filesystem::path UnpackLargeFixture(const std::string& name = "large.mdb") const;
 
 private:
     std::filesystem::path path_;
