@@ -2,7 +2,7 @@
 // object types, tables and the field count pass of quarex_loc_S3SNDDAT, as
 // the command-line tool runs them through TQuarexDB. The file is made once
 // from the large fixture by INSERT ... SELECT in one engine transaction until
-// the table holds SW_BENCH_ROWS rows (default 2,000,000, about 1 GB), and kept
+// the table holds SW_BENCH_ROWS rows (default 2,000,000, about 0.5 GB), and kept
 // in the build folder so later runs reuse it.
 #include "analyser/SEP3Korrektur.h"
 #include "jet/Journal.h"
