@@ -161,6 +161,16 @@ bool RecoverJournal(const std::string& databasePath) {
     const std::string journal = JournalPath(databasePath);
     std::vector<uint8_t> bytes;
     if (!ReadJournal(databasePath, journal, bytes)) return false;
+    // The journal may belong to a write that is still running (another
+    // session holds the lock file while it commits), or the file may have been
+    // opened elsewhere since: rolling back then would overwrite that work.
+    for (const char* extension : {".ldb", ".laccdb"}) {
+        const std::string lock = WithExtension(databasePath, extension);
+        if (LockFileInUse(lock))
+            Fail(databasePath, "the journal " + journal + " of an interrupted or running write is there while the " +
+                                   "file is open elsewhere (lock file " + lock + "); close it there, then open the " +
+                                   "file again to roll the interrupted write back; nothing was read or changed");
+    }
     if (!Complete(bytes)) {
         // Written only partly: the database itself was not touched.
         if (::unlink(journal.c_str()) != 0 && errno != ENOENT)

@@ -37,7 +37,8 @@ void CheckNoPendingJournal(const std::string& databasePath);
 // Restores the file from a complete journal left by an interrupted write and
 // removes the journal; removes an incomplete journal (the file was not touched
 // yet then). Returns true when pages were restored. Throws JetError when a
-// journal exists but cannot be applied (e.g. the file is read-only).
+// journal exists but cannot be applied (e.g. the file is read-only) or must
+// not be (a lock file is in use: the write may still be running).
 bool RecoverJournal(const std::string& databasePath);
 
 // Test seam: called after each page written to the database file, with the

@@ -238,6 +238,19 @@ TEST(WriteTest, CrashDuringWriteIsRolledBackOnNextOpen) {
     }
     EXPECT_TRUE(torn == Bytes(file));
     EXPECT_TRUE(fs::exists(jet::JournalPath(file.string())));
+    // While the file is open elsewhere (a lock file in use), the journal may
+    // belong to a write still running there: nothing is rolled back.
+    const fs::path lock = dir.path() / "quarex_demo_v2007.laccdb";
+    { std::ofstream(lock) << "another program"; }
+    try {
+        Session writing(file);
+        ADD_FAILURE() << "a writable open rolled back under another program's lock file";
+    } catch (const jet::JetError& error) {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find(lock.filename().string())) << error.what();
+    }
+    EXPECT_TRUE(torn == Bytes(file));
+    EXPECT_TRUE(fs::exists(jet::JournalPath(file.string())));
+    fs::remove(lock);
     Session session(file);  // opening for writing rolls back
     EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
     EXPECT_TRUE(original == Bytes(file));
