@@ -15,13 +15,7 @@ namespace {
 
 constexpr uint32_t CatalogDefinitionPage = 2;  // MSysObjects' definition always starts here
 constexpr char CatalogTableName[] = "MSysObjects";
-constexpr int16_t CatalogTypeTable = 1;
-constexpr int16_t CatalogTypeContainer = 3;
-constexpr int16_t CatalogTypeLinkedOdbc = 4;
-constexpr int16_t CatalogTypeQuery = 5;
-constexpr int16_t CatalogTypeLinked = 6;
 constexpr uint32_t CatalogSystemFlags = 0x80000002;
-constexpr char TablesContainerName[] = "Tables";
 
 }  // namespace
 

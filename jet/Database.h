@@ -16,6 +16,16 @@
 
 namespace jet {
 
+// Values of the catalogue's (MSysObjects') Type column, and the container
+// that parents the tables.
+constexpr int16_t CatalogTypeTable = 1;
+constexpr int16_t CatalogTypeDatabase = 2;
+constexpr int16_t CatalogTypeContainer = 3;
+constexpr int16_t CatalogTypeLinkedOdbc = 4;
+constexpr int16_t CatalogTypeQuery = 5;
+constexpr int16_t CatalogTypeLinked = 6;
+constexpr char TablesContainerName[] = "Tables";
+
 class PageChannel;
 struct Format;
 class TableReader;

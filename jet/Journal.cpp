@@ -111,17 +111,25 @@ std::string WithExtension(const std::string& path, const std::string& extension)
     return stem + extension;
 }
 
+// The lock file beside the database that keeps writers out (either kind,
+// .ldb or .laccdb), or "" when none does.
+std::string LockFileInUseBeside(const std::string& databasePath) {
+    for (const char* extension : {".ldb", ".laccdb"}) {
+        std::string lock = WithExtension(databasePath, extension);
+        if (LockFileInUse(lock)) return lock;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string JournalPath(const std::string& databasePath) { return databasePath + "-journal"; }
 
 void CheckWritable(const std::string& databasePath) {
-    for (const char* extension : {".ldb", ".laccdb"}) {
-        std::string lock = WithExtension(databasePath, extension);
-        if (LockFileInUse(lock))
-            Fail(databasePath, "the database is open in another program (lock file " + lock +
-                                   " exists); close it there first; the file was not changed");
-    }
+    const std::string lock = LockFileInUseBeside(databasePath);
+    if (!lock.empty())
+        Fail(databasePath, "the database is open in another program (lock file " + lock +
+                               " exists); close it there first; the file was not changed");
     struct stat st {};
     if (::stat(databasePath.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
         Fail(databasePath, "the database file is read-only on disk; the file was not changed");
@@ -164,13 +172,11 @@ bool RecoverJournal(const std::string& databasePath) {
     // The journal may belong to a write that is still running (another
     // session holds the lock file while it commits), or the file may have been
     // opened elsewhere since: rolling back then would overwrite that work.
-    for (const char* extension : {".ldb", ".laccdb"}) {
-        const std::string lock = WithExtension(databasePath, extension);
-        if (LockFileInUse(lock))
-            Fail(databasePath, "the journal " + journal + " of an interrupted or running write is there while the " +
-                                   "file is open elsewhere (lock file " + lock + "); close it there, then open the " +
-                                   "file again to roll the interrupted write back; nothing was read or changed");
-    }
+    const std::string lock = LockFileInUseBeside(databasePath);
+    if (!lock.empty())
+        Fail(databasePath, "the journal " + journal + " of an interrupted or running write is there while the " +
+                               "file is open elsewhere (lock file " + lock + "); close it there, then open the " +
+                               "file again to roll the interrupted write back; nothing was read or changed");
     if (!Complete(bytes)) {
         // Written only partly: the database itself was not touched.
         if (::unlink(journal.c_str()) != 0 && errno != ENOENT)

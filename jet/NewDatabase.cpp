@@ -55,9 +55,6 @@ constexpr int32_t TablesContainerId = 0x0F000001;
 constexpr int32_t DatabasesContainerId = 0x0F000002;
 constexpr int32_t RelationshipsContainerId = 0x0F000003;
 constexpr int32_t DatabaseObjectId = 0x10000000;
-constexpr int16_t CatalogTypeTable = 1;
-constexpr int16_t CatalogTypeDatabase = 2;
-constexpr int16_t CatalogTypeContainer = 3;
 constexpr uint32_t SystemObjectFlags = 0x80000000;
 
 // Column flag bits Access sets on the columns of its system tables.

@@ -141,7 +141,6 @@ constexpr uint8_t IndexAscending = 0x01;
 constexpr uint8_t IndexDescending = 0x02;
 constexpr size_t MaxNameLength = 64;
 constexpr size_t InlineMapSize = 69;             // kind, start page, 64 bytes of bits
-constexpr int32_t CatalogTypeTable = 1;
 
 // A definition as separate parts, read from its page chain and written back
 // after a change (the chain grows by pages when the definition does).

@@ -64,7 +64,9 @@ TEST(Jet3WriteTest, RowChangesKeepTheFileSound) {
         Session session(file);
         EXPECT_EQ("", session.Execute(step.Sql)) << step.Sql;
         EXPECT_EQ("", Problems(file)) << step.Sql;
-        if (step.Changes >= 0) EXPECT_EQ(step.Changes, session.Changes()) << step.Sql;
+        if (step.Changes >= 0) {
+            EXPECT_EQ(step.Changes, session.Changes()) << step.Sql;
+        }
     }
     EXPECT_EQ("", Problems(file));
     // mdbtools reads what the engine reads.
