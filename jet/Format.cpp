@@ -75,6 +75,13 @@ constexpr Format MakeJet3() {
     f.LongValueHeaderSize = 12;
     f.UsageMapPageHeader = 4;
     f.FreePagesMapPointer = 0x100;  // page 1, row 0
+    f.TdefPageMark = 0x4356;
+    f.DefinitionMarks = false;
+    f.IndexRelatedIndexOffset = 9;
+    f.IndexCascadeOffset = 17;
+    f.RealIndexDescending = 0x00;
+    f.RealIndexFlagsAlways = 0x00;
+    f.NewInlineMapSize = 133;  // 128 bytes of bits
     return f;
 }
 
@@ -125,6 +132,13 @@ constexpr Format MakeJet4(const char* name) {
     f.RowVarCountSize = 2;
     f.RowVarOffsetSize = 2;
     f.RowHasJumpTable = false;
+    f.TdefPageMark = 0;
+    f.DefinitionMarks = true;
+    f.IndexRelatedIndexOffset = 13;
+    f.IndexCascadeOffset = 21;
+    f.RealIndexDescending = 0x02;
+    f.RealIndexFlagsAlways = 0x80;
+    f.NewInlineMapSize = 69;  // 64 bytes of bits
     return f;
 }
 

@@ -97,6 +97,15 @@ struct Format {
     // Usage maps.
     uint32_t UsageMapPageHeader;    // bytes before the bitmap on a reference map page
     uint32_t FreePagesMapPointer;   // row pointer of the database's map of free pages (bit set = free)
+
+    // What Access writes into a new table definition beyond the fields above.
+    uint16_t TdefPageMark;          // bytes 2-3 of each definition page (Jet 3: "VC"); 0: the page's free space there
+    bool DefinitionMarks;           // header, column and index descriptors carry Access's marks (Jet 4 / ACE)
+    uint32_t IndexRelatedIndexOffset; // logical index: the related table's index (-1: no relationship)
+    uint32_t IndexCascadeOffset;    // logical index: the two cascade bytes Access sets to 4
+    uint8_t RealIndexDescending;    // order byte of a descending index column
+    uint8_t RealIndexFlagsAlways;   // physical index flag bits Access always sets
+    uint32_t NewInlineMapSize;      // bytes of a new inline usage map row (kind, start page, bitmap)
 };
 
 // The description for a version; Ace* share one table.

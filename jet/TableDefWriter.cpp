@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -125,12 +126,16 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
 namespace {
 
 // Constants Access writes into every Jet 4 / ACE definition.
+// Jet 3 definitions have no marks (Format::DefinitionMarks).
 constexpr uint16_t DefinitionMark = 0x0659;      // definition header, each column and logical index
 constexpr uint32_t RealIndexMark = 0x0783;       // each physical index
+constexpr uint32_t TdefMarkOffset = 0x0C;
 constexpr uint8_t UserTableType = 0x4E;
 constexpr uint8_t SystemTableType = 0x53;
 constexpr uint8_t TdefAutoNumberStep = 0x18;     // byte Access sets to 1
-constexpr uint8_t RealIndexNewFormat = 0x80;     // physical index flag Access always sets
+constexpr uint32_t ColumnMarkOffset = 1;
+constexpr uint32_t LogicalIndexNoRelationship = 0xFFFFFFFFu;
+constexpr uint8_t CascadeNone = 0x04;            // both cascade bytes of an index outside relationships
 constexpr uint8_t IndexFlagUnique = 0x01;
 constexpr uint8_t IndexFlagIgnoreNulls = 0x02;
 constexpr uint8_t IndexFlagRequired = 0x08;
@@ -138,9 +143,8 @@ constexpr uint8_t IndexTypePrimary = 0x01;
 constexpr uint8_t ExtFlagCompressedText = 0x01;  // text kept in compressed Unicode where it helps
 constexpr uint16_t UnusedIndexColumn = 0xFFFF;
 constexpr uint8_t IndexAscending = 0x01;
-constexpr uint8_t IndexDescending = 0x02;
 constexpr size_t MaxNameLength = 64;
-constexpr size_t InlineMapSize = 69;             // kind, start page, 64 bytes of bits
+constexpr uint16_t Jet3CodePage = 1252;           // the only code page Jet 3 text is written in
 
 // A definition as separate parts, read from its page chain and written back
 // after a change (the chain grows by pages when the definition does).
@@ -155,23 +159,35 @@ struct DefinitionImage {
     std::vector<std::vector<uint8_t>> LongValueMaps; // column number, owned map, free map (10 bytes each)
 };
 
-void PutName(std::vector<uint8_t>& out, const std::string& name) {
+// A name as a definition stores it: UCS-2 behind a two-byte length, or (Jet 3)
+// code page 1252 bytes behind a one-byte length. False when a character has
+// no place in the code page; *unmapped names it (0: not valid UTF-8).
+bool EncodeName(const Format& f, const std::string& name, std::vector<uint8_t>& out, uint32_t* unmapped) {
     std::vector<uint8_t> text;
-    Utf8ToUtf16(name, text);
+    *unmapped = 0;
+    if (f.UnicodeText) Utf8ToUtf16(name, text);
+    else if (!Utf8ToCodePage(name, Jet3CodePage, text, unmapped)) return false;
     uint8_t length[2];
     WriteU16(length, uint16_t(text.size()));
-    out.insert(out.end(), length, length + 2);
+    out.insert(out.end(), length, length + f.NameLengthSize);
     out.insert(out.end(), text.begin(), text.end());
+    return true;
 }
 
-std::vector<uint8_t> Serialize(const DefinitionImage& image, const Format& f) {
+std::vector<uint8_t> Serialize(const DefinitionImage& image, const Format& f, const std::string& file,
+                               const std::string& table) {
+    auto putName = [&](std::vector<uint8_t>& out, const std::string& name) {
+        uint32_t unmapped = 0;
+        if (!EncodeName(f, name, out, &unmapped))
+            Refuse("the name '" + name + "' cannot be stored in the file's code page 1252", file, table);
+    };
     std::vector<uint8_t> bytes = image.Header;
     for (const auto& part : image.IndexCounts) bytes.insert(bytes.end(), part.begin(), part.end());
     for (const auto& part : image.Columns) bytes.insert(bytes.end(), part.begin(), part.end());
-    for (const auto& name : image.ColumnNames) PutName(bytes, name);
+    for (const auto& name : image.ColumnNames) putName(bytes, name);
     for (const auto& part : image.RealIndexes) bytes.insert(bytes.end(), part.begin(), part.end());
     for (const auto& part : image.LogicalIndexes) bytes.insert(bytes.end(), part.begin(), part.end());
-    for (const auto& name : image.IndexNames) PutName(bytes, name);
+    for (const auto& name : image.IndexNames) putName(bytes, name);
     for (const auto& part : image.LongValueMaps) bytes.insert(bytes.end(), part.begin(), part.end());
     bytes.push_back(0xFF);
     bytes.push_back(0xFF);
@@ -207,10 +223,11 @@ DefinitionImage ReadImage(WriteTransaction& tx, const TableDef& def) {
         return std::vector<uint8_t>(p, p + size);
     };
     auto name = [&]() {
-        const size_t length = ReadU16(at(pos, 2));
-        const uint8_t* p = at(pos + 2, length);
-        pos += 2 + length;
-        return DecodeUnicodeText(p, length);
+        const uint8_t* prefix = at(pos, f.NameLengthSize);
+        const size_t length = f.NameLengthSize == 1 ? prefix[0] : ReadU16(prefix);
+        const uint8_t* p = at(pos + f.NameLengthSize, length);
+        pos += f.NameLengthSize + length;
+        return f.UnicodeText ? DecodeUnicodeText(p, length) : CodePageToUtf8(p, length, db.CodePage());
     };
     for (uint32_t i = 0; i < real; ++i) image.IndexCounts.push_back(take(f.TdefRealIndexCountEntry));
     for (uint16_t i = 0; i < columns; ++i) image.Columns.push_back(take(f.ColumnEntrySize));
@@ -242,9 +259,10 @@ void WriteImage(WriteTransaction& tx, std::vector<uint32_t> pages, const std::ve
         p[0] = f.PageTypeTableDef;
         p[1] = 0x01;
         WriteU32(p + f.TdefNextPageOffset, i + 1 < pages.size() ? pages[i + 1] : 0);
-        // The header's free-space field counts the room left behind the definition.
+        // Jet 3 marks every definition page; later versions count the room
+        // left behind the definition there.
         const size_t used = i == 0 ? n : f.TdefContinuationHeader + n;
-        WriteU16(p + 2, uint16_t(f.PageSize > used + 8 ? f.PageSize - used - 8 : 0));
+        WriteU16(p + 2, f.TdefPageMark ? f.TdefPageMark : uint16_t(f.PageSize > used + 8 ? f.PageSize - used - 8 : 0));
     }
 }
 
@@ -255,7 +273,7 @@ struct TypeInfo {
     bool AutoNumber;
 };
 
-TypeInfo TypeOf(const ColumnSpec& wanted, const std::string& file, const std::string& table) {
+TypeInfo TypeOf(const Format& f, const ColumnSpec& wanted, const std::string& file, const std::string& table) {
     const std::string& t = wanted.TypeName;
     auto is = [&](std::initializer_list<const char*> names) {
         for (const char* n : names)
@@ -270,12 +288,14 @@ TypeInfo TypeOf(const ColumnSpec& wanted, const std::string& file, const std::st
         const int size = wanted.Size < 0 ? 255 : wanted.Size;
         if (size < 1 || size > 255 || wanted.Scale >= 0)
             Refuse("column '" + wanted.Name + "': a text column holds 1 to 255 characters", file, table, wanted.Name);
-        return {ColumnType::Text, 2 * size, false};
+        return {ColumnType::Text, f.UnicodeText ? 2 * size : size, false};
     }
     if (is({"BINARY", "VARBINARY"})) {
         const int size = wanted.Size < 0 ? 255 : wanted.Size;
-        if (size < 1 || size > 510 || wanted.Scale >= 0)
-            Refuse("column '" + wanted.Name + "': a binary column holds 1 to 510 bytes", file, table, wanted.Name);
+        const int most = f.UnicodeText ? 510 : 255;  // the row's one-byte offsets limit Jet 3
+        if (size < 1 || size > most || wanted.Scale >= 0)
+            Refuse("column '" + wanted.Name + "': a binary column holds 1 to " + std::to_string(most) + " bytes", file,
+                   table, wanted.Name);
         return {ColumnType::Binary, size, false};
     }
     if (is({"COUNTER", "AUTOINCREMENT"})) {
@@ -304,53 +324,81 @@ bool IsFixedType(ColumnType type) {
              type == ColumnType::Binary);
 }
 
-void CheckName(const std::string& name, const char* what, const std::string& file, const std::string& table) {
+void CheckName(const Format& f, const std::string& name, const char* what, const std::string& file,
+               const std::string& table) {
     if (name.empty() || name.size() > MaxNameLength || name.front() == ' ' ||
         name.find_first_of(".!`[]") != std::string::npos)
         Refuse(std::string("invalid ") + what + " name '" + name + "' (1 to 64 characters, no . ! ` [ ] and no leading blank)",
                file, table);
     for (unsigned char c : name)
         if (c < 0x20) Refuse(std::string("invalid ") + what + " name: control character", file, table);
+    std::vector<uint8_t> stored;
+    uint32_t unmapped = 0;
+    if (!EncodeName(f, name, stored, &unmapped)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(unmapped));
+        Refuse(std::string("invalid ") + what + " name '" + name + "': " +
+                   (unmapped ? std::string("the character ") + code + " has no place in the file's code page 1252"
+                             : std::string("not valid UTF-8")),
+               file, table);
+    }
 }
 
-// The sort order bytes new text columns get: those of the catalogue's own
-// text columns, so they sort as the rest of the file does.
-void SortOrderOf(WriteTransaction& tx, uint16_t* order, uint8_t* version) {
+// Jet 3 names are written as code page 1252 bytes: a file in another code
+// page keeps its definitions as they are.
+void CheckDefinitionCodePage(WriteTransaction& tx, const std::string& table) {
+    const Database& db = tx.Db();
+    if (!db.GetFormat().UnicodeText && db.CodePage() != Jet3CodePage)
+        Refuse("table definitions in code page " + std::to_string(db.CodePage()) + " are not supported yet", db.Path(),
+               table);
+}
+
+// The sort order bytes new columns get: those of the catalogue's own text
+// columns, so they sort as the rest of the file does.
+struct SortOrder {
+    uint16_t Order = 0x0409;
+    uint8_t Version = 0;
+    uint16_t CodePage = 0;  // Jet 3: the code page every column names
+};
+
+SortOrder SortOrderOf(WriteTransaction& tx) {
     auto catalog = tx.Db().Table("MSysObjects");
-    *order = 0x0409;
-    *version = 0;
+    SortOrder sort;
+    if (!tx.Db().GetFormat().UnicodeText) sort.CodePage = Jet3CodePage;
     for (const ColumnDef& c : catalog->Columns)
         if (c.Type() == ColumnType::Text) {
-            *order = c.SortOrder;
-            *version = c.SortOrderVersion;
-            return;
+            sort.Order = c.SortOrder;
+            sort.Version = c.SortOrderVersion;
+            break;
         }
+    return sort;
 }
 
 // Descriptor bytes of a new column.
 std::vector<uint8_t> ColumnBytes(const Format& f, const TypeInfo& type, bool notNull, int number, int varIndex,
-                                 int position, int fixedOffset, uint16_t sortOrder, uint8_t sortVersion,
-                                 uint8_t extraFlags) {
+                                 int position, int fixedOffset, const SortOrder& sort, uint8_t extraFlags) {
     std::vector<uint8_t> c(f.ColumnEntrySize, 0);
     c[f.ColumnTypeOffset] = uint8_t(type.Type);
-    WriteU32(c.data() + 1, DefinitionMark);
+    if (f.DefinitionMarks) WriteU32(c.data() + ColumnMarkOffset, DefinitionMark);
     WriteU16(c.data() + f.ColumnNumberOffset, uint16_t(number));
     WriteU16(c.data() + f.ColumnVarIndexOffset, uint16_t(varIndex));
     WriteU16(c.data() + f.ColumnVarIndexOffset + 2, uint16_t(position));
-    WriteU16(c.data() + f.ColumnMiscOffset, sortOrder);
-    c[f.ColumnMiscOffset + 3] = sortVersion;
+    WriteU16(c.data() + f.ColumnMiscOffset, sort.Order);
+    if (f.ColumnCodePageOffset) WriteU16(c.data() + f.ColumnCodePageOffset, sort.CodePage);
+    else c[f.ColumnMiscOffset + 3] = sort.Version;
     uint8_t flags = IsFixedType(type.Type) ? ColumnFlag::FixedLength : 0;
     if (!notNull) flags |= ColumnFlag::Nullable;
     if (type.AutoNumber) flags |= ColumnFlag::AutoNumber;
     c[f.ColumnFlagsOffset] = uint8_t(flags | extraFlags);
-    if (type.Type == ColumnType::Text || type.Type == ColumnType::Memo) c[f.ColumnExtFlagsOffset] = ExtFlagCompressedText;
+    if (f.ColumnExtFlagsOffset && (type.Type == ColumnType::Text || type.Type == ColumnType::Memo))
+        c[f.ColumnExtFlagsOffset] = ExtFlagCompressedText;
     WriteU16(c.data() + f.ColumnFixedOffsetOffset, uint16_t(fixedOffset));
     WriteU16(c.data() + f.ColumnLengthOffset, uint16_t(type.Length));
     return c;
 }
 
 // A new usage map row: inline, window from page 0, no page yet.
-std::vector<uint8_t> EmptyInlineMap() { return std::vector<uint8_t>(InlineMapSize, 0); }
+std::vector<uint8_t> EmptyInlineMap(const Format& f) { return std::vector<uint8_t>(f.NewInlineMapSize, 0); }
 
 // A data page that holds only usage map rows (owner 0, as Access keeps them);
 // returns the row pointers of the maps put on it.
@@ -364,7 +412,7 @@ std::vector<uint32_t> NewMapPage(WriteTransaction& tx, size_t maps) {
     PageRows rows = ReadRows(p, f);
     std::vector<uint32_t> pointers;
     for (size_t i = 0; i < maps; ++i) {
-        const int row = AddRow(rows, EmptyInlineMap(), 0, f);
+        const int row = AddRow(rows, EmptyInlineMap(f), 0, f);
         if (row < 0) throw JetError("too many usage maps for one page; nothing was changed", ErrorContext{tx.Db().Path(), {}, {}, int64_t(page)});
         pointers.push_back((page << 8) | uint32_t(row));
     }
@@ -392,30 +440,30 @@ uint32_t NewIndexRoot(WriteTransaction& tx, uint32_t definitionPage, uint32_t ma
 std::vector<uint8_t> RealIndexBytes(const Format& f, const std::vector<std::pair<int, bool>>& columns, uint32_t map,
                                     uint32_t root, uint8_t flags) {
     std::vector<uint8_t> r(f.RealIndexEntrySize, 0);
-    WriteU32(r.data(), RealIndexMark);
+    if (f.DefinitionMarks) WriteU32(r.data(), RealIndexMark);
     for (uint32_t k = 0; k < f.RealIndexMaxColumns; ++k) {
         uint8_t* e = r.data() + f.RealIndexColumnsOffset + 3 * k;
         if (k < columns.size()) {
             WriteU16(e, uint16_t(columns[k].first));
-            e[2] = columns[k].second ? IndexAscending : IndexDescending;
+            e[2] = columns[k].second ? IndexAscending : f.RealIndexDescending;
         } else {
             WriteU16(e, UnusedIndexColumn);
         }
     }
     WriteU32(r.data() + f.RealIndexUsageMapOffset, map);
     WriteU32(r.data() + f.RealIndexFirstPageOffset, root);
-    r[f.RealIndexFlagsOffset] = uint8_t(RealIndexNewFormat | flags);
+    r[f.RealIndexFlagsOffset] = uint8_t(f.RealIndexFlagsAlways | flags);
     return r;
 }
 
 std::vector<uint8_t> LogicalIndexBytes(const Format& f, int number, int realNumber, bool primary) {
     std::vector<uint8_t> l(f.IndexEntrySize, 0);
-    WriteU32(l.data(), DefinitionMark);
+    if (f.DefinitionMarks) WriteU32(l.data(), DefinitionMark);
     WriteU32(l.data() + f.IndexNumberOffset, uint32_t(number));
     WriteU32(l.data() + f.IndexDataNumberOffset, uint32_t(realNumber));
-    WriteU32(l.data() + 13, 0xFFFFFFFFu);  // no relationship
-    l[21] = 0x04;
-    l[22] = 0x04;
+    WriteU32(l.data() + f.IndexRelatedIndexOffset, LogicalIndexNoRelationship);
+    l[f.IndexCascadeOffset] = CascadeNone;
+    l[f.IndexCascadeOffset + 1] = CascadeNone;
     l[f.IndexTypeOffset] = primary ? IndexTypePrimary : 0;
     return l;
 }
@@ -504,37 +552,37 @@ void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t defi
 
 void CreateTable(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns,
                  const std::vector<IndexSpec>& constraints, const NewTableOptions& options) {
-    tx.RefuseOnJet3("CREATE TABLE", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
-    CheckName(table, "table", file, table);
+    CheckDefinitionCodePage(tx, table);
+    CheckName(f, table, "table", file, table);
     if (db.FindEntry(table)) Refuse("table '" + table + "' exists already", file, table);
     if (columns.empty()) Refuse("a table needs at least one column", file, table);
     if (columns.size() > 255) Refuse("a table holds at most 255 columns", file, table);
 
     // Columns in the order given: numbers, variable slots and fixed offsets.
-    uint16_t sortOrder = 0;
-    uint8_t sortVersion = 0;
-    if (options.SortOrder) sortOrder = options.SortOrder;
-    else SortOrderOf(tx, &sortOrder, &sortVersion);
+    // A new file's first tables have no catalogue to take the sort order from.
+    const SortOrder sort = options.SortOrder
+                               ? SortOrder{options.SortOrder, 0, f.UnicodeText ? uint16_t(0) : Jet3CodePage}
+                               : SortOrderOf(tx);
     DefinitionImage image;
     image.Header.assign(f.TdefHeaderEnd, 0);
     int varIndex = 0, fixedOffset = 0, autoNumbers = 0;
     std::vector<TypeInfo> types;
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnSpec& wanted = columns[i];
-        CheckName(wanted.Name, "column", file, table);
+        CheckName(f, wanted.Name, "column", file, table);
         for (size_t k = 0; k < i; ++k)
             if (SameName(columns[k].Name, wanted.Name)) Refuse("column '" + wanted.Name + "' named twice", file, table, wanted.Name);
-        const TypeInfo type = TypeOf(wanted, file, table);
+        const TypeInfo type = TypeOf(f, wanted, file, table);
         if (type.AutoNumber && ++autoNumbers > 1) Refuse("a table has at most one AutoNumber column", file, table, wanted.Name);
         types.push_back(type);
         const bool fixed = IsFixedType(type.Type);
         image.Columns.push_back(ColumnBytes(f, type, wanted.NotNull, int(i), varIndex, int(i),
-                                            fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
-                                            sortVersion, wanted.ExtraFlags));
-        if (!options.CompressText) image.Columns.back()[f.ColumnExtFlagsOffset] = 0;
+                                            fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sort,
+                                            wanted.ExtraFlags));
+        if (!options.CompressText && f.ColumnExtFlagsOffset) image.Columns.back()[f.ColumnExtFlagsOffset] = 0;
         image.ColumnNames.push_back(wanted.Name);
         if (!fixed) ++varIndex;
         else if (type.Type != ColumnType::Boolean) fixedOffset += type.Length;
@@ -557,7 +605,7 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
         IndexSpec& index = indexes[i];
         if (index.Primary && ++primaries > 1) Refuse("a table has at most one primary key", file, table);
         if (index.Name.empty()) index.Name = index.Primary ? "PrimaryKey" : "Index_" + std::to_string(i + 1);
-        CheckName(index.Name, "index", file, table);
+        CheckName(f, index.Name, "index", file, table);
         for (size_t k = 0; k < i; ++k)
             if (SameName(indexes[k].Name, index.Name)) Refuse("index '" + index.Name + "' named twice", file, table);
         if (index.Columns.empty() || index.Columns.size() > f.RealIndexMaxColumns)
@@ -604,15 +652,17 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
     uint8_t* h = image.Header.data();
     h[0] = f.PageTypeTableDef;
     h[1] = 0x01;
-    WriteU32(h + 0x0C, DefinitionMark);
-    h[TdefAutoNumberStep] = 0x01;
+    if (f.DefinitionMarks) {
+        WriteU32(h + TdefMarkOffset, DefinitionMark);
+        h[TdefAutoNumberStep] = 0x01;
+    }
     if (db.Version() == FormatVersion::Jet4) WriteU32(h + 0x24, 0xFFFFFFFFu);
     h[f.TdefTableTypeOffset] = options.SystemTable ? SystemTableType : UserTableType;
     WriteU16(h + f.TdefMaxColumnsOffset, uint16_t(columns.size()));
     WriteU16(h + f.TdefVarColumnsOffset, uint16_t(varIndex));
     WriteU32(h + f.TdefOwnedPagesOffset, maps[0]);
     WriteU32(h + f.TdefFreePagesOffset, maps[1]);
-    WriteImage(tx, {definitionPage}, Serialize(image, f));
+    WriteImage(tx, {definitionPage}, Serialize(image, f, db.Path(), table));
     if (options.CatalogRow) AddCatalogRow(tx, table, definitionPage, options.CatalogFlags);
 }
 
@@ -667,6 +717,7 @@ void CheckRelationships(WriteTransaction& tx, const std::string& table) {
 }
 
 std::shared_ptr<const TableDef> ExistingTable(WriteTransaction& tx, const std::string& table) {
+    CheckDefinitionCodePage(tx, table);
     auto def = tx.Db().FindTable(table);
     if (!def) Refuse("no such table: '" + table + "'", tx.Db().Path(), table);
     return def;
@@ -679,7 +730,6 @@ uint32_t StoredRowCount(WriteTransaction& tx, const TableDef& def) {
 }  // namespace
 
 void AddColumns(WriteTransaction& tx, const std::string& table, const std::vector<ColumnSpec>& columns) {
-    tx.RefuseOnJet3("ALTER TABLE ... ADD", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
@@ -687,9 +737,7 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
     if (columns.empty()) Refuse("ALTER TABLE ... ADD names no column", file, table);
     if (def->Columns.size() + columns.size() > 255) Refuse("a table holds at most 255 columns", file, table);
     const bool hasRows = StoredRowCount(tx, *def) > 0;
-    uint16_t sortOrder = 0;
-    uint8_t sortVersion = 0;
-    SortOrderOf(tx, &sortOrder, &sortVersion);
+    const SortOrder sort = SortOrderOf(tx);
     DefinitionImage image = ReadImage(tx, *def);
     // New columns come behind every column the table ever had, so rows stored
     // before read them as NULL.
@@ -706,13 +754,13 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
     std::vector<std::pair<int, ColumnType>> added;  // number, type
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnSpec& wanted = columns[i];
-        CheckName(wanted.Name, "column", file, table);
+        CheckName(f, wanted.Name, "column", file, table);
         if (def->FindColumn(wanted.Name)) Refuse("table '" + def->Name + "' has a column '" + wanted.Name + "' already", file, table, wanted.Name);
         for (size_t k = 0; k < i; ++k)
             if (SameName(columns[k].Name, wanted.Name)) Refuse("column '" + wanted.Name + "' named twice", file, table, wanted.Name);
         if (wanted.PrimaryKey || wanted.Unique || !wanted.ConstraintName.empty())
             Refuse("ALTER TABLE ... ADD takes no index; use CREATE INDEX", file, table, wanted.Name);
-        const TypeInfo type = TypeOf(wanted, file, table);
+        const TypeInfo type = TypeOf(f, wanted, file, table);
         if (type.AutoNumber)
             for (const ColumnDef& c : def->Columns)
                 if (c.IsAutoNumber()) Refuse("a table has at most one AutoNumber column", file, table, wanted.Name);
@@ -723,8 +771,8 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
         const bool fixed = IsFixedType(type.Type);
         image.Columns.push_back(ColumnBytes(f, type, wanted.NotNull, number, fixed ? varIndex : varIndex++,
                                             int(image.Columns.size()),
-                                            fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
-                                            sortVersion, wanted.ExtraFlags));
+                                            fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sort,
+                                            wanted.ExtraFlags));
         image.ColumnNames.push_back(wanted.Name);
         added.push_back({number, type.Type});
         ++number;
@@ -748,11 +796,10 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
     }
     WriteU16(image.Header.data() + f.TdefMaxColumnsOffset, uint16_t(number));
     WriteU16(image.Header.data() + f.TdefVarColumnsOffset, uint16_t(varCount));
-    WriteImage(tx, def->DefinitionPages, Serialize(image, f));
+    WriteImage(tx, def->DefinitionPages, Serialize(image, f, db.Path(), table));
 }
 
 void DropTable(WriteTransaction& tx, const std::string& table) {
-    tx.RefuseOnJet3("DROP TABLE", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     auto def = ExistingTable(tx, table);
@@ -792,12 +839,11 @@ void DropTable(WriteTransaction& tx, const std::string& table) {
 }
 
 void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec& wanted) {
-    tx.RefuseOnJet3("CREATE INDEX", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     const std::string& file = db.Path();
     auto def = ExistingTable(tx, table);
-    CheckName(wanted.Name, "index", file, table);
+    CheckName(f, wanted.Name, "index", file, table);
     if (def->FindIndex(wanted.Name)) Refuse("table '" + def->Name + "' has an index '" + wanted.Name + "' already", file, table);
     if (wanted.Primary && def->PrimaryKey())
         Refuse("table '" + def->Name + "' has a primary key already ('" + def->PrimaryKey()->Name + "')", file, table);
@@ -822,7 +868,7 @@ void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec
     image.LogicalIndexes.push_back(LogicalIndexBytes(f, logical, real, wanted.Primary));
     image.IndexNames.push_back(wanted.Name);
     SortLogicalIndexes(image);
-    WriteImage(tx, def->DefinitionPages, Serialize(image, f));
+    WriteImage(tx, def->DefinitionPages, Serialize(image, f, db.Path(), table));
     // The rows stored so far get their entries (the rules of the index checked on each).
     auto updated = std::make_shared<const TableDef>(
         ReadTableDef(db.Channel(), f, def->DefinitionPage, def->Name, db.CodePage()));
@@ -832,7 +878,6 @@ void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec
 }
 
 void DropIndex(WriteTransaction& tx, const std::string& table, const std::string& name) {
-    tx.RefuseOnJet3("DROP INDEX", table);
     Database& db = tx.Db();
     const Format& f = db.GetFormat();
     auto def = ExistingTable(tx, table);
@@ -864,7 +909,7 @@ void DropIndex(WriteTransaction& tx, const std::string& table, const std::string
         freed.insert(index->FirstPage);
         ReleaseMap(tx, index->UsedPagesMap, def->Name, freed);
     }
-    WriteImage(tx, def->DefinitionPages, Serialize(image, f));
+    WriteImage(tx, def->DefinitionPages, Serialize(image, f, db.Path(), table));
     FreePages(tx, freed);
 }
 

@@ -1,4 +1,4 @@
-// Table definitions (Jet 4 / ACE) made and changed as Access does: new tables
+// Table definitions (Jet 3, Jet 4, ACE) made and changed as Access does: new tables
 // with their usage maps, index roots and catalogue row; columns added and
 // dropped; indexes added and removed; tables removed with their pages freed.
 // A dropped column's descriptor and name leave the definition; the other
@@ -6,7 +6,8 @@
 // keeps its count of variable slots and its highest column count, so rows
 // already stored read as before (their bytes of the dropped column stay until
 // the file is compacted), the shape Access leaves. Added columns come behind
-// every column and variable slot the table ever had.
+// every column and variable slot the table ever had. Jet 3 definitions take
+// Access 97's layout, with names as code page 1252 bytes.
 #pragma once
 
 #include "jet/SqlStatement.h"

@@ -17,12 +17,6 @@ WriteTransaction::WriteTransaction(Database& database) : FDatabase(database) {
     FPageCount = database.Channel().FilePageCount();
 }
 
-void WriteTransaction::RefuseOnJet3(const std::string& work, const std::string& table) const {
-    if (FDatabase.Version() == FormatVersion::Jet3)
-        throw JetError(work + " in Access 97 (Jet 3) files is not supported yet; nothing was changed",
-                       ErrorContext{FDatabase.Path(), table, {}, -1});
-}
-
 WriteTransaction::~WriteTransaction() {
     if (FShared) FDatabase.Channel().SetOverlay(nullptr, nullptr);
 }

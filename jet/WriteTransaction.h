@@ -5,8 +5,7 @@
 // rollback also cuts the file back to its old length), Discard drops them and
 // the file stays as it was. Inside a transaction each statement can be undone
 // on its own (BeginStatement / RollbackStatement); ShareWithReaders lets the
-// database's readers see the pending pages. Access 97 (Jet 3) files take row
-// changes and dropped columns; other work there is refused (RefuseOnJet3).
+// database's readers see the pending pages.
 #pragma once
 
 #include "jet/Journal.h"
@@ -32,10 +31,6 @@ public:
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
     Database& Db() { return FDatabase; }
-    // Throws JetError ("<work> in Access 97 (Jet 3) files is not supported
-    // yet") when the file is a Jet 3 one: for work whose writer knows only
-    // the later layouts.
-    void RefuseOnJet3(const std::string& work, const std::string& table) const;
     // A page as this transaction sees it (changed copy, new page or the file's page).
     const uint8_t* Page(uint32_t number) const;
     // A writable copy of a page, made on first use.

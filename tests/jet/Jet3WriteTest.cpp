@@ -2,9 +2,9 @@
 // UPDATE, DELETE, INSERT and ALTER TABLE ... DROP keep the file sound for the
 // consistency checker (every index key against its row, in the Access 97 key
 // format), for mdbtools and for a second read through the engine; text goes
-// in as code page 1252 bytes. Work the engine does not do there yet, and
-// texts whose Access 97 key is not known, are refused, leaving the file as it
-// was.
+// in as code page 1252 bytes. Texts whose Access 97 key is not known, names
+// and texts the code page lacks, are refused, leaving the file as it was.
+// (Structure statements: Jet3StructureTest.)
 #include "WriteSupport.h"
 
 #include "jet/Database.h"
@@ -118,11 +118,8 @@ TEST(Jet3WriteTest, WhatCannotBeWrittenIsRefusedAndNothingChanges) {
         {"UPDATE Table1 SET B = 'Ā' WHERE A = 'a'", "U+0100 has no place in the file's code page 1252"},
         {"UPDATE Table1 SET B = 'B1ü' WHERE A = 'a'", "U+0031 '1' before an accented letter"},
         {"UPDATE Table1 SET B = 'Ort ' WHERE A = 'a'", "a blank at the end"},
-        {"CREATE TABLE t (x LONG)", "CREATE TABLE in Access 97 (Jet 3) files is not supported yet"},
-        {"CREATE INDEX ix ON Table1 (C)", "CREATE INDEX in Access 97 (Jet 3) files is not supported yet"},
-        {"DROP INDEX B ON Table1", "DROP INDEX in Access 97 (Jet 3) files is not supported yet"},
-        {"DROP TABLE Table3", "DROP TABLE in Access 97 (Jet 3) files is not supported yet"},
-        {"ALTER TABLE Table1 ADD COLUMN z LONG", "ALTER TABLE ... ADD in Access 97 (Jet 3) files is not supported yet"},
+        {"CREATE TABLE Ā (x LONG)", "U+0100 has no place in the file's code page 1252"},
+        {"ALTER TABLE Table1 ADD COLUMN z LONG NOT NULL", "would need a value in every stored row"},
     };
     for (const auto& c : cases) {
         Session session(file);

@@ -1,10 +1,9 @@
 // Writes under fault: an UPDATE, a DELETE, a column DROP, an UPDATE that
 // adds pages to the file (rows moving onto new data pages, a long memo on new
-// long-value pages), an INSERT, CREATE TABLE, DROP TABLE and a transaction of
-// several statements are each killed
-// after every possible number of page writes (the child process ends with
-// _exit from the page-written hook, so nothing is cleaned up, as after a
-// crash). After recovery the file equals either the state before or the state
+// long-value pages), an INSERT, CREATE TABLE (also in an Access 97 file), DROP
+// TABLE and a transaction of several statements are each killed after every
+// possible number of page writes (the child process ends with _exit from the
+// page-written hook, so nothing is cleaned up, as after a crash). After recovery the file equals either the state before or the state
 // after the statement, and the consistency checker finds nothing.
 #include "jet/Database.h"
 #include "jet/JetError.h"
@@ -185,6 +184,58 @@ size_t RunStatement(const fs::path& file, const Statement& statement, const Targ
     return written;
 }
 
+// Runs the statement on copies of the source, killed after each of its page
+// writes in turn: after recovery the copy equals the source or the complete
+// result, and both checkers find nothing.
+void CheckKilledAfterEveryPageWrite(const fs::path& source, const std::string& name, const Statement& run,
+                                    const Target& target) {
+    SCOPED_TRACE(name + " on " + source.filename().string());
+    const std::vector<uint8_t> before = Bytes(source);
+    const std::string extension = source.extension().string();
+    testsupport::TempDir dir;
+    // The state after the statement, and how many pages it writes.
+    const fs::path done = dir.Copy(source, "after" + extension);
+    size_t pages = 0;
+    ASSERT_NO_THROW(pages = RunStatement(done, run, target, {}));
+    ASSERT_GT(pages, 0u);
+    const std::vector<uint8_t> after = Bytes(done);
+    ASSERT_FALSE(after == before);
+    if (name.find("adding") != std::string::npos) {
+        EXPECT_GT(after.size(), before.size()) << "the statement should have added pages";
+    }
+    EXPECT_EQ("", SpaceProblems(done));
+    EXPECT_TRUE(jet::VerifyDatabase(done.string()).Ok());
+
+    for (size_t killAt = 1; killAt <= pages; ++killAt) {
+        SCOPED_TRACE("killed after page write " + std::to_string(killAt) + " of " + std::to_string(pages));
+        const fs::path file = dir.Copy(source, "crash " + std::to_string(killAt) + extension);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                RunStatement(file, run, target, [killAt](size_t written) {
+                    if (written == killAt) ::_exit(0);
+                });
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(3);  // the hook should have ended the process
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+
+        ASSERT_NO_THROW(jet::RecoverJournal(file.string()));
+        EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
+        const std::vector<uint8_t> now = Bytes(file);
+        EXPECT_TRUE(now == before || now == after);
+        const jet::VerifyReport report = jet::VerifyDatabase(file.string());
+        EXPECT_TRUE(report.Ok()) << (report.Problems.empty() ? "" : report.Problems.front());
+        EXPECT_EQ("", SpaceProblems(file));
+    }
+}
+
 }  // namespace
 
 TEST(RobustnessWriteFaultTest, KilledAfterEveryPageWriteLeavesBeforeOrAfter) {
@@ -208,51 +259,12 @@ TEST(RobustnessWriteFaultTest, KilledAfterEveryPageWriteLeavesBeforeOrAfter) {
         target = FindTarget(*db);
     }
     ASSERT_FALSE(target.Table.empty()) << "no table with an unindexed text column";
-    const std::vector<uint8_t> before = Bytes(source);
+    for (const auto& statement : statements)
+        CheckKilledAfterEveryPageWrite(source, std::string(statement.Name) + " on " + target.Table + "." + target.Column,
+                                       statement.Run, target);
+}
 
-    for (const auto& statement : statements) {
-        SCOPED_TRACE(std::string(statement.Name) + " on " + target.Table + "." + target.Column);
-        testsupport::TempDir dir;
-        // The state after the statement, and how many pages it writes.
-        const fs::path done = dir.Copy(source, "after.accdb");
-        size_t pages = 0;
-        ASSERT_NO_THROW(pages = RunStatement(done, statement.Run, target, {}));
-        ASSERT_GT(pages, 0u);
-        const std::vector<uint8_t> after = Bytes(done);
-        ASSERT_FALSE(after == before);
-        if (std::string(statement.Name).find("adding") != std::string::npos) {
-            EXPECT_GT(after.size(), before.size()) << "the statement should have added pages";
-        }
-        EXPECT_EQ("", SpaceProblems(done));
-        EXPECT_TRUE(jet::VerifyDatabase(done.string()).Ok());
-
-        for (size_t killAt = 1; killAt <= pages; ++killAt) {
-            SCOPED_TRACE("killed after page write " + std::to_string(killAt) + " of " + std::to_string(pages));
-            const fs::path file = dir.Copy(source, "crash " + std::to_string(killAt) + ".accdb");
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                try {
-                    RunStatement(file, statement.Run, target, [killAt](size_t written) {
-                        if (written == killAt) ::_exit(0);
-                    });
-                } catch (...) {
-                    ::_exit(2);
-                }
-                ::_exit(3);  // the hook should have ended the process
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_EQ(WEXITSTATUS(status), 0);
-
-            ASSERT_NO_THROW(jet::RecoverJournal(file.string()));
-            EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
-            const std::vector<uint8_t> now = Bytes(file);
-            EXPECT_TRUE(now == before || now == after);
-            const jet::VerifyReport report = jet::VerifyDatabase(file.string());
-            EXPECT_TRUE(report.Ok()) << (report.Problems.empty() ? "" : report.Problems.front());
-            EXPECT_EQ("", SpaceProblems(file));
-        }
-    }
+// The same for a new table in an Access 97 (Jet 3) file.
+TEST(RobustnessWriteFaultTest, Access97CreateTableKilledAfterEveryPageWrite) {
+    CheckKilledAfterEveryPageWrite(testsupport::SharedFile("jet-samples/testV1997.mdb"), "CREATE TABLE", CreateNewTable, {});
 }
