@@ -254,6 +254,43 @@ TEST(Jet3StructureTest, DroppedTablesGiveTheirPagesBack) {
     EXPECT_EQ("30\n", Shell("mdb-count '" + file.string() + "' Neu"));
 }
 
+// Definitions longer than a page: a new table of 121 columns and the
+// sample's 89-column table growing by two columns and an index.
+TEST(Jet3StructureTest, DefinitionsSpanSeveralPages) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.Copy(testsupport::SharedFile(Sample));
+    std::string columns;
+    for (int i = 1; i <= 120; ++i) columns += ", Spalte_mit_langem_Namen_" + std::to_string(i) + " TEXT(20)";
+    const std::string statements[] = {
+        "CREATE TABLE Breit (id LONG PRIMARY KEY" + columns + ")",
+        "INSERT INTO Breit (id, Spalte_mit_langem_Namen_1, Spalte_mit_langem_Namen_120) VALUES (1, 'erste', 'Grün'), "
+        "(2, NULL, 'Blau')",
+        "CREATE INDEX Hinten ON Breit (Spalte_mit_langem_Namen_120 DESC)",
+        "ALTER TABLE Table2 ADD column90 TEXT(50), column91 MEMO",
+        "CREATE INDEX c90 ON Table2 (column90, column1 DESC)",
+        "INSERT INTO Table2 (column1, column90, column91) VALUES ('ä', 'ö', 'ü')",
+    };
+    for (const auto& sql : statements) {
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute(sql)) << sql;
+        }
+        EXPECT_EQ("", Problems(file)) << sql;
+    }
+    auto db = jet::Database::Open(file.string(), true);
+    EXPECT_GT(db->Table("Breit")->DefinitionPages.size(), 1u);
+    EXPECT_EQ(121u, db->Table("Breit")->Columns.size());
+    EXPECT_EQ("Grün|Blau", Rows(file, "SELECT Spalte_mit_langem_Namen_120 FROM Breit ORDER BY id"));
+    EXPECT_EQ("ö|ü", Rows(file, "SELECT column90 || '|' || column91 FROM Table2"));
+    EXPECT_NE(std::string::npos, Export(file, "Breit").find("1,\"erste\",")) << Export(file, "Breit").substr(0, 300);
+    EXPECT_NE(std::string::npos, Export(file, "Table2").find(",\"ö\",\"ü\"")) << Export(file, "Table2");
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("DROP TABLE Breit"));
+    }
+    EXPECT_EQ("", Problems(file));
+}
+
 // Structure and data in one transaction: ROLLBACK leaves the file byte for
 // byte as it was, COMMIT writes all of it.
 TEST(Jet3StructureTest, TransactionsCoverStructureAndData) {
