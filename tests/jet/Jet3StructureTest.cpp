@@ -306,20 +306,18 @@ TEST(Jet3StructureTest, TransactionsCoverStructureAndData) {
         "DROP INDEX B ON Table1",
         "DROP TABLE Table3",
     };
-    {
-        Session session(file);
-        ASSERT_EQ("", session.Execute("BEGIN"));
-        for (const auto& sql : statements) ASSERT_EQ("", session.Execute(sql)) << sql;
-        EXPECT_EQ("4", session.Values("select count(*) from Ergebnis"));
-        ASSERT_EQ("", session.Execute("ROLLBACK"));
-        EXPECT_EQ("", session.Values("select name from sqlite_master where name = 'Ergebnis'"));
-    }
-    EXPECT_TRUE(original == Bytes(file));
-    {
-        Session session(file);
-        ASSERT_EQ("", session.Execute("BEGIN"));
-        for (const auto& sql : statements) ASSERT_EQ("", session.Execute(sql)) << sql;
-        ASSERT_EQ("", session.Execute("COMMIT"));
+    for (const std::string end : {"ROLLBACK", "COMMIT"}) {
+        SCOPED_TRACE(end);
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("BEGIN"));
+            for (const auto& sql : statements) ASSERT_EQ("", session.Execute(sql)) << sql;
+            EXPECT_EQ("4", session.Values("select count(*) from Ergebnis"));
+            ASSERT_EQ("", session.Execute(end));
+            EXPECT_EQ(end == "COMMIT" ? "Ergebnis" : "",
+                      session.Values("select name from sqlite_master where name = 'Ergebnis'"));
+        }
+        EXPECT_EQ(end == "ROLLBACK", original == Bytes(file));
     }
     EXPECT_EQ("", Problems(file));
     EXPECT_EQ("4\n", Shell("mdb-count '" + file.string() + "' Ergebnis"));
