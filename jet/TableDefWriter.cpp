@@ -292,7 +292,7 @@ TypeInfo TypeOf(const Format& f, const ColumnSpec& wanted, const std::string& fi
     }
     if (is({"BINARY", "VARBINARY"})) {
         const int size = wanted.Size < 0 ? 255 : wanted.Size;
-        const int most = f.UnicodeText ? 510 : 255;  // the row's one-byte offsets limit Jet 3
+        const int most = f.UnicodeText ? 510 : 255;  // Jet 3: as many bytes as a text column
         if (size < 1 || size > most || wanted.Scale >= 0)
             Refuse("column '" + wanted.Name + "': a binary column holds 1 to " + std::to_string(most) + " bytes", file,
                    table, wanted.Name);
@@ -355,15 +355,15 @@ void CheckDefinitionCodePage(WriteTransaction& tx, const std::string& table) {
 
 // The sort order bytes new columns get: those of the catalogue's own text
 // columns, so they sort as the rest of the file does.
-struct SortOrder {
+struct ColumnSort {
     uint16_t Order = 0x0409;
     uint8_t Version = 0;
     uint16_t CodePage = 0;  // Jet 3: the code page every column names
 };
 
-SortOrder SortOrderOf(WriteTransaction& tx) {
+ColumnSort SortOrderOf(WriteTransaction& tx) {
     auto catalog = tx.Db().Table("MSysObjects");
-    SortOrder sort;
+    ColumnSort sort;
     if (!tx.Db().GetFormat().UnicodeText) sort.CodePage = Jet3CodePage;
     for (const ColumnDef& c : catalog->Columns)
         if (c.Type() == ColumnType::Text) {
@@ -376,7 +376,7 @@ SortOrder SortOrderOf(WriteTransaction& tx) {
 
 // Descriptor bytes of a new column.
 std::vector<uint8_t> ColumnBytes(const Format& f, const TypeInfo& type, bool notNull, int number, int varIndex,
-                                 int position, int fixedOffset, const SortOrder& sort, uint8_t extraFlags) {
+                                 int position, int fixedOffset, const ColumnSort& sort, uint8_t extraFlags) {
     std::vector<uint8_t> c(f.ColumnEntrySize, 0);
     c[f.ColumnTypeOffset] = uint8_t(type.Type);
     if (f.DefinitionMarks) WriteU32(c.data() + ColumnMarkOffset, DefinitionMark);
@@ -563,8 +563,8 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
 
     // Columns in the order given: numbers, variable slots and fixed offsets.
     // A new file's first tables have no catalogue to take the sort order from.
-    const SortOrder sort = options.SortOrder
-                               ? SortOrder{options.SortOrder, 0, f.UnicodeText ? uint16_t(0) : Jet3CodePage}
+    const ColumnSort sort = options.SortOrder
+                               ? ColumnSort{options.SortOrder, 0, f.UnicodeText ? uint16_t(0) : Jet3CodePage}
                                : SortOrderOf(tx);
     DefinitionImage image;
     image.Header.assign(f.TdefHeaderEnd, 0);
@@ -737,7 +737,7 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
     if (columns.empty()) Refuse("ALTER TABLE ... ADD names no column", file, table);
     if (def->Columns.size() + columns.size() > 255) Refuse("a table holds at most 255 columns", file, table);
     const bool hasRows = StoredRowCount(tx, *def) > 0;
-    const SortOrder sort = SortOrderOf(tx);
+    const ColumnSort sort = SortOrderOf(tx);
     DefinitionImage image = ReadImage(tx, *def);
     // New columns come behind every column the table ever had, so rows stored
     // before read them as NULL.
