@@ -56,10 +56,13 @@ constexpr int32_t DatabasesContainerId = 0x0F000002;
 constexpr int32_t RelationshipsContainerId = 0x0F000003;
 constexpr int32_t DatabaseObjectId = 0x10000000;
 constexpr uint32_t SystemObjectFlags = 0x80000000;
+constexpr uint32_t ComplexTemplateFlags = 0x80030000;  // catalogue flags of the complex-type templates
 
 // Column flag bits Access sets on the columns of its system tables.
 constexpr uint8_t SystemColumn = 0x10;
 constexpr uint8_t SystemIdColumn = 0x30;  // the security id columns (Owner, SID)
+// Extended column flag Access sets on every column of the attachment template.
+constexpr uint8_t AttachmentColumnExtFlag = 0x10;
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw JetError(what, ErrorContext{path, {}, {}, -1});
@@ -225,6 +228,28 @@ SystemTable ComplexColumns() {
             indexes};
 }
 
+// The empty templates of ACE files, one per kind of complex column (the values
+// of a multi-value field, the parts of an attachment), as Access makes them.
+std::vector<SystemTable> ComplexTypeTemplates() {
+    auto value = [](const char* type, int size = -1) { return Column("Value", type, size, 0); };
+    ColumnSpec decimal = value("DECIMAL", 18);
+    decimal.Scale = 0;
+    decimal.VariableLength = 9;  // kept with the variable-length values, as Access keeps this one
+    std::vector<ColumnSpec> attachment{Column("FileURL", "MEMO", -1, 0),         Column("FileName", "TEXT", 255, 0),
+                                       Column("FileType", "TEXT", 255, 0),       Column("FileData", "LONGBINARY", -1, 0),
+                                       Column("FileTimeStamp", "DATETIME", -1, 0), Column("FileFlags", "LONG", -1, 0)};
+    for (ColumnSpec& c : attachment) c.ExtraExtFlags = AttachmentColumnExtFlag;
+    return {{"MSysComplexType_UnsignedByte", {value("BYTE")}, {}},
+            {"MSysComplexType_Short", {value("SHORT")}, {}},
+            {"MSysComplexType_Long", {value("LONG")}, {}},
+            {"MSysComplexType_IEEESingle", {value("SINGLE")}, {}},
+            {"MSysComplexType_IEEEDouble", {value("DOUBLE")}, {}},
+            {"MSysComplexType_GUID", {value("GUID")}, {}},
+            {"MSysComplexType_Decimal", {decimal}, {}},
+            {"MSysComplexType_Text", {value("TEXT", 255)}, {}},
+            {"MSysComplexType_Attachment", attachment, {}}};
+}
+
 // The property blob of the database object: the Access version the file is made for.
 std::vector<uint8_t> DatabaseProperties(FormatVersion version) {
     const bool ace = version != FormatVersion::Jet4;
@@ -336,6 +361,9 @@ void MakeSystemTables(const std::string& path, FormatVersion version, double cre
         options.CatalogFlags = SystemObjectFlags;
         options.CompressText = false;
         CreateTable(tx, complex.Name, complex.Columns, complex.Indexes, options);
+        options.CatalogFlags = ComplexTemplateFlags;
+        for (const SystemTable& table : ComplexTypeTemplates())
+            CreateTable(tx, table.Name, table.Columns, table.Indexes, options);
     }
     tx.Commit();
 }

@@ -37,7 +37,10 @@ const Kind Kinds[] = {
     {jet::FormatVersion::Jet4, "new.mdb", "jet-samples/testV2000.mdb",
      {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}},
     {jet::FormatVersion::Ace12, "new.accdb", "jet-samples/testV2007.accdb",
-     {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships", "MSysComplexColumns"}},
+     {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships", "MSysComplexColumns",
+      "MSysComplexType_UnsignedByte", "MSysComplexType_Short", "MSysComplexType_Long", "MSysComplexType_IEEESingle",
+      "MSysComplexType_IEEEDouble", "MSysComplexType_GUID", "MSysComplexType_Decimal", "MSysComplexType_Text",
+      "MSysComplexType_Attachment"}},
 };
 
 // Catalogue rows by name: "id parent type flags" for the rows the new file has.
@@ -110,6 +113,8 @@ TEST(NewDatabaseTest, EmptyFilesMatchTheAccessMadeSamples) {
             for (size_t i = 0; i < expected->Columns.size(); ++i) {
                 EXPECT_EQ(Describe(expected->Columns[i]), Describe(actual->Columns[i]));
                 EXPECT_EQ(expected->Columns[i].ExtFlags, actual->Columns[i].ExtFlags) << expected->Columns[i].Name;
+                EXPECT_EQ(expected->Columns[i].Precision, actual->Columns[i].Precision) << expected->Columns[i].Name;
+                EXPECT_EQ(expected->Columns[i].Scale, actual->Columns[i].Scale) << expected->Columns[i].Name;
             }
             ASSERT_EQ(expected->Indexes.size(), actual->Indexes.size());
             for (size_t i = 0; i < expected->Indexes.size(); ++i) {
