@@ -299,7 +299,7 @@ std::vector<uint8_t> DatabaseProperties(FormatVersion version) {
     return blob;
 }
 
-// The catalogue's first rows: the containers, the database object and MSysObjects itself.
+// The catalogue's first rows: the containers, the database object and the system tables.
 void AddCatalogRows(WriteTransaction& tx, FormatVersion version, double created) {
     auto catalog = tx.Db().Table("MSysObjects");
     auto row = [&](int32_t id, int32_t parent, const char* name, int16_t type, Value properties = Value::Null()) {
@@ -320,6 +320,9 @@ void AddCatalogRows(WriteTransaction& tx, FormatVersion version, double created)
     row(DatabaseObjectId, DatabasesContainerId, "MSysDb", CatalogTypeDatabase,
         Value::Binary(DatabaseProperties(version)));
     row(int32_t(DefinitionPages[0]), TablesContainerId, "MSysObjects", CatalogTypeTable);
+    const std::vector<SystemTable> tables = OtherSystemTables();
+    for (size_t i = 0; i < tables.size(); ++i)
+        row(int32_t(DefinitionPages[i + 1]), TablesContainerId, tables[i].Name, CatalogTypeTable);
 }
 
 // The catalogue and the system tables, into the file the header was written to.
@@ -330,13 +333,18 @@ void MakeSystemTables(const std::string& path, FormatVersion version, double cre
     system.CatalogFlags = SystemObjectFlags;
     system.CompressText = false;
     {
+        // The four system tables first, their catalogue rows after them (on
+        // the page behind their index pages, where Access puts them).
         auto db = Database::OpenUncatalogued(path);
         WriteTransaction tx(*db);
-        const SystemTable catalog = Catalog();
-        NewTableOptions options = system;
-        options.DefinitionPage = DefinitionPages[0];
-        options.CatalogRow = false;
-        CreateTable(tx, catalog.Name, catalog.Columns, catalog.Indexes, options);
+        std::vector<SystemTable> tables = OtherSystemTables();
+        tables.insert(tables.begin(), Catalog());
+        for (size_t i = 0; i < tables.size(); ++i) {
+            NewTableOptions options = system;
+            options.DefinitionPage = DefinitionPages[i];
+            options.CatalogRow = false;
+            CreateTable(tx, tables[i].Name, tables[i].Columns, tables[i].Indexes, options);
+        }
         tx.Commit();
     }
     auto db = Database::Open(path, false);
@@ -347,12 +355,6 @@ void MakeSystemTables(const std::string& path, FormatVersion version, double cre
     }
     db->Reload();
     WriteTransaction tx(*db);
-    const std::vector<SystemTable> tables = OtherSystemTables();
-    for (size_t i = 0; i < tables.size(); ++i) {
-        NewTableOptions options = system;
-        options.DefinitionPage = DefinitionPages[i + 1];
-        CreateTable(tx, tables[i].Name, tables[i].Columns, tables[i].Indexes, options);
-    }
     if (version != FormatVersion::Jet4) {
         // A user table by its definition, a system object in the catalogue, as Access keeps it.
         const SystemTable complex = ComplexColumns();
