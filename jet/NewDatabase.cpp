@@ -107,11 +107,13 @@ std::vector<uint8_t> HeaderPage(const Format& f, FormatVersion version, double c
 }
 
 // Page 1: the database's map of free pages (row 0) and a second, empty map
-// row, both inline and empty, on a data page without owner.
+// row, both inline and empty, on a data page that names itself as its owner
+// (as in every Access-made file).
 std::vector<uint8_t> FreeMapPage(const Format& f) {
     std::vector<uint8_t> page(f.PageSize, 0);
     page[0] = f.PageTypeData;
     page[1] = 0x01;
+    WriteU32(page.data() + f.DataOwnerOffset, 1);
     WriteU16(page.data() + f.DataFreeSpaceOffset, uint16_t(f.PageSize - f.DataRowTableOffset));
     PageRows rows = ReadRows(page.data(), f);
     AddRow(rows, std::vector<uint8_t>(InlineMapSize, 0), 0, f);

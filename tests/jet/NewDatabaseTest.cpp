@@ -139,6 +139,8 @@ TEST(NewDatabaseTest, EmptyFilesMatchTheAccessMadeSamples) {
         if (kind.SameLayoutPages) {
             ASSERT_EQ(kind.SameLayoutPages, made->Channel().PageCount());
         }
+        // Page 1, the map of free pages, names itself as its owner.
+        EXPECT_EQ(0, std::memcmp(sample->Channel().Bytes(4096 + 4, 4), made->Channel().Bytes(4096 + 4, 4), 4));
         for (uint32_t page = 2; page < kind.SameLayoutPages; ++page) {
             SCOPED_TRACE("page " + std::to_string(page));
             const uint8_t* theirs = sample->Channel().Bytes(uint64_t(page) * 4096, 8);
