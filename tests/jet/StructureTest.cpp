@@ -62,16 +62,14 @@ TEST(StructureTest, CreatedDefinitionsMatchWhatAccessWrites) {
     }
 }
 
-// DECIMAL / NUMERIC columns as Access writes them: the sample's table of
-// seven columns (a memo and six Decimal(18,0)) made again reads back the same,
-// the sample's row stored again exports as mdbtools exports the sample's;
-// values are rounded to the column's scale, too many digits and non-numbers
-// refused, and an index on a decimal column refused before anything is written.
-TEST(StructureTest, DecimalColumnsAsAccessWritesThem) {
-    auto sample = jet::Database::Open(testsupport::SharedFile("jet-samples/fixedNumericTestV2007.accdb").string(), true);
+namespace {
+
+// One file version of the test below: the sample's table made again in a copy of `target`.
+void CheckDecimalColumns(const char* sampleName, const char* target) {
+    auto sample = jet::Database::Open(testsupport::SharedFile(sampleName).string(), true);
     auto made = sample->Table("test");
     testsupport::TempDir dir;
-    const fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"));
+    const fs::path file = dir.Copy(testsupport::SharedFile(target));
     std::map<int64_t, std::string> expected;  // Nr -> Betrag as stored, exactly
     {
         Session session(file);
@@ -132,13 +130,32 @@ TEST(StructureTest, DecimalColumnsAsAccessWritesThem) {
         expected.erase(nr);
     }
     EXPECT_TRUE(expected.empty());
-    EXPECT_EQ(Export(testsupport::SharedFile("jet-samples/fixedNumericTestV2007.accdb"), "test"), Export(file, "test"));
+    EXPECT_EQ(Export(testsupport::SharedFile(sampleName), "test"), Export(file, "test"));
     EXPECT_EQ("8\n", Shell("mdb-count '" + file.string() + "' Werte"));
     const std::string schema = SchemaOf(file, "Werte");
     EXPECT_NE(std::string::npos, schema.find("[betrag]\t\t\tnumeric (10, 2)")) << schema;
     const std::string exported = Export(file, "Werte");
     EXPECT_NE(std::string::npos, exported.find("1,12.35,")) << exported;
     EXPECT_NE(std::string::npos, exported.find("2,-12.35,")) << exported;
+}
+
+}  // namespace
+
+// DECIMAL / NUMERIC columns as Access writes them: the sample's table of
+// seven columns (a memo and six Decimal(18,0)) made again reads back the same,
+// the sample's row stored again exports as mdbtools exports the sample's;
+// values are rounded to the column's scale, too many digits and non-numbers
+// refused, and an index on a decimal column refused before anything is written.
+TEST(StructureTest, DecimalColumnsAsAccessWritesThem) {
+    const struct {
+        const char* Sample;
+        const char* Target;
+    } files[] = {{"jet-samples/fixedNumericTestV2000.mdb", "fixtures/quarex_demo_v2000.mdb"},
+                 {"jet-samples/fixedNumericTestV2007.accdb", "fixtures/quarex_demo_v2007.accdb"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Sample);
+        CheckDecimalColumns(f.Sample, f.Target);
+    }
 }
 
 TEST(StructureTest, NewTablesKeepTheirRowsThroughReopening) {
