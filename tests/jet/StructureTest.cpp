@@ -101,6 +101,8 @@ void CheckDecimalColumns(const char* sampleName, const char* target) {
         }
         EXPECT_EQ("", session.Execute("INSERT INTO Werte (Nr, Anteil) VALUES (100, '0.1234567890123456789012345678')"));
         EXPECT_NE("", session.Execute("INSERT INTO Werte (Nr, Anteil) VALUES (101, 1)"));
+        ASSERT_EQ("", session.Execute("ALTER TABLE Werte ADD COLUMN Zuschlag DECIMAL(5,1)"));
+        EXPECT_EQ("", session.Execute("INSERT INTO Werte (Nr, Zuschlag) VALUES (102, '-1234.55')"));
         for (const char* refused : {"CREATE TABLE Neu (x DECIMAL(29))", "CREATE TABLE Neu (x DECIMAL(0))",
                                     "CREATE TABLE Neu (x DECIMAL(5,6))", "CREATE TABLE Neu (x DECIMAL PRIMARY KEY)",
                                     "CREATE INDEX Betrag ON Werte (Betrag)"}) {
@@ -125,18 +127,32 @@ void CheckDecimalColumns(const char* sampleName, const char* target) {
                             {werte->ColumnPosition("Nr"), werte->ColumnPosition("Betrag"), werte->ColumnPosition("Anteil")});
     while (reader.Next()) {
         const int64_t nr = reader.Get(0).AsInt();
-        if (nr == 100) EXPECT_EQ("0.1234567890123456789012345678", reader.Get(2).AsText());
-        else EXPECT_EQ(expected[nr], reader.Get(1).AsText()) << nr;
+        if (nr == 100) {
+            EXPECT_EQ("0.1234567890123456789012345678", reader.Get(2).AsText());
+        } else if (nr != 102) {
+            EXPECT_EQ(expected[nr], reader.Get(1).AsText()) << nr;
+        }
         expected.erase(nr);
     }
     EXPECT_TRUE(expected.empty());
     EXPECT_EQ(Export(testsupport::SharedFile(sampleName), "test"), Export(file, "test"));
-    EXPECT_EQ("8\n", Shell("mdb-count '" + file.string() + "' Werte"));
+    EXPECT_EQ("9\n", Shell("mdb-count '" + file.string() + "' Werte"));
     const std::string schema = SchemaOf(file, "Werte");
     EXPECT_NE(std::string::npos, schema.find("[betrag]\t\t\tnumeric (10, 2)")) << schema;
     const std::string exported = Export(file, "Werte");
     EXPECT_NE(std::string::npos, exported.find("1,12.35,")) << exported;
     EXPECT_NE(std::string::npos, exported.find("2,-12.35,")) << exported;
+    EXPECT_NE(std::string::npos, exported.find("102,,,-1234.6")) << exported;  // the added column, rounded
+
+    // A decimal column Access made takes new values too.
+    const fs::path copy = dir.Copy(testsupport::SharedFile(sampleName));
+    {
+        Session session(copy);
+        EXPECT_EQ("", session.Execute("UPDATE test SET col2 = '-987654321987654321' WHERE col3 = 0"));
+    }
+    EXPECT_EQ("", Problems(copy));
+    EXPECT_NE(std::string::npos, Export(copy, "test").find("\"some data\",-987654321987654321,0,0,4,-1,1"))
+        << Export(copy, "test");
 }
 
 }  // namespace
