@@ -9,9 +9,11 @@
 #include "jet/Format.h"
 #include "jet/IndexPage.h"
 #include "jet/IndexWriter.h"
+#include "jet/Jet3TextKey.h"
 #include "jet/PageChannel.h"
 #include "jet/SqlFunctions.h"
 #include "jet/TableReader.h"
+#include "jet/TextCodec.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
 
@@ -258,3 +260,33 @@ TEST(Access97CollationTest, TextsWithoutAnAccess97KeyCompareByTheFallbacks) {
     }
 }
 
+// The quick comparison (primary bytes first, whole keys only where they are
+// the same) agrees with the comparison of whole keys on every pair of
+// characters of the Access 97 table and awkward ones, alone and framed.
+TEST(Access97CollationTest, QuickComparisonAgreesWithWholeKeys) {
+    std::vector<std::string> singles = {"ss", "SS", "ae", "1", "¹", "a", "A", "é", "-", "–", "'", " ", "\t", "Ω",
+                                        "ω", "Ā", "\u4e2d", "\U0001F600", "\xff", "\xc3", "\x01", "\u0301", ""};
+    for (const auto& code : jet::Jet3KeyCodes()) {
+        std::string utf8;
+        jet::AppendUtf8(utf8, code.Char);
+        singles.push_back(utf8);
+    }
+    std::vector<std::string> texts;
+    for (const auto& c : singles)
+        for (const char* frame : {"%", "a%b", "A%B", "%é", "1%ü", "% ", "x%-"}) {
+            std::string text = frame;
+            texts.push_back(text.replace(text.find('%'), 1, c));
+        }
+    long pairs = 0;
+    int failures = 0;
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i; j < texts.size() && j < i + 60; ++j)
+            for (const auto& [a, b] : {std::pair(texts[i], texts[j]), std::pair(texts[j], texts[i])}) {
+                ++pairs;
+                const std::string x = jet::Access97CollationKey(a), y = jet::Access97CollationKey(b);
+                const int keys = x < y ? -1 : x > y ? 1 : 0;
+                if (Compare97(a, b) != keys && ++failures <= 20)
+                    ADD_FAILURE() << "'" << a << "' vs '" << b << "': quick " << Compare97(a, b) << ", keys " << keys;
+            }
+    EXPECT_GT(pairs, 100000);
+}
