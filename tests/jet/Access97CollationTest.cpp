@@ -94,19 +94,15 @@ int CompareKeys(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-}  // namespace
-
-// Every pair of texts of every text index Access 97 wrote compares as their
-// stored keys do (equal keys: equal texts), and ORDER BY yields the index's
-// order (texts of equal keys in any order among themselves).
-TEST(Access97CollationTest, TextsOrderAsTheIndexesAccess97WroteOrderThem) {
-    const fs::path file = testsupport::SharedFile("jet-samples/testIndexCodesV1997.mdb");
+// Every pair of texts of every one-column text index of a file compares as
+// their stored keys do (equal keys: equal texts), and ORDER BY yields the
+// index's order (texts of equal keys in any order among themselves).
+void ExpectIndexOrder(const fs::path& file, size_t& pairs, size_t& texts) {
     auto db = jet::Database::Open(file.string(), true);
     std::map<std::string, bool> ascending;
     const auto indexes = TextIndexes(*db, ascending);
     ASSERT_GE(indexes.size(), 5u);
     writetest::Session session(file, true);
-    size_t pairs = 0, texts = 0;
     for (const auto& [label, entries] : indexes) {
         const int direction = ascending.at(label) ? 1 : -1;
         int failures = 0;
@@ -135,8 +131,33 @@ TEST(Access97CollationTest, TextsOrderAsTheIndexesAccess97WroteOrderThem) {
         }
         texts += entries.size();
     }
+}
+
+}  // namespace
+
+// The indexes Access 97 wrote, and the same indexes after our writes moved
+// their texts (accents, capitals, hyphens and apostrophes added).
+TEST(Access97CollationTest, TextsOrderAsTheIndexesOfAccess97FilesOrderThem) {
+    size_t pairs = 0, texts = 0;
+    const fs::path sample = testsupport::SharedFile("jet-samples/testIndexCodesV1997.mdb");
+    ExpectIndexOrder(sample, pairs, texts);
     EXPECT_GT(texts, 500u);
     EXPECT_GT(pairs, 100000u);
+
+    testsupport::TempDir temp;
+    const fs::path file = temp.Copy(sample);
+    {
+        writetest::Session session(file);
+        for (const char* sql : {"UPDATE Table11 SET data = data || 'é' WHERE data NOT GLOB '*[0-9]*'",
+                                "UPDATE Table1 SET data = 'Ä-''' || data WHERE data IS NOT NULL AND data NOT LIKE '% '",
+                                "INSERT INTO Table11 (id, data) VALUES (100, 'ÉCOLE'), (101, 'école'), (102, 'a-c'), "
+                                "(103, 'a''d'), (104, 'MÜLLER'), (105, 'Ab'), (106, 'AC')"})
+            ASSERT_EQ("", session.Execute(sql)) << sql;
+    }
+    ASSERT_EQ("", writetest::Problems(file));
+    texts = 0;
+    ExpectIndexOrder(file, pairs, texts);
+    EXPECT_GT(texts, 500u);
 }
 
 // The same statements on an Access 97 and an Access 2000 copy of one table:
@@ -218,8 +239,15 @@ TEST(Access97CollationTest, ComparisonsOnAccess97TablesAndOnNewerOnes) {
                 << sample;
             // A key of the primary key index is the same for texts the collation calls equal.
             EXPECT_NE("", session.Execute("INSERT INTO Table1 (A, I) VALUES ('T1', 0)")) << sample;
+            // Writes find their rows by the same comparisons.
+            ASSERT_EQ("", session.Execute("UPDATE Table1 SET C = 7 WHERE B = 'A–C' OR B LIKE 'müller%'")) << sample;
+            EXPECT_EQ(access97 ? 4 : 3, session.Changes()) << sample;
+            ASSERT_EQ("", session.Execute("DELETE FROM Table1 WHERE B IN ('a–c', 'A’D', 'ÉCOLE')")) << sample;
+            EXPECT_EQ(access97 ? 4 : 2, session.Changes()) << sample;
+            EXPECT_EQ(access97 ? "9" : "11", session.Values("SELECT COUNT(*) FROM " + t)) << sample;
         }
         EXPECT_EQ("", writetest::Problems(file)) << sample;
+        EXPECT_EQ(access97 ? "11\n" : "13\n", writetest::Shell("mdb-count '" + file.string() + "' Table1")) << sample;
     }
 }
 
