@@ -4,6 +4,7 @@
 #include "jet/TextKeyCodes.h"
 
 #include <algorithm>
+#include <array>
 
 namespace jet {
 
@@ -16,6 +17,15 @@ namespace {
 std::span<const Jet3KeyCode> Jet3KeyCodes() { return Jet3Codes; }
 
 const Jet3KeyCode* FindJet3KeyCode(char32_t c) {
+    if (c < 0x100) {  // most characters: looked up directly
+        static const auto direct = [] {
+            std::array<const Jet3KeyCode*, 0x100> codes{};
+            for (const auto& code : Jet3Codes)
+                if (code.Char < 0x100) codes[code.Char] = &code;
+            return codes;
+        }();
+        return direct[c];
+    }
     auto it = std::lower_bound(std::begin(Jet3Codes), std::end(Jet3Codes), c,
                                [](const Jet3KeyCode& code, char32_t wanted) { return code.Char < wanted; });
     return it != std::end(Jet3Codes) && it->Char == c ? &*it : nullptr;

@@ -255,124 +255,117 @@ std::string CollationKey(const char* text, int length) {
     return std::string(key.begin(), key.end());
 }
 
-namespace {
-
-// The primary bytes of a text's key one by one, as the key holds them before
-// the 0x01 that ends them: trailing blanks dropped, characters without
-// primary bytes passed over. Primary bytes are never below 0x02, so the first
-// difference of two such runs (0x01 standing for the end) orders the keys.
-class PrimaryBytes {
-public:
-    PrimaryBytes(const char* text, int length) : FText(reinterpret_cast<const unsigned char*>(text)), FLength(length) {
-        // 0x20 is never part of a longer UTF-8 sequence: byte blanks are the key's blanks.
-        while (FLength > 0 && FText[FLength - 1] == ' ') --FLength;
-    }
-
-    // The next primary byte; 0x01 at the end; -1 for a character without a
-    // code (its bytes are left to the whole key).
-    int Next() {
-        while (FPos == FEnd) {
-            if (FIndex >= FLength) return 0x01;
-            const CharKeyCode* code = FindCharKeyCode(false, Decode(FText, FLength, FIndex));
-            if (!code) return -1;
-            if (code->Kind != CharKeyKind::Weighted && code->Kind != CharKeyKind::Tailed) continue;
-            FPos = code->Bytes;
-            FEnd = FPos + code->PrimarySize();
-        }
-        return *FPos++;
-    }
-
-private:
-    const unsigned char* FText;
-    int FLength;
-    int FIndex = 0;
-    const uint8_t* FPos = nullptr;
-    const uint8_t* FEnd = nullptr;
-};
-
-}  // namespace
-
-int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
-    // Equal texts have equal keys.
-    if (aLength == bLength && (aLength == 0 || std::memcmp(a, b, size_t(aLength)) == 0)) return 0;
-    // Most texts differ in their primary bytes already.
-    PrimaryBytes p(a, aLength), q(b, bLength);
-    for (;;) {
-        const int x = p.Next(), y = q.Next();
-        if (x < 0 || y < 0) break;
-        if (x != y) return x < y ? -1 : 1;
-        if (x == 0x01) break;  // same primary bytes: accents, case and tail decide
-    }
-    return CompareKeys(a, aLength, b, bLength);
-}
-
-namespace {
-
-// The primary bytes of a text's Access 97 key one by one (the accent half
-// bytes that follow them all start with a byte below 0x10, below every
-// primary byte, so the first difference of two such runs, 0x00 standing for
-// the end, orders the keys).
-class Primary97Bytes {
-public:
-    Primary97Bytes(const char* text, int length) : FText(reinterpret_cast<const unsigned char*>(text)), FLength(length) {}
-
-    // The next primary byte; 0x00 at the end; -1 for a character without a
-    // code (its bytes are left to the whole key).
-    int Next() {
-        if (FPos == FEnd) {
-            if (FIndex >= FLength) return 0x00;
-            const Jet3KeyCode* code = FindJet3KeyCode(Decode(FText, FLength, FIndex));
-            if (!code) return -1;
-            FPos = code->Primary;
-            FEnd = FPos + code->PrimarySize;
-        }
-        return *FPos++;
-    }
-
-private:
-    const unsigned char* FText;
-    int FLength;
-    int FIndex = 0;
-    const uint8_t* FPos = nullptr;
-    const uint8_t* FEnd = nullptr;
-};
-
-}  // namespace
-
 std::string Access97CollationKey(const char* text, int length) {
     std::vector<uint8_t> key;
     Key97Into(key, text, length);
     return std::string(key.begin(), key.end());
 }
 
-int CompareAccess97(const char* a, int aLength, const char* b, int bLength) {
+namespace {
+
+// What the quick comparison needs to know of an order's keys.
+struct TextOrder {
+    // The primary bytes of a character (an empty run for one without);
+    // false for a character without a code.
+    bool (*Primary)(uint32_t c, const uint8_t*& begin, const uint8_t*& end);
+    int EndMark;      // the key byte after the primary bytes, below every one of them
+    bool DropBlanks;  // blanks at the end of a text leave no trace in its key
+    void (*Key)(std::vector<uint8_t>& key, const char* text, int length);
+};
+
+bool GeneralPrimary(uint32_t c, const uint8_t*& begin, const uint8_t*& end) {
+    const CharKeyCode* code = FindCharKeyCode(false, c);
+    if (!code) return false;
+    begin = end = code->Bytes;
+    if (code->Kind == CharKeyKind::Weighted || code->Kind == CharKeyKind::Tailed) end += code->PrimarySize();
+    return true;
+}
+
+bool Access97Primary(uint32_t c, const uint8_t*& begin, const uint8_t*& end) {
+    const Jet3KeyCode* code = FindJet3KeyCode(c);
+    if (!code) return false;
+    begin = code->Primary;
+    end = begin + code->PrimarySize;
+    return true;
+}
+
+// General order: primary bytes never below 0x02, then 0x01. Access 97: the
+// accent half bytes after the primary bytes start with a byte below 0x10,
+// below every primary byte.
+const TextOrder General{GeneralPrimary, 0x01, true, KeyInto};
+const TextOrder Access97{Access97Primary, 0x00, false, Key97Into};
+
+// The primary bytes of a text's key one by one, as the key holds them before
+// the end mark: characters without primary bytes passed over. The first
+// difference of two such runs (the end mark standing for the end) orders the keys.
+class PrimaryBytes {
+public:
+    PrimaryBytes(const char* text, int length, const TextOrder& order)
+        : FText(reinterpret_cast<const unsigned char*>(text)), FLength(length), FOrder(order) {
+        // 0x20 is never part of a longer UTF-8 sequence: byte blanks are the key's blanks.
+        if (order.DropBlanks)
+            while (FLength > 0 && FText[FLength - 1] == ' ') --FLength;
+    }
+
+    // The next primary byte; the end mark at the end; -1 for a character
+    // without a code (its bytes are left to the whole key).
+    int Next() {
+        while (FPos == FEnd) {
+            if (FIndex >= FLength) return FOrder.EndMark;
+            if (!FOrder.Primary(Decode(FText, FLength, FIndex), FPos, FEnd)) return -1;
+        }
+        return *FPos++;
+    }
+
+private:
+    const unsigned char* FText;
+    int FLength;
+    const TextOrder& FOrder;
+    int FIndex = 0;
+    const uint8_t* FPos = nullptr;
+    const uint8_t* FEnd = nullptr;
+};
+
+int CompareWholeKeys(const char* a, int aLength, const char* b, int bLength, const TextOrder& order) {
+    thread_local std::vector<uint8_t> x, y;
+    order.Key(x, a, aLength);
+    order.Key(y, b, bLength);
+    const size_t common = std::min(x.size(), y.size());
+    if (int difference = common ? std::memcmp(x.data(), y.data(), common) : 0) return difference;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+// Builds the keys only where the texts' primary bytes are the same.
+int CompareQuickly(const char* a, int aLength, const char* b, int bLength, const TextOrder& order) {
+    // Equal texts have equal keys.
     if (aLength == bLength && (aLength == 0 || std::memcmp(a, b, size_t(aLength)) == 0)) return 0;
-    Primary97Bytes p(a, aLength), q(b, bLength);
+    // Most texts differ in their primary bytes already.
+    PrimaryBytes p(a, aLength, order), q(b, bLength, order);
     for (;;) {
         const int x = p.Next(), y = q.Next();
         if (x < 0 || y < 0) break;
         if (x != y) return x < y ? -1 : 1;
-        if (x == 0x00) break;  // same primary bytes: the accents decide
+        if (x == order.EndMark) break;  // same primary bytes: accents, case and tail decide
     }
-    thread_local std::vector<uint8_t> x, y;
-    Key97Into(x, a, aLength);
-    Key97Into(y, b, bLength);
-    const size_t common = std::min(x.size(), y.size());
-    if (int order = common ? std::memcmp(x.data(), y.data(), common) : 0) return order;
-    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    return CompareWholeKeys(a, aLength, b, bLength, order);
+}
+
+}  // namespace
+
+int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
+    return CompareQuickly(a, aLength, b, bLength, General);
+}
+
+int CompareKeys(const char* a, int aLength, const char* b, int bLength) {
+    return CompareWholeKeys(a, aLength, b, bLength, General);
+}
+
+int CompareAccess97(const char* a, int aLength, const char* b, int bLength) {
+    return CompareQuickly(a, aLength, b, bLength, Access97);
 }
 
 void Access97Like(sqlite3_context* context, int argc, sqlite3_value** argv) {
     LikeWith(SameLetter97, context, argc, argv);
-}
-
-int CompareKeys(const char* a, int aLength, const char* b, int bLength) {
-    thread_local std::vector<uint8_t> x, y;
-    KeyInto(x, a, aLength);
-    KeyInto(y, b, bLength);
-    const size_t common = std::min(x.size(), y.size());
-    if (int order = common ? std::memcmp(x.data(), y.data(), common) : 0) return order;
-    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
 int RegisterAccessCollation(sqlite3* db) {
