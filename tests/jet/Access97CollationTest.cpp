@@ -97,7 +97,7 @@ int CompareKeys(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 // Every pair of texts of every one-column text index of a file compares as
 // their stored keys do (equal keys: equal texts), and ORDER BY yields the
 // index's order (texts of equal keys in any order among themselves).
-void ExpectIndexOrder(const fs::path& file, size_t& pairs, size_t& texts) {
+void ExpectIndexOrder(const fs::path& file, size_t& pairs, size_t& texts, size_t& descending) {
     auto db = jet::Database::Open(file.string(), true);
     std::map<std::string, bool> ascending;
     const auto indexes = TextIndexes(*db, ascending);
@@ -105,6 +105,7 @@ void ExpectIndexOrder(const fs::path& file, size_t& pairs, size_t& texts) {
     writetest::Session session(file, true);
     for (const auto& [label, entries] : indexes) {
         const int direction = ascending.at(label) ? 1 : -1;
+        descending += direction < 0;
         int failures = 0;
         for (size_t i = 0; i < entries.size(); ++i)
             for (size_t j = 0; j < entries.size(); ++j) {
@@ -138,10 +139,11 @@ void ExpectIndexOrder(const fs::path& file, size_t& pairs, size_t& texts) {
 // The indexes Access 97 wrote, and the same indexes after our writes moved
 // their texts (accents, capitals, hyphens and apostrophes added).
 TEST(Access97CollationTest, TextsOrderAsTheIndexesOfAccess97FilesOrderThem) {
-    size_t pairs = 0, texts = 0;
+    size_t pairs = 0, texts = 0, descending = 0;
     const fs::path sample = testsupport::SharedFile("jet-samples/testIndexCodesV1997.mdb");
-    ExpectIndexOrder(sample, pairs, texts);
+    ExpectIndexOrder(sample, pairs, texts, descending);
     EXPECT_GT(texts, 500u);
+    EXPECT_GE(descending, 3u);
     EXPECT_GT(pairs, 100000u);
 
     testsupport::TempDir temp;
@@ -156,7 +158,7 @@ TEST(Access97CollationTest, TextsOrderAsTheIndexesOfAccess97FilesOrderThem) {
     }
     ASSERT_EQ("", writetest::Problems(file));
     texts = 0;
-    ExpectIndexOrder(file, pairs, texts);
+    ExpectIndexOrder(file, pairs, texts, descending);
     EXPECT_GT(texts, 500u);
 }
 
