@@ -180,7 +180,8 @@ bool SameLetter97(char32_t a, char32_t b) {
 using SameFunction = bool (*)(char32_t, char32_t);
 
 // SQL LIKE over code points: % any run, _ one character, escape character
-// taking the next one literally; letters compared by SameLetter.
+// taking the next one literally; characters compared by same (SameLetter,
+// SameLetter97).
 bool LikeMatch(const std::u32string& pattern, size_t p, const std::u32string& text, size_t t, char32_t escape,
                SameFunction same) {
     while (p < pattern.size()) {
