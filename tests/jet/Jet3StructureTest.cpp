@@ -378,6 +378,8 @@ TEST(Jet3StructureTest, RefusalsMatchThoseOfLaterVersions) {
         {"CREATE INDEX Ωmega ON T (b)", "invalid index name 'Ωmega': the character U+03A9 has no place"},
         {"ALTER TABLE T ADD ĉ LONG", "the character U+0109 has no place in the file's code page 1252"},
         {"CREATE TABLE Neu (x BINARY(300))", "a binary column holds 1 to 255 bytes"},
+        {"CREATE TABLE Neu (x DECIMAL(10, 2))", "Access 97 (Jet 3) files have no DECIMAL columns"},
+        {"ALTER TABLE T ADD d NUMERIC", "Access 97 (Jet 3) files have no DECIMAL columns"},
     };
     for (const auto& c : jet3Only) {
         const std::string error = Session(jet3).Execute(c.Sql);
