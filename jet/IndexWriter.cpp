@@ -79,12 +79,12 @@ struct TreePath {
     // Writes the changed page at `level`; it stays the transaction's decoded
     // page, being what decoding the bytes just written gives once it carries
     // the prefix length written. The page is not written again by the same
-    // change of the tree.
-    void Write(WriteTransaction& tx, size_t level, const std::string& table) {
+    // change of the tree. `space`: its layout when already measured.
+    void Write(WriteTransaction& tx, size_t level, const std::string& table, const IndexPageSpace* space = nullptr) {
         IndexPage& page = *Pages[level];
         const Format& format = tx.Db().GetFormat();
         uint8_t* bytes = tx.Modify(page.Number);
-        EncodeIndexPage(page, bytes, format, tx.Db().Path(), table);
+        EncodeIndexPage(page, space ? *space : MeasureIndexPage(page, format), bytes, format, tx.Db().Path(), table);
         if (GetIndexPageCacheMode() == IndexPageCacheMode::Off) return;
         const IndexPageFormat& layout = IndexPageFormatFor(format);
         page.PrefixLength = layout.PrefixLengthSize == 1 ? bytes[layout.PrefixLengthOffset]
@@ -305,7 +305,8 @@ void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, T
     size_t slot = path.Slots[level - 1];
     parent.Entries.insert(parent.Entries.begin() + long(slot), ParentEntry(separator, left.Number));
     path.Slots[level - 1] = slot + 1;  // the split page moved one entry on
-    if (IndexPageFits(parent, tx.Db().GetFormat())) path.Write(tx, level - 1, table.Name);
+    const IndexPageSpace space = MeasureIndexPage(parent, tx.Db().GetFormat());
+    if (space.Fits(tx.Db().GetFormat())) path.Write(tx, level - 1, table.Name, &space);
     else Split(tx, table, index, path, level - 1);
 }
 
@@ -320,8 +321,9 @@ void InsertEntry(WriteTransaction& tx, const TableDef& table, const IndexDef& in
     IndexPage& leaf = path.Change(tx, level);
     const bool last = slot == leaf.Entries.size();
     leaf.Entries.insert(leaf.Entries.begin() + long(slot), entry);
-    if (IndexPageFits(leaf, tx.Db().GetFormat())) {
-        path.Write(tx, level, table.Name);
+    const IndexPageSpace space = MeasureIndexPage(leaf, tx.Db().GetFormat());
+    if (space.Fits(tx.Db().GetFormat())) {
+        path.Write(tx, level, table.Name, &space);
         if (last) CarryLastEntryUp(tx, path, level, table.Name);
         return;
     }
