@@ -2,14 +2,16 @@
 #include "jet/IndexPageCache.h"
 
 #include <atomic>
+#include <iterator>
 
 namespace jet {
 
 namespace {
 
-// Most transactions touch a few hundred index pages; a transaction that walks
-// far more starts over rather than keep every page it ever decoded.
-constexpr size_t MaxPages = 8192;
+// A decoded leaf takes up to about ten times its page; 100,000 new rows in
+// two indexes touch about 500 pages. Beyond this the leaves go first: the root
+// and intermediate pages are what every descent passes.
+constexpr size_t MaxPages = 1024;
 
 std::atomic<IndexPageCacheMode> Mode{IndexPageCacheMode::On};
 
@@ -25,7 +27,10 @@ std::shared_ptr<IndexPage> IndexPageCache::Find(uint32_t number) const {
 }
 
 void IndexPageCache::Put(const std::shared_ptr<IndexPage>& page) {
-    if (FPages.size() >= MaxPages) FPages.clear();
+    if (FPages.size() >= MaxPages) {
+        for (auto it = FPages.begin(); it != FPages.end();) it = it->second->Leaf ? FPages.erase(it) : std::next(it);
+        if (FPages.size() >= MaxPages / 2) FPages.clear();
+    }
     FPages[page->Number] = page;
 }
 

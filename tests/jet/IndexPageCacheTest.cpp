@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,4 +172,39 @@ TEST(IndexPageCacheTest, KeptPagesWriteTheSameBytesAsPagesDecodedOnEveryVisit) {
         EXPECT_TRUE(decoded == checked) << label << ": checked pages wrote other bytes: "
                                         << Differences(decoded, checked);
     }
+}
+
+// The cache itself: a page taken for a change leaves it (and is copied only
+// while someone else still holds it); when full, leaves go before the pages
+// above them.
+TEST(IndexPageCacheTest, TakenPagesLeaveAndLeavesGoFirstWhenFull) {
+    jet::IndexPageCache cache;
+    auto page = [](uint32_t number, bool leaf) {
+        auto p = std::make_shared<jet::IndexPage>();
+        p->Number = number;
+        p->Leaf = leaf;
+        p->Entries = {{1, 2, 3, 4, 5}};
+        return p;
+    };
+    cache.Put(page(7, false));
+    std::shared_ptr<jet::IndexPage> held = cache.Find(7);
+    std::shared_ptr<jet::IndexPage> other = held;  // a second holder, as a reader of the same page
+    jet::IndexPage& changed = jet::TakeForChange(cache, held);
+    EXPECT_EQ(nullptr, cache.Find(7));
+    EXPECT_NE(other.get(), &changed) << "a page someone else holds is copied";
+    changed.Entries.clear();
+    EXPECT_EQ(1u, other->Entries.size());
+    other.reset();
+    cache.Put(held);
+    jet::IndexPage* before = held.get();
+    EXPECT_EQ(before, &jet::TakeForChange(cache, held)) << "the only holder changes the page itself";
+    EXPECT_EQ(nullptr, cache.Find(7));
+
+    for (uint32_t n = 1; n <= 10; ++n) cache.Put(page(n, false));
+    for (uint32_t n = 100; n < 3100; ++n) cache.Put(page(n, true));
+    size_t kept = 0;
+    for (uint32_t n = 1; n <= 10; ++n) kept += cache.Find(n) != nullptr;
+    EXPECT_EQ(10u, kept) << "intermediate pages stay when the leaves make the cache full";
+    EXPECT_LT(cache.Size(), 3000u) << "leaves went";
+    EXPECT_NE(nullptr, cache.Find(3099)) << "the newest leaf stays";
 }
