@@ -140,6 +140,21 @@ IndexPageSpace MeasureIndexPage(const IndexPage& index, const Format& format) {
     return space;
 }
 
+IndexPageSpace MeasureIndexPageAfterInsert(const IndexPage& index, size_t slot, const Format& format) {
+    const IndexPageFormat& l = IndexPageFormatFor(format);
+    const uint32_t prefix = index.PrefixLength;
+    const std::vector<uint8_t>& first = index.Entries.front();
+    const std::vector<uint8_t>& added = index.Entries.at(slot);
+    // A new first entry, or one that does not share the prefix, changes what all share.
+    if (slot == 0 || prefix >= first.size() || prefix > (l.PrefixLengthSize == 1 ? 0xFFu : 0xFFFFu) ||
+        added.size() < prefix || std::memcmp(added.data(), first.data(), prefix) != 0)
+        return MeasureIndexPage(index, format);
+    IndexPageSpace space;
+    space.Prefix = prefix;
+    space.End = EncodedEnd(index, l, prefix);
+    return space;
+}
+
 bool IndexPageFits(const IndexPage& index, const Format& format) { return MeasureIndexPage(index, format).Fits(format); }
 
 void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format, const std::string& file,
@@ -158,6 +173,9 @@ void EncodeIndexPage(const IndexPage& index, const IndexPageSpace& space, uint8_
     for (size_t i = 0; i < index.Entries.size(); ++i) {
         const auto& e = index.Entries[i];
         uint32_t skip = i == 0 ? 0 : prefix;
+        if (e.size() < skip || pos + (e.size() - skip) > format.PageSize)  // a layout not made for these entries
+            throw JetError("index page laid out wrongly; nothing was changed",
+                           ErrorContext{file, table, {}, int64_t(index.Number)});
         std::memcpy(page + pos, e.data() + skip, e.size() - skip);
         pos += uint32_t(e.size() - skip);
         uint32_t bit = pos - l.EntriesOffset;

@@ -73,6 +73,10 @@ struct IndexPageSpace {
     bool Fits(const Format& format) const;
 };
 IndexPageSpace MeasureIndexPage(const IndexPage& index, const Format& format);
+// MeasureIndexPage for a page that has just taken one entry at `slot`, when
+// before that every entry shared the page's prefix length with the first (as
+// on a page decoded or just written): only the new entry is compared.
+IndexPageSpace MeasureIndexPageAfterInsert(const IndexPage& index, size_t slot, const Format& format);
 
 // Writes the entries back into a copy of the page (header kept, prefix length
 // kept when still common to all entries, otherwise shortened), the page type

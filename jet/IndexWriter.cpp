@@ -310,6 +310,23 @@ void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, T
     else Split(tx, table, index, path, level - 1);
 }
 
+// The layout of a leaf read through ReadPage that has just taken an entry at
+// `slot`: its entries shared the page's prefix length, so only the new one is
+// compared (measured in full without kept pages, and both ways when checked).
+IndexPageSpace MeasureLeaf(WriteTransaction& tx, const IndexPage& leaf, size_t slot, const std::string& table) {
+    const Format& format = tx.Db().GetFormat();
+    const IndexPageCacheMode mode = GetIndexPageCacheMode();
+    if (mode == IndexPageCacheMode::Off) return MeasureIndexPage(leaf, format);
+    const IndexPageSpace space = MeasureIndexPageAfterInsert(leaf, slot, format);
+    if (mode == IndexPageCacheMode::Checked) {
+        const IndexPageSpace full = MeasureIndexPage(leaf, format);
+        if (full.Prefix != space.Prefix || full.End != space.End)
+            throw JetError("index page measured out of step with its entries",
+                           ErrorContext{tx.Db().Path(), table, {}, int64_t(leaf.Number)});
+    }
+    return space;
+}
+
 // Puts an entry (key + row pointer) into its leaf.
 void InsertEntry(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const Entry& entry) {
     TreePath path = Descend(tx, index, entry, table.Name);
@@ -321,7 +338,7 @@ void InsertEntry(WriteTransaction& tx, const TableDef& table, const IndexDef& in
     IndexPage& leaf = path.Change(tx, level);
     const bool last = slot == leaf.Entries.size();
     leaf.Entries.insert(leaf.Entries.begin() + long(slot), entry);
-    const IndexPageSpace space = MeasureIndexPage(leaf, tx.Db().GetFormat());
+    const IndexPageSpace space = MeasureLeaf(tx, leaf, slot, table.Name);
     if (space.Fits(tx.Db().GetFormat())) {
         path.Write(tx, level, table.Name, &space);
         if (last) CarryLastEntryUp(tx, path, level, table.Name);

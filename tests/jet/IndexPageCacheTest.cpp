@@ -7,6 +7,8 @@
 #include "jet/IndexPageCache.h"
 
 #include "jet/Database.h"
+#include "jet/Format.h"
+#include "jet/IndexPage.h"
 #include "jet/IndexWriter.h"
 #include "jet/PageChannel.h"
 #include "support/TestSupport.h"
@@ -207,4 +209,42 @@ TEST(IndexPageCacheTest, TakenPagesLeaveAndLeavesGoFirstWhenFull) {
     EXPECT_EQ(10u, kept) << "intermediate pages stay when the leaves make the cache full";
     EXPECT_LT(cache.Size(), 3000u) << "leaves went";
     EXPECT_NE(nullptr, cache.Find(3099)) << "the newest leaf stays";
+}
+
+// Measuring a page after one insert compares only the new entry; it must give
+// what measuring every entry gives, whichever entry comes in where.
+TEST(IndexPageCacheTest, MeasuringAfterAnInsertAgreesWithMeasuringTheWholePage) {
+    using Entry = std::vector<uint8_t>;
+    struct Row {
+        const char* What;
+        uint32_t Prefix;  // the page's prefix length before the insert
+        Entry Added;
+        size_t Slot;
+    };
+    // Entries sharing 3 bytes, as decoded from a page storing prefix length 3.
+    const std::vector<Entry> entries = {{7, 1, 2, 3, 0, 0, 1, 1}, {7, 1, 2, 5, 0, 0, 1, 2}, {7, 1, 2, 9, 0, 0, 1, 3}};
+    const std::vector<Row> rows = {
+        {"shares the prefix, in the middle", 3, {7, 1, 2, 4, 0, 0, 2, 1}, 1},
+        {"shares the prefix, at the end", 3, {7, 1, 2, 10, 0, 0, 2, 1}, 3},
+        {"shares less, at the end", 3, {7, 1, 9, 0, 0, 2, 1}, 3},
+        {"shares nothing, at the end", 3, {8, 0, 0, 2, 1}, 3},
+        {"new first entry", 3, {6, 0, 0, 2, 1}, 0},
+        {"shorter than the prefix", 3, {7, 1}, 3},
+        {"page kept a shorter prefix than its entries share", 1, {7, 1, 2, 4, 0, 0, 2, 1}, 1},
+        {"page without a prefix", 0, {7, 1, 2, 4, 0, 0, 2, 1}, 1},
+    };
+    for (jet::FormatVersion version : {jet::FormatVersion::Jet3, jet::FormatVersion::Jet4}) {
+        const jet::Format& format = jet::FormatFor(version);
+        for (const Row& row : rows) {
+            jet::IndexPage page;
+            page.Number = 5;
+            page.PrefixLength = row.Prefix;
+            page.Entries = entries;
+            page.Entries.insert(page.Entries.begin() + long(row.Slot), row.Added);
+            const jet::IndexPageSpace quick = jet::MeasureIndexPageAfterInsert(page, row.Slot, format);
+            const jet::IndexPageSpace full = jet::MeasureIndexPage(page, format);
+            EXPECT_EQ(full.Prefix, quick.Prefix) << row.What;
+            EXPECT_EQ(full.End, quick.End) << row.What;
+        }
+    }
 }
