@@ -110,7 +110,7 @@ FilledRowCounts CountFilledRows(Database& db, std::shared_ptr<const TableDef> de
         if (groupColumn >= 0) {
             const Value group = decoder.Decode(groupColumn);
             if (group.GetKind() != Value::Kind::Text) continue;  // NULL equals nothing
-            key = CollationKey(group.AsText());
+            key = db.Version() == FormatVersion::Jet3 ? Access97CollationKey(group.AsText()) : CollationKey(group.AsText());
         }
         std::vector<int64_t>& counts = groups[key];
         counts.resize(table.Columns.size(), 0);

@@ -24,7 +24,8 @@ class Database;
 
 // Filled-row counts per column of the table, in definition order. Without a
 // group column, under the key ""; with one (a Text column), per CollationKey() of
-// its value, rows where it is NULL left out (they equal no value).
+// its value (Access97CollationKey() in Access 97 files), rows where it is NULL
+// left out (they equal no value).
 using FilledRowCounts = std::unordered_map<std::string, std::vector<int64_t>>;
 FilledRowCounts CountFilledRows(Database& db, std::shared_ptr<const TableDef> def, int groupColumn = -1);
 

@@ -40,4 +40,13 @@ const Jet3KeyCode* FindJet3KeyCode(char32_t c);
 // before an accented letter, a blank at the end.
 bool AppendJet3TextKey(std::vector<uint8_t>& key, std::u32string_view text, std::string& refusal);
 
+// The same key for comparing texts in Access 97's order; never refuses. Where
+// the stored keys tell nothing it falls back, so every text still has exactly
+// one place: a character without code sorts after all others, by code point,
+// and takes no accent place; a digit or two-letter character before an
+// accented letter takes a plain letter's place; blanks at the end are blanks
+// (0x11) like any other. For a text AppendJet3TextKey takes, both keys are
+// the same bytes.
+void AppendJet3OrderKey(std::vector<uint8_t>& key, std::u32string_view text);
+
 }  // namespace jet

@@ -56,10 +56,13 @@ constexpr int32_t DatabasesContainerId = 0x0F000002;
 constexpr int32_t RelationshipsContainerId = 0x0F000003;
 constexpr int32_t DatabaseObjectId = 0x10000000;
 constexpr uint32_t SystemObjectFlags = 0x80000000;
+constexpr uint32_t ComplexTemplateFlags = 0x80030000;  // catalogue flags of the complex-type templates
 
 // Column flag bits Access sets on the columns of its system tables.
 constexpr uint8_t SystemColumn = 0x10;
 constexpr uint8_t SystemIdColumn = 0x30;  // the security id columns (Owner, SID)
+// Extended column flag Access sets on every column of the attachment template.
+constexpr uint8_t AttachmentColumnExtFlag = 0x10;
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw JetError(what, ErrorContext{path, {}, {}, -1});
@@ -104,11 +107,13 @@ std::vector<uint8_t> HeaderPage(const Format& f, FormatVersion version, double c
 }
 
 // Page 1: the database's map of free pages (row 0) and a second, empty map
-// row, both inline and empty, on a data page without owner.
+// row, both inline and empty, on a data page that names itself as its owner
+// (as in every Access-made file).
 std::vector<uint8_t> FreeMapPage(const Format& f) {
     std::vector<uint8_t> page(f.PageSize, 0);
     page[0] = f.PageTypeData;
     page[1] = 0x01;
+    WriteU32(page.data() + f.DataOwnerOffset, 1);
     WriteU16(page.data() + f.DataFreeSpaceOffset, uint16_t(f.PageSize - f.DataRowTableOffset));
     PageRows rows = ReadRows(page.data(), f);
     AddRow(rows, std::vector<uint8_t>(InlineMapSize, 0), 0, f);
@@ -225,6 +230,28 @@ SystemTable ComplexColumns() {
             indexes};
 }
 
+// The empty templates of ACE files, one per kind of complex column (the values
+// of a multi-value field, the parts of an attachment), as Access makes them.
+std::vector<SystemTable> ComplexTypeTemplates() {
+    auto value = [](const char* type, int size = -1) { return Column("Value", type, size, 0); };
+    ColumnSpec decimal = value("DECIMAL", 18);
+    decimal.Scale = 0;
+    decimal.VariableLength = 9;  // kept with the variable-length values, as Access keeps this one
+    std::vector<ColumnSpec> attachment{Column("FileURL", "MEMO", -1, 0),         Column("FileName", "TEXT", 255, 0),
+                                       Column("FileType", "TEXT", 255, 0),       Column("FileData", "LONGBINARY", -1, 0),
+                                       Column("FileTimeStamp", "DATETIME", -1, 0), Column("FileFlags", "LONG", -1, 0)};
+    for (ColumnSpec& c : attachment) c.ExtraExtFlags = AttachmentColumnExtFlag;
+    return {{"MSysComplexType_UnsignedByte", {value("BYTE")}, {}},
+            {"MSysComplexType_Short", {value("SHORT")}, {}},
+            {"MSysComplexType_Long", {value("LONG")}, {}},
+            {"MSysComplexType_IEEESingle", {value("SINGLE")}, {}},
+            {"MSysComplexType_IEEEDouble", {value("DOUBLE")}, {}},
+            {"MSysComplexType_GUID", {value("GUID")}, {}},
+            {"MSysComplexType_Decimal", {decimal}, {}},
+            {"MSysComplexType_Text", {value("TEXT", 255)}, {}},
+            {"MSysComplexType_Attachment", attachment, {}}};
+}
+
 // The property blob of the database object: the Access version the file is made for.
 std::vector<uint8_t> DatabaseProperties(FormatVersion version) {
     const bool ace = version != FormatVersion::Jet4;
@@ -274,7 +301,7 @@ std::vector<uint8_t> DatabaseProperties(FormatVersion version) {
     return blob;
 }
 
-// The catalogue's first rows: the containers, the database object and MSysObjects itself.
+// The catalogue's first rows: the containers, the database object and the system tables.
 void AddCatalogRows(WriteTransaction& tx, FormatVersion version, double created) {
     auto catalog = tx.Db().Table("MSysObjects");
     auto row = [&](int32_t id, int32_t parent, const char* name, int16_t type, Value properties = Value::Null()) {
@@ -295,6 +322,9 @@ void AddCatalogRows(WriteTransaction& tx, FormatVersion version, double created)
     row(DatabaseObjectId, DatabasesContainerId, "MSysDb", CatalogTypeDatabase,
         Value::Binary(DatabaseProperties(version)));
     row(int32_t(DefinitionPages[0]), TablesContainerId, "MSysObjects", CatalogTypeTable);
+    const std::vector<SystemTable> tables = OtherSystemTables();
+    for (size_t i = 0; i < tables.size(); ++i)
+        row(int32_t(DefinitionPages[i + 1]), TablesContainerId, tables[i].Name, CatalogTypeTable);
 }
 
 // The catalogue and the system tables, into the file the header was written to.
@@ -305,13 +335,18 @@ void MakeSystemTables(const std::string& path, FormatVersion version, double cre
     system.CatalogFlags = SystemObjectFlags;
     system.CompressText = false;
     {
+        // The four system tables first, their catalogue rows after them (on
+        // the page behind their index pages, where Access puts them).
         auto db = Database::OpenUncatalogued(path);
         WriteTransaction tx(*db);
-        const SystemTable catalog = Catalog();
-        NewTableOptions options = system;
-        options.DefinitionPage = DefinitionPages[0];
-        options.CatalogRow = false;
-        CreateTable(tx, catalog.Name, catalog.Columns, catalog.Indexes, options);
+        std::vector<SystemTable> tables = OtherSystemTables();
+        tables.insert(tables.begin(), Catalog());
+        for (size_t i = 0; i < tables.size(); ++i) {
+            NewTableOptions options = system;
+            options.DefinitionPage = DefinitionPages[i];
+            options.CatalogRow = false;
+            CreateTable(tx, tables[i].Name, tables[i].Columns, tables[i].Indexes, options);
+        }
         tx.Commit();
     }
     auto db = Database::Open(path, false);
@@ -322,12 +357,6 @@ void MakeSystemTables(const std::string& path, FormatVersion version, double cre
     }
     db->Reload();
     WriteTransaction tx(*db);
-    const std::vector<SystemTable> tables = OtherSystemTables();
-    for (size_t i = 0; i < tables.size(); ++i) {
-        NewTableOptions options = system;
-        options.DefinitionPage = DefinitionPages[i + 1];
-        CreateTable(tx, tables[i].Name, tables[i].Columns, tables[i].Indexes, options);
-    }
     if (version != FormatVersion::Jet4) {
         // A user table by its definition, a system object in the catalogue, as Access keeps it.
         const SystemTable complex = ComplexColumns();
@@ -336,6 +365,9 @@ void MakeSystemTables(const std::string& path, FormatVersion version, double cre
         options.CatalogFlags = SystemObjectFlags;
         options.CompressText = false;
         CreateTable(tx, complex.Name, complex.Columns, complex.Indexes, options);
+        options.CatalogFlags = ComplexTemplateFlags;
+        for (const SystemTable& table : ComplexTypeTemplates())
+            CreateTable(tx, table.Name, table.Columns, table.Indexes, options);
     }
     tx.Commit();
 }

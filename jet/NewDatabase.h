@@ -2,7 +2,8 @@
 // 2007 file (.accdb, ACE 12) made as the database engine makes one: the header
 // page, the map of free pages, the catalogue MSysObjects with its containers,
 // the database object and its properties, and the system tables MSysACEs,
-// MSysQueries and MSysRelationships (ACE: MSysComplexColumns too). The file is
+// MSysQueries and MSysRelationships (ACE: MSysComplexColumns and the empty
+// MSysComplexType_* templates of complex columns too). The file is
 // made under a temporary name beside it and given its name only when that is
 // still free; on any failure nothing is left behind.
 #pragma once

@@ -33,6 +33,8 @@ namespace jet {
 
 namespace {
 
+constexpr uint8_t DecimalSignNegative = 0x80;
+
 constexpr uint32_t InlineLengthFlag = uint32_t(LongValueFlag::Inline) << 24;
 
 [[noreturn]] void Refuse(const std::string& what, const std::string& file, const std::string& table,
@@ -201,6 +203,57 @@ bool ParseGuidText(const std::string& text, std::vector<uint8_t>& out) {
     return true;
 }
 
+// A decimal number as Access stores it: a sign byte, then the magnitude
+// scaled to `scale` digits behind the point as four little-endian 32-bit
+// words, the most significant first. Takes "-123.45", "1,5", "2E-3"; more
+// digits behind the point than the scale are rounded half away from zero.
+// False when the text is no number or the value has more than `precision` digits.
+bool DecimalBytes(const std::string& text, int precision, int scale, uint8_t out[17]) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    std::string digits;  // every digit written, the point at `point`
+    int point = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+        else if ((c == '.' || c == ',') && point < 0) point = int(digits.size());
+        else break;
+    }
+    if (digits.empty()) return false;
+    if (point < 0) point = int(digits.size());
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        char* end = nullptr;
+        const long exponent = std::strtol(text.c_str() + i + 1, &end, 10);
+        if (end == text.c_str() + i + 1 || *end || exponent < -64 || exponent > 64) return false;
+        point += int(exponent);
+        i = text.size();
+    }
+    if (i != text.size()) return false;
+    // Digits behind the point beyond the scale: the first decides the rounding.
+    const int keep = point + scale;  // digits that stay
+    bool roundUp = false;
+    if (keep < int(digits.size())) {
+        roundUp = keep >= 0 && digits[size_t(keep)] >= '5';
+        digits.resize(size_t(std::max(keep, 0)));
+    }
+    while (int(digits.size()) < keep) digits += '0';
+    unsigned __int128 magnitude = 0;
+    int significant = 0;
+    for (char c : digits) {
+        if (significant || c != '0') ++significant;
+        if (significant > 28) return false;
+        magnitude = magnitude * 10 + unsigned(c - '0');
+    }
+    if (roundUp) ++magnitude;
+    unsigned __int128 limit = 1;
+    for (int k = 0; k < precision; ++k) limit *= 10;
+    if (magnitude >= limit) return false;
+    out[0] = negative && magnitude != 0 ? DecimalSignNegative : 0;
+    for (int word = 0; word < 4; ++word) WriteU32(out + 1 + 4 * word, uint32_t(magnitude >> (32 * (3 - word))));
+    return true;
+}
+
 }  // namespace
 
 bool ParseDateTimeText(const std::string& text, double* days) {
@@ -305,6 +358,29 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
         if (out.size() > size_t(column.Length))
             Refuse("binary value of " + std::to_string(out.size()) + " bytes is longer than the column's " +
                        std::to_string(column.Length),
+                   file, table, name);
+        break;
+    }
+    case ColumnType::Decimal: {
+        if (!column.IsFixed())
+            Refuse("writing values of a variable-length decimal column is not supported", file, table, name);
+        std::string text;
+        if (value.GetKind() == Value::Kind::Integer || value.GetKind() == Value::Kind::Boolean) {
+            text = std::to_string(value.AsInt());
+        } else if (value.GetKind() == Value::Kind::Real) {
+            if (!std::isfinite(value.AsDouble())) Refuse("value " + value.ToString() + " is not a number", file, table, name);
+            char buffer[40];
+            std::snprintf(buffer, sizeof buffer, "%.15g", value.AsDouble());  // the digits a double holds
+            text = buffer;
+        } else if (value.GetKind() == Value::Kind::Text || value.GetKind() == Value::Kind::Decimal) {
+            text = value.AsText();
+        } else {
+            Refuse("value does not convert to a number", file, table, name);
+        }
+        out.resize(17);
+        if (!DecimalBytes(text, column.Precision, column.Scale, out.data()))
+            Refuse("'" + text + "' is no number of at most " + std::to_string(column.Precision) + " digits, " +
+                       std::to_string(column.Scale) + " behind the point",
                    file, table, name);
         break;
     }

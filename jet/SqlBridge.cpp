@@ -92,8 +92,12 @@ std::string Fold(const std::string& text) {
     return folded;
 }
 
-// Values compare under the text collation (see SqlFunctions).
-std::string FoldValue(const std::string& text) { return CollationKey(text); }
+// Values compare under the text collation of their file (see SqlFunctions).
+std::string FoldValue(const std::string& text, bool access97) {
+    return access97 ? Access97CollationKey(text) : CollationKey(text);
+}
+
+bool Access97Order(const State& session) { return session.File->Version() == FormatVersion::Jet3; }
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && Fold(a) == Fold(b);
@@ -137,8 +141,10 @@ ValueClass ClassOf(const ColumnDef& column) {
 
 // The declared type of a column: names the access layer maps to its field
 // kinds, each with the affinity that keeps SQLite's comparisons right (every
-// text type contains "CHAR" or "TEXT", so text keeps text affinity).
+// text type contains "CHAR" or "TEXT", so text keeps text affinity), text in
+// the order of its file's indexes.
 std::string DeclaredType(const ColumnDef& column, bool jet3) {
+    const std::string text = std::string(" COLLATE ") + (jet3 ? Access97Collation : AccessCollation);
     switch (column.Type()) {
     case ColumnType::Boolean:
         return "BOOLEAN";
@@ -163,11 +169,11 @@ std::string DeclaredType(const ColumnDef& column, bool jet3) {
     case ColumnType::ExtDateTime:
         return "DATETIME COLLATE " + std::string(AccessDateCollation);
     case ColumnType::Text:  // Length counts bytes: two per character after Jet 3
-        return "VARCHAR(" + std::to_string(jet3 ? column.Length : column.Length / 2) + ") COLLATE " + std::string(AccessCollation);
+        return "VARCHAR(" + std::to_string(jet3 ? column.Length : column.Length / 2) + ")" + text;
     case ColumnType::Memo:
-        return "LONGTEXT COLLATE " + std::string(AccessCollation);
+        return "LONGTEXT" + text;
     case ColumnType::Guid:
-        return "TEXT COLLATE " + std::string(AccessCollation);
+        return "TEXT" + text;
     case ColumnType::Binary:
     case ColumnType::OLE:
         return "BLOB";
@@ -399,11 +405,12 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
         if (constraint.iColumn < 0 || constraint.iColumn >= int(columns.size())) continue;
         if (ClassOf(columns[size_t(constraint.iColumn)]) == ValueClass::None) continue;
-        // The pre-filter folds case as the text collation does: exact for it,
-        // a superset for NOCASE and BINARY. Other collations are left to SQLite.
+        // The pre-filter folds case as the file's text collation does: exact
+        // for it, a superset for NOCASE and BINARY. Other collations are left to SQLite.
         const char* collation = sqlite3_vtab_collation(info, i);
+        const char* own = Access97Order(*table->Session) ? Access97Collation : AccessCollation;
         if (collation && sqlite3_stricmp(collation, "BINARY") != 0 && sqlite3_stricmp(collation, "NOCASE") != 0 &&
-            sqlite3_stricmp(collation, AccessCollation) != 0)
+            sqlite3_stricmp(collation, own) != 0)
             continue;
         equal.push_back(constraint.iColumn);
         info->aConstraintUsage[i].argvIndex = int(equal.size());
@@ -454,7 +461,7 @@ int Close(sqlite3_vtab_cursor* base) {
     return SQLITE_OK;
 }
 
-bool Matches(const EqualityFilter& filter, const Value& value) {
+bool Matches(const EqualityFilter& filter, const Value& value, bool access97) {
     switch (value.GetKind()) {
     case Value::Kind::Null:
         return false;  // "x = value" is never true for NULL
@@ -466,9 +473,9 @@ bool Matches(const EqualityFilter& filter, const Value& value) {
         return filter.Class != ValueClass::Number || value.AsDouble() == filter.Number;
     case Value::Kind::Text:
     case Value::Kind::Guid:
-        return filter.Class != ValueClass::Text || FoldValue(value.AsText()) == filter.FoldedText;
+        return filter.Class != ValueClass::Text || FoldValue(value.AsText(), access97) == filter.FoldedText;
     case Value::Kind::DateTime:
-        return filter.Class != ValueClass::Text || FoldValue(DateTimeText(value.AsDouble())) == filter.FoldedText;
+        return filter.Class != ValueClass::Text || FoldValue(DateTimeText(value.AsDouble()), access97) == filter.FoldedText;
     case Value::Kind::Binary:
         break;
     }
@@ -479,6 +486,7 @@ double NumberKey(double value) { return value == 0.0 ? 0.0 : value; }  // -0.0 a
 
 std::shared_ptr<const ColumnIndex> BuildIndex(State& session, const JetTable& table, int column) {
     auto index = std::make_shared<ColumnIndex>();
+    const bool access97 = Access97Order(session);
     TableReader reader(*session.File, table.Def, {column});
     while (reader.Next()) {
         const uint32_t row = uint32_t(index->Locations.size());
@@ -501,11 +509,11 @@ std::shared_ptr<const ColumnIndex> BuildIndex(State& session, const JetTable& ta
             break;
         case Value::Kind::Text:
         case Value::Kind::Guid:
-            index->Texts[FoldValue(value.AsText())].push_back(row);
+            index->Texts[FoldValue(value.AsText(), access97)].push_back(row);
             break;
         case Value::Kind::DateTime: {
             std::string text = DateTimeText(value.AsDouble());
-            if (!text.empty()) index->Texts[FoldValue(text)].push_back(row);
+            if (!text.empty()) index->Texts[FoldValue(text, access97)].push_back(row);
             break;
         }
         case Value::Kind::Binary:
@@ -557,7 +565,7 @@ int64_t ServedCount(JetCursor& cursor, size_t counted, const std::vector<int>& e
     cursor.CountedGroup = group;
     cursor.CountedGroupText = condition.Value;
     const FilledRowCounts& counts = FilledCounts(session, table, group);
-    auto hit = counts.find(FoldValue(condition.Value));
+    auto hit = counts.find(FoldValue(condition.Value, Access97Order(session)));
     return hit == counts.end() ? 0 : hit->second[counted];
 }
 
@@ -577,6 +585,7 @@ void Step(JetCursor& cursor) {
         return;
     }
     ScanStatistics& stats = cursor.Table->Session->Stats;
+    const bool access97 = Access97Order(*cursor.Table->Session);
     for (;;) {
         if (!NextRow(cursor)) {
             cursor.Eof = true;
@@ -587,7 +596,7 @@ void Step(JetCursor& cursor) {
         std::fill(cursor.Cached.begin(), cursor.Cached.end(), 0);
         bool pass = true;
         for (const auto& filter : cursor.Filters) {
-            if (!Matches(filter, cursor.Reader->Get(size_t(cursor.Slot[size_t(filter.Column)])))) {
+            if (!Matches(filter, cursor.Reader->Get(size_t(cursor.Slot[size_t(filter.Column)])), access97)) {
                 pass = false;
                 break;
             }
@@ -646,7 +655,8 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
             case SQLITE_TEXT:
                 if (columnClass == ValueClass::Text) {
                     filter.Class = ValueClass::Text;
-                    filter.FoldedText = FoldValue(reinterpret_cast<const char*>(sqlite3_value_text(argv[k])));
+                    filter.FoldedText = FoldValue(reinterpret_cast<const char*>(sqlite3_value_text(argv[k])),
+                                                  Access97Order(*table.Session));
                 }
                 break;
             default:
@@ -1010,6 +1020,17 @@ int Rollback(sqlite3_vtab* vtab) {
     return SQLITE_OK;
 }
 
+// "column LIKE pattern" on a table of an Access 97 file matches letters as
+// that file's collation compares them (SQLite asks with the column on the left).
+int FindFunction(sqlite3_vtab* vtab, int argc, const char* name, void (**function)(sqlite3_context*, int, sqlite3_value**),
+                 void** data) {
+    auto* table = reinterpret_cast<JetTable*>(vtab);
+    if (!Access97Order(*table->Session) || (argc != 2 && argc != 3) || sqlite3_stricmp(name, "like") != 0) return 0;
+    *function = Access97Like;
+    *data = nullptr;
+    return 1;
+}
+
 int Rename(sqlite3_vtab* vtab, const char*) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     SetError(vtab, "Cannot rename Access table '" + table->Name + "': " + ReadOnlyMessage(*table->Session));
@@ -1036,6 +1057,7 @@ sqlite3_module MakeModule(bool eponymous) {
     module.xSync = Sync;
     module.xCommit = Commit;
     module.xRollback = Rollback;
+    module.xFindFunction = FindFunction;
     module.xRename = Rename;
     return module;
 }

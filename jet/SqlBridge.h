@@ -31,10 +31,10 @@
 // "FLOAT", Double "DOUBLE", Currency "CURRENCY", Decimal "DECIMAL(p,s)",
 // Date/Time "DATETIME", Text "VARCHAR(n)" (n characters), Memo "LONGTEXT",
 // GUID "TEXT", Binary/OLE "BLOB". Text, memo and GUID columns carry the
-// collation ACCESS_NOCASE (SqlFunctions.h), which Attach registers on the
-// connection: they compare without regard to case, as Access does, for
-// umlauts and other non-ASCII letters as well. LIKE keeps SQLite's own rule
-// (case-insensitive for ASCII letters only).
+// collation ACCESS_NOCASE, in Access 97 files ACCESS97_NOCASE (SqlFunctions.h),
+// which Attach registers on the connection: they compare without regard to
+// case, as Access does, for umlauts and other non-ASCII letters as well, in
+// the order of the file's indexes. LIKE ignores case for every letter too.
 //
 // One SqlSession per connection. Destroy the session before closing the
 // connection; the connection itself stays open and usable afterwards.

@@ -1,8 +1,10 @@
-// Case folding over UTF-8, the collation in Access's General order and LIKE.
+// Case folding over UTF-8, the collations in Access's General order and in
+// Access 97's order, and LIKE.
 #include "jet/SqlFunctions.h"
 
 #include "jet/AccessText.h"
 #include "jet/IndexKey.h"
+#include "jet/Jet3TextKey.h"
 #include "jet/TextCodec.h"
 #include "jet/TextKeyCodes.h"
 
@@ -18,6 +20,7 @@
 namespace jet {
 
 const char* const AccessCollation = "ACCESS_NOCASE";
+const char* const Access97Collation = "ACCESS97_NOCASE";
 const char* const AccessDateCollation = "ACCESS_DATE";
 
 namespace {
@@ -87,6 +90,10 @@ int Collate(void*, int aLength, const void* a, int bLength, const void* b) {
     return CompareNoCase(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
 }
 
+int Collate97(void*, int aLength, const void* a, int bLength, const void* b) {
+    return CompareAccess97(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
+}
+
 // A date text as milliseconds on a line that grows with time (Access keeps
 // days before 1899 negative with a positive time), or false.
 bool DateMillis(const char* text, int length, int64_t& millis) {
@@ -137,6 +144,18 @@ void KeyInto(std::vector<uint8_t>& key, const char* text, int length) {
     AppendTextOrderKey(key, points, false);
 }
 
+// The collation key of a text in Access 97's order into a buffer. Characters
+// without an Access 97 code are folded first, so that case does not count
+// for them either (those with a code share it with their other case).
+void Key97Into(std::vector<uint8_t>& key, const char* text, int length) {
+    thread_local std::u32string points;
+    DecodeInto(points, text, length);
+    for (char32_t& c : points)
+        if (!FindJet3KeyCode(c)) c = char32_t(Fold(c));
+    key.clear();
+    AppendJet3OrderKey(key, points);
+}
+
 // Two characters match in LIKE when they are the same or their key codes in
 // the General order are the same (capitals and small letters share theirs).
 bool SameLetter(char32_t a, char32_t b) {
@@ -148,16 +167,30 @@ bool SameLetter(char32_t a, char32_t b) {
     return x->Kind == y->Kind && x->Sizes == y->Sizes && std::equal(x->Bytes, x->Bytes + 6, y->Bytes);
 }
 
+// The same in Access 97's order: the same primary bytes and accent.
+bool SameLetter97(char32_t a, char32_t b) {
+    if (a == b) return true;
+    const Jet3KeyCode* x = FindJet3KeyCode(a);
+    const Jet3KeyCode* y = FindJet3KeyCode(b);
+    if (!x || !y) return Fold(a) == Fold(b);
+    return x->PrimarySize == y->PrimarySize && x->Accent == y->Accent &&
+           std::equal(x->Primary, x->Primary + x->PrimarySize, y->Primary);
+}
+
+using SameFunction = bool (*)(char32_t, char32_t);
+
 // SQL LIKE over code points: % any run, _ one character, escape character
-// taking the next one literally; letters compared by SameLetter.
-bool LikeMatch(const std::u32string& pattern, size_t p, const std::u32string& text, size_t t, char32_t escape) {
+// taking the next one literally; characters compared by same (SameLetter,
+// SameLetter97).
+bool LikeMatch(const std::u32string& pattern, size_t p, const std::u32string& text, size_t t, char32_t escape,
+               SameFunction same) {
     while (p < pattern.size()) {
         char32_t c = pattern[p];
         if (c == U'%' && c != escape) {
             while (p < pattern.size() && pattern[p] == U'%') ++p;
             if (p == pattern.size()) return true;
             for (size_t k = t; k <= text.size(); ++k)
-                if (LikeMatch(pattern, p, text, k, escape)) return true;
+                if (LikeMatch(pattern, p, text, k, escape, same)) return true;
             return false;
         }
         if (t == text.size()) return false;
@@ -170,14 +203,14 @@ bool LikeMatch(const std::u32string& pattern, size_t p, const std::u32string& te
             if (++p == pattern.size()) return false;
             c = pattern[p];
         }
-        if (!SameLetter(c, text[t])) return false;
+        if (!same(c, text[t])) return false;
         ++p;
         ++t;
     }
     return t == text.size();
 }
 
-void Like(sqlite3_context* context, int argc, sqlite3_value** argv) {
+void LikeWith(SameFunction same, sqlite3_context* context, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;  // NULL result
     auto text = [&](int i) {
@@ -194,8 +227,10 @@ void Like(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
     // like(pattern, text[, escape]): X LIKE Y is like(Y, X).
     const std::u32string pattern = text(0), value = text(1);
-    sqlite3_result_int(context, LikeMatch(pattern, 0, value, 0, escape) ? 1 : 0);
+    sqlite3_result_int(context, LikeMatch(pattern, 0, value, 0, escape, same) ? 1 : 0);
 }
+
+void Like(sqlite3_context* context, int argc, sqlite3_value** argv) { LikeWith(SameLetter, context, argc, argv); }
 
 }  // namespace
 
@@ -221,29 +256,64 @@ std::string CollationKey(const char* text, int length) {
     return std::string(key.begin(), key.end());
 }
 
+std::string Access97CollationKey(const char* text, int length) {
+    std::vector<uint8_t> key;
+    Key97Into(key, text, length);
+    return std::string(key.begin(), key.end());
+}
+
 namespace {
 
+// What the quick comparison needs to know of an order's keys.
+struct TextOrder {
+    // The primary bytes of a character (an empty run for one without);
+    // false for a character without a code.
+    bool (*Primary)(uint32_t c, const uint8_t*& begin, const uint8_t*& end);
+    int EndMark;      // the key byte after the primary bytes, below every one of them
+    bool DropBlanks;  // blanks at the end of a text leave no trace in its key
+    void (*Key)(std::vector<uint8_t>& key, const char* text, int length);
+};
+
+bool GeneralPrimary(uint32_t c, const uint8_t*& begin, const uint8_t*& end) {
+    const CharKeyCode* code = FindCharKeyCode(false, c);
+    if (!code) return false;
+    begin = end = code->Bytes;
+    if (code->Kind == CharKeyKind::Weighted || code->Kind == CharKeyKind::Tailed) end += code->PrimarySize();
+    return true;
+}
+
+bool Access97Primary(uint32_t c, const uint8_t*& begin, const uint8_t*& end) {
+    const Jet3KeyCode* code = FindJet3KeyCode(c);
+    if (!code) return false;
+    begin = code->Primary;
+    end = begin + code->PrimarySize;
+    return true;
+}
+
+// General order: primary bytes never below 0x02, then 0x01. Access 97: the
+// accent half bytes after the primary bytes start with a byte below 0x10,
+// below every primary byte.
+const TextOrder General{GeneralPrimary, 0x01, true, KeyInto};
+const TextOrder Access97{Access97Primary, 0x00, false, Key97Into};
+
 // The primary bytes of a text's key one by one, as the key holds them before
-// the 0x01 that ends them: trailing blanks dropped, characters without
-// primary bytes passed over. Primary bytes are never below 0x02, so the first
-// difference of two such runs (0x01 standing for the end) orders the keys.
+// the end mark: characters without primary bytes passed over. The first
+// difference of two such runs (the end mark standing for the end) orders the keys.
 class PrimaryBytes {
 public:
-    PrimaryBytes(const char* text, int length) : FText(reinterpret_cast<const unsigned char*>(text)), FLength(length) {
+    PrimaryBytes(const char* text, int length, const TextOrder& order)
+        : FText(reinterpret_cast<const unsigned char*>(text)), FLength(length), FOrder(order) {
         // 0x20 is never part of a longer UTF-8 sequence: byte blanks are the key's blanks.
-        while (FLength > 0 && FText[FLength - 1] == ' ') --FLength;
+        if (order.DropBlanks)
+            while (FLength > 0 && FText[FLength - 1] == ' ') --FLength;
     }
 
-    // The next primary byte; 0x01 at the end; -1 for a character without a
-    // code (its bytes are left to the whole key).
+    // The next primary byte; the end mark at the end; -1 for a character
+    // without a code (its bytes are left to the whole key).
     int Next() {
         while (FPos == FEnd) {
-            if (FIndex >= FLength) return 0x01;
-            const CharKeyCode* code = FindCharKeyCode(false, Decode(FText, FLength, FIndex));
-            if (!code) return -1;
-            if (code->Kind != CharKeyKind::Weighted && code->Kind != CharKeyKind::Tailed) continue;
-            FPos = code->Bytes;
-            FEnd = FPos + code->PrimarySize();
+            if (FIndex >= FLength) return FOrder.EndMark;
+            if (!FOrder.Primary(Decode(FText, FLength, FIndex), FPos, FEnd)) return -1;
         }
         return *FPos++;
     }
@@ -251,34 +321,52 @@ public:
 private:
     const unsigned char* FText;
     int FLength;
+    const TextOrder& FOrder;
     int FIndex = 0;
     const uint8_t* FPos = nullptr;
     const uint8_t* FEnd = nullptr;
 };
 
-}  // namespace
+int CompareWholeKeys(const char* a, int aLength, const char* b, int bLength, const TextOrder& order) {
+    thread_local std::vector<uint8_t> x, y;
+    order.Key(x, a, aLength);
+    order.Key(y, b, bLength);
+    const size_t common = std::min(x.size(), y.size());
+    if (int difference = common ? std::memcmp(x.data(), y.data(), common) : 0) return difference;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
 
-int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
+// Builds the keys only where the texts' primary bytes are the same.
+int CompareQuickly(const char* a, int aLength, const char* b, int bLength, const TextOrder& order) {
     // Equal texts have equal keys.
     if (aLength == bLength && (aLength == 0 || std::memcmp(a, b, size_t(aLength)) == 0)) return 0;
     // Most texts differ in their primary bytes already.
-    PrimaryBytes p(a, aLength), q(b, bLength);
+    PrimaryBytes p(a, aLength, order), q(b, bLength, order);
     for (;;) {
         const int x = p.Next(), y = q.Next();
         if (x < 0 || y < 0) break;
         if (x != y) return x < y ? -1 : 1;
-        if (x == 0x01) break;  // same primary bytes: accents, case and tail decide
+        if (x == order.EndMark) break;  // same primary bytes: accents, case and tail decide
     }
-    return CompareKeys(a, aLength, b, bLength);
+    return CompareWholeKeys(a, aLength, b, bLength, order);
+}
+
+}  // namespace
+
+int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
+    return CompareQuickly(a, aLength, b, bLength, General);
 }
 
 int CompareKeys(const char* a, int aLength, const char* b, int bLength) {
-    thread_local std::vector<uint8_t> x, y;
-    KeyInto(x, a, aLength);
-    KeyInto(y, b, bLength);
-    const size_t common = std::min(x.size(), y.size());
-    if (int order = common ? std::memcmp(x.data(), y.data(), common) : 0) return order;
-    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    return CompareWholeKeys(a, aLength, b, bLength, General);
+}
+
+int CompareAccess97(const char* a, int aLength, const char* b, int bLength) {
+    return CompareQuickly(a, aLength, b, bLength, Access97);
+}
+
+void Access97Like(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    LikeWith(SameLetter97, context, argc, argv);
 }
 
 int RegisterAccessCollation(sqlite3* db) {
@@ -296,6 +384,10 @@ int RegisterAccessCollation(sqlite3* db) {
     }
     if (rc == SQLITE_OK) {
         rc = sqlite3_create_collation_v2(db, AccessDateCollation, SQLITE_UTF8, nullptr, CollateDates, nullptr);
+        if (rc == SQLITE_BUSY) rc = SQLITE_OK;  // registered by an earlier attach
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_create_collation_v2(db, Access97Collation, SQLITE_UTF8, nullptr, Collate97, nullptr);
         if (rc == SQLITE_BUSY) rc = SQLITE_OK;  // registered by an earlier attach
     }
     for (int argc = 2; argc <= 3 && rc == SQLITE_OK; ++argc) {

@@ -39,6 +39,11 @@ struct ColumnSpec {
     bool Unique = false;      // UNIQUE on the column itself
     std::string ConstraintName;  // CONSTRAINT name before PRIMARY KEY / UNIQUE, else empty
     uint8_t ExtraFlags = 0;   // further column flag bits to store (the engine's own system tables)
+    // The engine's own tables only: further extended flag bits, and a length
+    // > 0 keeps a fixed-size type with the variable-length values, at most
+    // that many bytes (the complex-type templates of ACE files).
+    uint8_t ExtraExtFlags = 0;
+    int VariableLength = 0;
 };
 
 struct IndexColumnSpec {

@@ -253,6 +253,9 @@ struct TypeInfo {
     ColumnType Type;
     int Length;
     bool AutoNumber;
+    int Precision = 0;  // Decimal: digits in all, digits behind the point
+    int Scale = 0;
+    bool Variable = false;  // a fixed-size type kept with the variable-length values
 };
 
 TypeInfo TypeOf(const ColumnSpec& wanted, const std::string& file, const std::string& table) {
@@ -284,6 +287,14 @@ TypeInfo TypeOf(const ColumnSpec& wanted, const std::string& file, const std::st
                    wanted.Name);
         return {ColumnType::Long, 4, true};
     }
+    if (is({"DECIMAL", "NUMERIC", "DEC"})) {
+        const int precision = wanted.Size < 0 ? 18 : wanted.Size;
+        const int scale = wanted.Scale < 0 ? 0 : wanted.Scale;
+        if (precision < 1 || precision > 28 || scale > precision)
+            Refuse("column '" + wanted.Name + "': a decimal column holds 1 to 28 digits, at most as many behind the point",
+                   file, table, wanted.Name);
+        return {ColumnType::Decimal, 17, false, precision, scale};
+    }
     noSize();
     if (is({"MEMO", "LONGTEXT", "LONGCHAR", "NOTE", "NTEXT"})) return {ColumnType::Memo, 0, false};
     if (is({"IMAGE", "LONGBINARY", "OLEOBJECT", "GENERAL"})) return {ColumnType::OLE, 0, false};
@@ -302,6 +313,23 @@ TypeInfo TypeOf(const ColumnSpec& wanted, const std::string& file, const std::st
 bool IsFixedType(ColumnType type) {
     return !(type == ColumnType::Text || type == ColumnType::Memo || type == ColumnType::OLE ||
              type == ColumnType::Binary);
+}
+
+// Index keys of decimal columns are not made yet.
+[[noreturn]] void RefuseDecimalIndex(const std::string& column, const std::string& file, const std::string& table) {
+    Refuse("column '" + column + "' of type DECIMAL cannot be indexed yet", file, table, column);
+}
+
+bool IsFixed(const TypeInfo& type) { return !type.Variable && IsFixedType(type.Type); }
+
+// The type of a column to be made, with the length the engine's own tables may set.
+TypeInfo TypeOfNew(const ColumnSpec& wanted, const std::string& file, const std::string& table) {
+    TypeInfo type = TypeOf(wanted, file, table);
+    if (wanted.VariableLength > 0) {
+        type.Length = wanted.VariableLength;
+        type.Variable = true;
+    }
+    return type;
 }
 
 void CheckName(const std::string& name, const char* what, const std::string& file, const std::string& table) {
@@ -337,9 +365,14 @@ std::vector<uint8_t> ColumnBytes(const Format& f, const TypeInfo& type, bool not
     WriteU16(c.data() + f.ColumnNumberOffset, uint16_t(number));
     WriteU16(c.data() + f.ColumnVarIndexOffset, uint16_t(varIndex));
     WriteU16(c.data() + f.ColumnVarIndexOffset + 2, uint16_t(position));
-    WriteU16(c.data() + f.ColumnMiscOffset, sortOrder);
+    if (type.Type == ColumnType::Decimal) {
+        c[f.ColumnMiscOffset] = uint8_t(type.Precision);
+        c[f.ColumnMiscOffset + 1] = uint8_t(type.Scale);
+    } else {
+        WriteU16(c.data() + f.ColumnMiscOffset, sortOrder);
+    }
     c[f.ColumnMiscOffset + 3] = sortVersion;
-    uint8_t flags = IsFixedType(type.Type) ? ColumnFlag::FixedLength : 0;
+    uint8_t flags = IsFixed(type) ? ColumnFlag::FixedLength : 0;
     if (!notNull) flags |= ColumnFlag::Nullable;
     if (type.AutoNumber) flags |= ColumnFlag::AutoNumber;
     c[f.ColumnFlagsOffset] = uint8_t(flags | extraFlags);
@@ -527,14 +560,15 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
         CheckName(wanted.Name, "column", file, table);
         for (size_t k = 0; k < i; ++k)
             if (SameName(columns[k].Name, wanted.Name)) Refuse("column '" + wanted.Name + "' named twice", file, table, wanted.Name);
-        const TypeInfo type = TypeOf(wanted, file, table);
+        const TypeInfo type = TypeOfNew(wanted, file, table);
         if (type.AutoNumber && ++autoNumbers > 1) Refuse("a table has at most one AutoNumber column", file, table, wanted.Name);
         types.push_back(type);
-        const bool fixed = IsFixedType(type.Type);
+        const bool fixed = IsFixed(type);
         image.Columns.push_back(ColumnBytes(f, type, wanted.NotNull, int(i), varIndex, int(i),
                                             fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
                                             sortVersion, wanted.ExtraFlags));
         if (!options.CompressText) image.Columns.back()[f.ColumnExtFlagsOffset] = 0;
+        image.Columns.back()[f.ColumnExtFlagsOffset] |= wanted.ExtraExtFlags;
         image.ColumnNames.push_back(wanted.Name);
         if (!fixed) ++varIndex;
         else if (type.Type != ColumnType::Boolean) fixedOffset += type.Length;
@@ -570,6 +604,7 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
             const ColumnType type = types[size_t(found - columns.begin())].Type;
             if (type == ColumnType::Memo || type == ColumnType::OLE)
                 Refuse("column '" + c.Name + "' of a memo or OLE type cannot be indexed", file, table, c.Name);
+            if (type == ColumnType::Decimal) RefuseDecimalIndex(c.Name, file, table);
         }
     }
 
@@ -720,7 +755,7 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
             Refuse("column '" + wanted.Name + "' would need a value in every stored row (NOT NULL or AutoNumber); "
                    "add it to an empty table",
                    file, table, wanted.Name);
-        const bool fixed = IsFixedType(type.Type);
+        const bool fixed = IsFixed(type);
         image.Columns.push_back(ColumnBytes(f, type, wanted.NotNull, number, fixed ? varIndex : varIndex++,
                                             int(image.Columns.size()),
                                             fixed && type.Type != ColumnType::Boolean ? fixedOffset : 0, sortOrder,
@@ -809,6 +844,7 @@ void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec
         if (!column) Refuse("table '" + def->Name + "' has no column '" + c.Name + "'", file, table, c.Name);
         if (column->IsLongValue() || column->IsComplex())
             Refuse("column '" + column->Name + "' of a memo or OLE type cannot be indexed", file, table, c.Name);
+        if (column->Type() == ColumnType::Decimal) RefuseDecimalIndex(column->Name, file, table);
         keyColumns.push_back({column->Number, c.Ascending});
     }
     DefinitionImage image = ReadImage(tx, *def);

@@ -31,13 +31,19 @@ struct Kind {
     const char* Name;    // file name of the new file
     const char* Sample;  // an Access-made file of the same format
     std::vector<std::string> SystemTables;
+    uint32_t SameLayoutPages;  // pages 0 .. n-1 have the sample's kind and owner (ACE; Jet 4 packs its maps differently)
 };
 
 const Kind Kinds[] = {
     {jet::FormatVersion::Jet4, "new.mdb", "jet-samples/testV2000.mdb",
-     {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}},
+     {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"},
+     0},
     {jet::FormatVersion::Ace12, "new.accdb", "jet-samples/testV2007.accdb",
-     {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships", "MSysComplexColumns"}},
+     {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships", "MSysComplexColumns",
+      "MSysComplexType_UnsignedByte", "MSysComplexType_Short", "MSysComplexType_Long", "MSysComplexType_IEEESingle",
+      "MSysComplexType_IEEEDouble", "MSysComplexType_GUID", "MSysComplexType_Decimal", "MSysComplexType_Text",
+      "MSysComplexType_Attachment"},
+     41},
 };
 
 // Catalogue rows by name: "id parent type flags" for the rows the new file has.
@@ -110,6 +116,8 @@ TEST(NewDatabaseTest, EmptyFilesMatchTheAccessMadeSamples) {
             for (size_t i = 0; i < expected->Columns.size(); ++i) {
                 EXPECT_EQ(Describe(expected->Columns[i]), Describe(actual->Columns[i]));
                 EXPECT_EQ(expected->Columns[i].ExtFlags, actual->Columns[i].ExtFlags) << expected->Columns[i].Name;
+                EXPECT_EQ(expected->Columns[i].Precision, actual->Columns[i].Precision) << expected->Columns[i].Name;
+                EXPECT_EQ(expected->Columns[i].Scale, actual->Columns[i].Scale) << expected->Columns[i].Name;
             }
             ASSERT_EQ(expected->Indexes.size(), actual->Indexes.size());
             for (size_t i = 0; i < expected->Indexes.size(); ++i) {
@@ -127,6 +135,19 @@ TEST(NewDatabaseTest, EmptyFilesMatchTheAccessMadeSamples) {
             EXPECT_EQ(found->second, row) << name;
         }
         EXPECT_EQ(DatabaseProperty(*sample, "AccessVersion"), DatabaseProperty(*made, "AccessVersion"));
+        // Every page where Access puts it: definitions, maps, index roots, the catalogue's rows.
+        if (kind.SameLayoutPages) {
+            ASSERT_EQ(kind.SameLayoutPages, made->Channel().PageCount());
+        }
+        // Page 1, the map of free pages, names itself as its owner.
+        EXPECT_EQ(0, std::memcmp(sample->Channel().Bytes(4096 + 4, 4), made->Channel().Bytes(4096 + 4, 4), 4));
+        for (uint32_t page = 2; page < kind.SameLayoutPages; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            const uint8_t* theirs = sample->Channel().Bytes(uint64_t(page) * 4096, 8);
+            const uint8_t* ours = made->Channel().Bytes(uint64_t(page) * 4096, 8);
+            EXPECT_EQ(theirs[0], ours[0]);  // kind of page
+            EXPECT_EQ(0, std::memcmp(theirs + 4, ours + 4, 4));  // owner / next definition page
+        }
 
         // mdbtools reads the same list of tables and every catalogue row.
         std::string tables;

@@ -5,12 +5,14 @@
 // every statement.
 #include "jet/Database.h"
 #include "jet/SqlBridge.h"
+#include "jet/TableReader.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,118 @@ TEST(StructureTest, CreatedDefinitionsMatchWhatAccessWrites) {
         ASSERT_NE(nullptr, ours->PrimaryKey());
         EXPECT_EQ(Describe(*primary), Describe(*ours->PrimaryKey()));
         EXPECT_NE(std::string::npos, SchemaOf(file, "Table1").find("[a]\t\t\ttext (50)")) << SchemaOf(file, "Table1");
+    }
+}
+
+namespace {
+
+// One file version of the test below: the sample's table made again in a copy of `target`.
+void CheckDecimalColumns(const char* sampleName, const char* target) {
+    auto sample = jet::Database::Open(testsupport::SharedFile(sampleName).string(), true);
+    auto made = sample->Table("test");
+    testsupport::TempDir dir;
+    const fs::path file = dir.Copy(testsupport::SharedFile(target));
+    std::map<int64_t, std::string> expected;  // Nr -> Betrag as stored, exactly
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("CREATE TABLE test (col1 MEMO, col2 DECIMAL(18,0), col3 DECIMAL(18), col4 DECIMAL, "
+                                      "col5 NUMERIC(18, 0), col6 NUMERIC, col7 DEC)"));
+        EXPECT_EQ("", session.Execute("INSERT INTO test VALUES ('some data', 1, '0', 0.0, '4', -1, 1.0)"));
+        ASSERT_EQ("", session.Execute("CREATE TABLE Werte (Nr INTEGER, Betrag DECIMAL(10,2), Anteil NUMERIC(28,28))"));
+        const struct {
+            const char* Given;
+            const char* Stored;  // as read back, or empty when refused
+        } cases[] = {
+            {"12.345", "12.35"},       {"-12.345", "-12.35"},       {"'1,5'", "1.50"},       {"-0.004", "0.00"},
+            {"1e3", "1000.00"},        {"'2.5E-1'", "0.25"},        {"99999999.99", "99999999.99"},
+            {"99999999.995", ""},      {"123456789", ""},           {"'zwölf'", ""},          {"X'00'", ""},
+        };
+        int nr = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Given);
+            const std::string error = session.Execute("INSERT INTO Werte (Nr, Betrag) VALUES (" + std::to_string(++nr) +
+                                                      ", " + c.Given + ")");
+            if (*c.Stored) {
+                EXPECT_EQ("", error);
+                EXPECT_EQ("1", session.Values("SELECT count(*) FROM Werte WHERE Nr = " + std::to_string(nr)));
+                expected[nr] = c.Stored;
+            } else {
+                EXPECT_NE(std::string::npos, error.find("Betrag")) << error;
+                EXPECT_EQ("0", session.Values("SELECT count(*) FROM Werte WHERE Nr = " + std::to_string(nr)));
+            }
+        }
+        EXPECT_EQ("", session.Execute("INSERT INTO Werte (Nr, Anteil) VALUES (100, '0.1234567890123456789012345678')"));
+        EXPECT_NE("", session.Execute("INSERT INTO Werte (Nr, Anteil) VALUES (101, 1)"));
+        ASSERT_EQ("", session.Execute("ALTER TABLE Werte ADD COLUMN Zuschlag DECIMAL(5,1)"));
+        EXPECT_EQ("", session.Execute("INSERT INTO Werte (Nr, Zuschlag) VALUES (102, '-1234.55')"));
+        for (const char* refused : {"CREATE TABLE Neu (x DECIMAL(29))", "CREATE TABLE Neu (x DECIMAL(0))",
+                                    "CREATE TABLE Neu (x DECIMAL(5,6))", "CREATE TABLE Neu (x DECIMAL PRIMARY KEY)",
+                                    "CREATE INDEX Betrag ON Werte (Betrag)"}) {
+            SCOPED_TRACE(refused);
+            EXPECT_NE("", session.Execute(refused));
+        }
+        EXPECT_EQ("", session.Values("select name from sqlite_master where name = 'Neu'"));
+    }
+    EXPECT_EQ("", Problems(file));
+    auto db = jet::Database::Open(file.string(), true);
+    auto ours = db->Table("test");
+    ASSERT_EQ(made->Columns.size(), ours->Columns.size());
+    for (size_t i = 0; i < made->Columns.size(); ++i) {
+        EXPECT_EQ(Describe(made->Columns[i]), Describe(ours->Columns[i]));
+        EXPECT_EQ(made->Columns[i].Precision, ours->Columns[i].Precision) << made->Columns[i].Name;
+        EXPECT_EQ(made->Columns[i].Scale, ours->Columns[i].Scale) << made->Columns[i].Name;
+    }
+    EXPECT_EQ(made->VarColumnCount, ours->VarColumnCount);
+    // The stored values, exactly (the SQL side sees them as approximations).
+    auto werte = db->Table("Werte");
+    jet::TableReader reader(*db, werte,
+                            {werte->ColumnPosition("Nr"), werte->ColumnPosition("Betrag"), werte->ColumnPosition("Anteil")});
+    while (reader.Next()) {
+        const int64_t nr = reader.Get(0).AsInt();
+        if (nr == 100) {
+            EXPECT_EQ("0.1234567890123456789012345678", reader.Get(2).AsText());
+        } else if (nr != 102) {
+            EXPECT_EQ(expected[nr], reader.Get(1).AsText()) << nr;
+        }
+        expected.erase(nr);
+    }
+    EXPECT_TRUE(expected.empty());
+    EXPECT_EQ(Export(testsupport::SharedFile(sampleName), "test"), Export(file, "test"));
+    EXPECT_EQ("9\n", Shell("mdb-count '" + file.string() + "' Werte"));
+    const std::string schema = SchemaOf(file, "Werte");
+    EXPECT_NE(std::string::npos, schema.find("[betrag]\t\t\tnumeric (10, 2)")) << schema;
+    const std::string exported = Export(file, "Werte");
+    EXPECT_NE(std::string::npos, exported.find("1,12.35,")) << exported;
+    EXPECT_NE(std::string::npos, exported.find("2,-12.35,")) << exported;
+    EXPECT_NE(std::string::npos, exported.find("102,,,-1234.6")) << exported;  // the added column, rounded
+
+    // A decimal column Access made takes new values too.
+    const fs::path copy = dir.Copy(testsupport::SharedFile(sampleName));
+    {
+        Session session(copy);
+        EXPECT_EQ("", session.Execute("UPDATE test SET col2 = '-987654321987654321' WHERE col3 = 0"));
+    }
+    EXPECT_EQ("", Problems(copy));
+    EXPECT_NE(std::string::npos, Export(copy, "test").find("\"some data\",-987654321987654321,0,0,4,-1,1"))
+        << Export(copy, "test");
+}
+
+}  // namespace
+
+// DECIMAL / NUMERIC columns as Access writes them: the sample's table of
+// seven columns (a memo and six Decimal(18,0)) made again reads back the same,
+// the sample's row stored again exports as mdbtools exports the sample's;
+// values are rounded to the column's scale, too many digits and non-numbers
+// refused, and an index on a decimal column refused before anything is written.
+TEST(StructureTest, DecimalColumnsAsAccessWritesThem) {
+    const struct {
+        const char* Sample;
+        const char* Target;
+    } files[] = {{"jet-samples/fixedNumericTestV2000.mdb", "fixtures/quarex_demo_v2000.mdb"},
+                 {"jet-samples/fixedNumericTestV2007.accdb", "fixtures/quarex_demo_v2007.accdb"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.Sample);
+        CheckDecimalColumns(f.Sample, f.Target);
     }
 }
 
