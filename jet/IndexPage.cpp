@@ -97,6 +97,8 @@ uint32_t EffectivePrefixLength(const IndexPage& index) {
     const auto& first = index.Entries.front();
     uint32_t prefix = std::min<uint32_t>(index.PrefixLength, uint32_t(first.size()) - 1);
     for (const auto& e : index.Entries) {
+        // Most entries share all of it: one comparison instead of a byte loop.
+        if (e.size() >= prefix && std::memcmp(e.data(), first.data(), prefix) == 0) continue;
         uint32_t common = 0;
         while (common < prefix && common < e.size() && e[common] == first[common]) ++common;
         prefix = std::min(prefix, common);
@@ -128,22 +130,52 @@ size_t EncodedEnd(const IndexPage& index, const IndexPageFormat& l, uint32_t pre
 
 }  // namespace
 
-bool IndexPageFits(const IndexPage& index, const Format& format) {
+bool IndexPageSpace::Fits(const Format& format) const { return End <= format.PageSize; }
+
+IndexPageSpace MeasureIndexPage(const IndexPage& index, const Format& format) {
     const IndexPageFormat& l = IndexPageFormatFor(format);
-    return EncodedEnd(index, l, StoredPrefixLength(index, l)) <= format.PageSize;
+    IndexPageSpace space;
+    space.Prefix = StoredPrefixLength(index, l);
+    space.End = EncodedEnd(index, l, space.Prefix);
+    return space;
 }
+
+IndexPageSpace MeasureIndexPageAfterInsert(const IndexPage& index, size_t slot, const Format& format) {
+    const IndexPageFormat& l = IndexPageFormatFor(format);
+    const uint32_t prefix = index.PrefixLength;
+    const std::vector<uint8_t>& first = index.Entries.front();
+    const std::vector<uint8_t>& added = index.Entries.at(slot);
+    // A new first entry, or one that does not share the prefix, changes what all share.
+    if (slot == 0 || prefix >= first.size() || prefix > (l.PrefixLengthSize == 1 ? 0xFFu : 0xFFFFu) ||
+        added.size() < prefix || std::memcmp(added.data(), first.data(), prefix) != 0)
+        return MeasureIndexPage(index, format);
+    IndexPageSpace space;
+    space.Prefix = prefix;
+    space.End = EncodedEnd(index, l, prefix);
+    return space;
+}
+
+bool IndexPageFits(const IndexPage& index, const Format& format) { return MeasureIndexPage(index, format).Fits(format); }
 
 void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format, const std::string& file,
                      const std::string& table) {
+    EncodeIndexPage(index, MeasureIndexPage(index, format), page, format, file, table);
+}
+
+void EncodeIndexPage(const IndexPage& index, const IndexPageSpace& space, uint8_t* page, const Format& format,
+                     const std::string& file, const std::string& table) {
     const IndexPageFormat& l = IndexPageFormatFor(format);
-    const uint32_t prefix = StoredPrefixLength(index, l);
-    if (EncodedEnd(index, l, prefix) > format.PageSize)
+    const uint32_t prefix = space.Prefix;
+    if (!space.Fits(format))
         throw JetError("index page full; nothing was changed", ErrorContext{file, table, {}, int64_t(index.Number)});
     std::memset(page + l.BitmaskOffset, 0, format.PageSize - l.BitmaskOffset);
     uint32_t pos = l.EntriesOffset;
     for (size_t i = 0; i < index.Entries.size(); ++i) {
         const auto& e = index.Entries[i];
         uint32_t skip = i == 0 ? 0 : prefix;
+        if (e.size() < skip || pos + (e.size() - skip) > format.PageSize)  // a layout not made for these entries
+            throw JetError("index page laid out wrongly; nothing was changed",
+                           ErrorContext{file, table, {}, int64_t(index.Number)});
         std::memcpy(page + pos, e.data() + skip, e.size() - skip);
         pos += uint32_t(e.size() - skip);
         uint32_t bit = pos - l.EntriesOffset;

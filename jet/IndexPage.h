@@ -65,10 +65,26 @@ uint32_t CommonPrefixLength(const std::vector<std::vector<uint8_t>>& entries);
 // Whether the entries fit one page with that prefix.
 bool IndexPageFits(const IndexPage& index, const Format& format);
 
+// How EncodeIndexPage lays the entries out: the prefix length it stores and
+// where the entries end (bytes from the page's start).
+struct IndexPageSpace {
+    uint32_t Prefix = 0;
+    size_t End = 0;
+    bool Fits(const Format& format) const;
+};
+IndexPageSpace MeasureIndexPage(const IndexPage& index, const Format& format);
+// MeasureIndexPage for a page that has just taken one entry at `slot`, when
+// before that every entry shared the page's prefix length with the first (as
+// on a page decoded or just written): only the new entry is compared.
+IndexPageSpace MeasureIndexPageAfterInsert(const IndexPage& index, size_t slot, const Format& format);
+
 // Writes the entries back into a copy of the page (header kept, prefix length
 // kept when still common to all entries, otherwise shortened), the page type
 // from Leaf. Throws when the entries do not fit.
 void EncodeIndexPage(const IndexPage& index, uint8_t* page, const Format& format, const std::string& file,
                      const std::string& table);
+// The same with the layout MeasureIndexPage gave for these entries.
+void EncodeIndexPage(const IndexPage& index, const IndexPageSpace& space, uint8_t* page, const Format& format,
+                     const std::string& file, const std::string& table);
 
 }  // namespace jet

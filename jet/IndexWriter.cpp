@@ -11,6 +11,7 @@
 #include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/IndexKey.h"
+#include "jet/IndexPageCache.h"
 #include "jet/JetError.h"
 #include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 
 namespace jet {
@@ -38,8 +40,27 @@ const uint8_t* TransactionPage(void* context, uint32_t number) {
     return tx->Page(number);
 }
 
-IndexPage ReadPage(WriteTransaction& tx, uint32_t number, const std::string& table) {
-    return DecodeIndexPage(TransactionPage(&tx, number), number, tx.Db().GetFormat(), tx.Db().Path(), table);
+using PagePtr = std::shared_ptr<IndexPage>;
+
+// An index page as the transaction holds it, decoded once per transaction
+// (IndexPageCache.h). The page is shared: change it only after TakeForChange.
+PagePtr ReadPage(WriteTransaction& tx, uint32_t number, const std::string& table) {
+    const IndexPageCacheMode mode = GetIndexPageCacheMode();
+    auto decode = [&] {
+        return std::make_shared<IndexPage>(
+            DecodeIndexPage(TransactionPage(&tx, number), number, tx.Db().GetFormat(), tx.Db().Path(), table));
+    };
+    if (mode == IndexPageCacheMode::Off) return decode();
+    IndexPageCache& cache = tx.IndexPages();
+    if (PagePtr kept = cache.Find(number)) {
+        if (mode == IndexPageCacheMode::Checked && !SameIndexPage(*kept, *decode()))
+            throw JetError("decoded index page out of step with its bytes",
+                           ErrorContext{tx.Db().Path(), table, {}, int64_t(number)});
+        return kept;
+    }
+    PagePtr page = decode();
+    cache.Put(page);
+    return page;
 }
 
 void WritePage(WriteTransaction& tx, const IndexPage& page, const std::string& table) {
@@ -49,8 +70,31 @@ void WritePage(WriteTransaction& tx, const IndexPage& page, const std::string& t
 // A root-to-leaf path: the pages and, per page, the entry taken (for an
 // intermediate page Entries.size() stands for its tail child).
 struct TreePath {
-    std::vector<IndexPage> Pages;
+    std::vector<PagePtr> Pages;  // shared with the transaction's decoded pages
     std::vector<size_t> Slots;
+
+    const IndexPage& At(size_t level) const { return *Pages[level]; }
+    // The page at `level`, to be changed and written.
+    IndexPage& Change(WriteTransaction& tx, size_t level) { return TakeForChange(tx.IndexPages(), Pages[level]); }
+    // Writes the changed page at `level`; it stays the transaction's decoded
+    // page, being what decoding the bytes just written gives once it carries
+    // the prefix length written. The page is not written again by the same
+    // change of the tree. `space`: its layout when already measured.
+    void Write(WriteTransaction& tx, size_t level, const std::string& table, const IndexPageSpace* space = nullptr) {
+        IndexPage& page = *Pages[level];
+        const Format& format = tx.Db().GetFormat();
+        uint8_t* bytes = tx.Modify(page.Number);
+        EncodeIndexPage(page, space ? *space : MeasureIndexPage(page, format), bytes, format, tx.Db().Path(), table);
+        if (GetIndexPageCacheMode() == IndexPageCacheMode::Off) return;
+        const IndexPageFormat& layout = IndexPageFormatFor(format);
+        page.PrefixLength = layout.PrefixLengthSize == 1 ? bytes[layout.PrefixLengthOffset]
+                                                         : ReadU16(bytes + layout.PrefixLengthOffset);
+        if (page.Leaf) page.Tail = 0;
+        // An entry no longer than the prefix would not be found again in the bytes.
+        for (size_t i = 1; i < page.Entries.size(); ++i)
+            if (page.Entries[i].size() <= page.PrefixLength) return;
+        tx.IndexPages().Put(Pages[level]);
+    }
 };
 
 // Path from the root to the leaf holding the row's entry, by walking the
@@ -60,9 +104,10 @@ bool ScanForRow(WriteTransaction& tx, uint32_t pageNumber, const RowLocation& ro
     const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
     if (!seen.insert(pageNumber).second)
         throw JetError("damaged index: page tree loops", ErrorContext{tx.Db().Path(), table, {}, int64_t(pageNumber)});
-    path.Pages.push_back(ReadPage(tx, pageNumber, table));
+    const PagePtr kept = ReadPage(tx, pageNumber, table);
+    const IndexPage& page = *kept;
+    path.Pages.push_back(kept);
     path.Slots.push_back(0);
-    const IndexPage page = path.Pages.back();
     for (size_t i = 0; i < page.Entries.size(); ++i) {
         path.Slots.back() = i;
         if (page.Leaf) {
@@ -91,7 +136,7 @@ TreePath Descend(WriteTransaction& tx, const IndexDef& index, const Entry& entry
             throw JetError("damaged index '" + index.Name + "': page tree loops",
                            ErrorContext{tx.Db().Path(), table, {}, int64_t(number)});
         path.Pages.push_back(ReadPage(tx, number, table));
-        const IndexPage& page = path.Pages.back();
+        const IndexPage& page = path.At(path.Pages.size() - 1);
         if (page.Leaf) {
             path.Slots.push_back(size_t(std::lower_bound(page.Entries.begin(), page.Entries.end(), entry) -
                                         page.Entries.begin()));
@@ -131,15 +176,15 @@ Entry ParentEntry(const Entry& keyAndRow, uint32_t child) {
 void CarryLastEntryUp(WriteTransaction& tx, TreePath& path, size_t level, const std::string& table) {
     const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
     while (level > 0) {
-        const IndexPage& child = path.Pages[level];
-        IndexPage& parent = path.Pages[level - 1];
+        const IndexPage& child = path.At(level);
         size_t slot = path.Slots[level - 1];
-        if (slot >= parent.Entries.size() || child.Entries.empty()) return;  // tail child: no entry to follow
+        if (slot >= path.At(level - 1).Entries.size() || child.Entries.empty()) return;  // tail child: no entry to follow
         if (!child.Leaf && child.Tail) return;  // the child's last entry is not its subtree's last
         Entry wanted = ParentEntry(LastKeyAndRow(child, layout), child.Number);
-        if (parent.Entries[slot] == wanted) return;
+        if (path.At(level - 1).Entries[slot] == wanted) return;
+        IndexPage& parent = path.Change(tx, level - 1);
         parent.Entries[slot] = wanted;
-        WritePage(tx, parent, table);
+        path.Write(tx, level - 1, table);
         if (slot + 1 != parent.Entries.size()) return;
         --level;
     }
@@ -202,7 +247,7 @@ size_t SplitPoint(const std::vector<Entry>& entries, bool leaf, const Format& fo
 // its number, now with two children). Parents split in turn.
 void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, TreePath& path, size_t level) {
     const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
-    IndexPage& page = path.Pages[level];
+    IndexPage& page = path.Change(tx, level);
     std::vector<Entry> entries = page.Entries;
     // Lower part: entries [0, cut); an intermediate page's entry at cut goes up.
     size_t cut = SplitPoint(entries, page.Leaf, tx.Db().GetFormat());
@@ -240,7 +285,7 @@ void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, T
         page.Tail = right.Number;
         page.Prev = page.Next = 0;
         page.PrefixLength = 0;
-        WritePage(tx, page, table.Name);
+        path.Write(tx, level, table.Name);
         return;
     }
     page.Entries = rest;
@@ -248,35 +293,54 @@ void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, T
     left.Prev = page.Prev;
     left.Next = page.Number;
     if (page.Prev) {
-        IndexPage before = ReadPage(tx, page.Prev, table.Name);
+        IndexPage before = *ReadPage(tx, page.Prev, table.Name);
         before.Next = left.Number;
         WritePage(tx, before, table.Name);
     }
     page.Prev = left.Number;
     WritePage(tx, left, table.Name);
-    WritePage(tx, page, table.Name);
+    path.Write(tx, level, table.Name);
 
-    IndexPage& parent = path.Pages[level - 1];
+    IndexPage& parent = path.Change(tx, level - 1);
     size_t slot = path.Slots[level - 1];
     parent.Entries.insert(parent.Entries.begin() + long(slot), ParentEntry(separator, left.Number));
     path.Slots[level - 1] = slot + 1;  // the split page moved one entry on
-    if (IndexPageFits(parent, tx.Db().GetFormat())) WritePage(tx, parent, table.Name);
+    const IndexPageSpace space = MeasureIndexPage(parent, tx.Db().GetFormat());
+    if (space.Fits(tx.Db().GetFormat())) path.Write(tx, level - 1, table.Name, &space);
     else Split(tx, table, index, path, level - 1);
+}
+
+// The layout of a leaf read through ReadPage that has just taken an entry at
+// `slot`: its entries shared the page's prefix length, so only the new one is
+// compared (measured in full without kept pages, and both ways when checked).
+IndexPageSpace MeasureLeaf(WriteTransaction& tx, const IndexPage& leaf, size_t slot, const std::string& table) {
+    const Format& format = tx.Db().GetFormat();
+    const IndexPageCacheMode mode = GetIndexPageCacheMode();
+    if (mode == IndexPageCacheMode::Off) return MeasureIndexPage(leaf, format);
+    const IndexPageSpace space = MeasureIndexPageAfterInsert(leaf, slot, format);
+    if (mode == IndexPageCacheMode::Checked) {
+        const IndexPageSpace full = MeasureIndexPage(leaf, format);
+        if (full.Prefix != space.Prefix || full.End != space.End)
+            throw JetError("index page measured out of step with its entries",
+                           ErrorContext{tx.Db().Path(), table, {}, int64_t(leaf.Number)});
+    }
+    return space;
 }
 
 // Puts an entry (key + row pointer) into its leaf.
 void InsertEntry(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const Entry& entry) {
     TreePath path = Descend(tx, index, entry, table.Name);
     size_t level = path.Pages.size() - 1;
-    IndexPage& leaf = path.Pages[level];
     size_t slot = path.Slots[level];
-    if (slot < leaf.Entries.size() && leaf.Entries[slot] == entry)
+    if (slot < path.At(level).Entries.size() && path.At(level).Entries[slot] == entry)
         throw JetError("damaged index '" + index.Name + "': the row already has this entry; nothing was changed",
-                       ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(leaf.Number)});
+                       ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(path.At(level).Number)});
+    IndexPage& leaf = path.Change(tx, level);
     const bool last = slot == leaf.Entries.size();
     leaf.Entries.insert(leaf.Entries.begin() + long(slot), entry);
-    if (IndexPageFits(leaf, tx.Db().GetFormat())) {
-        WritePage(tx, leaf, table.Name);
+    const IndexPageSpace space = MeasureLeaf(tx, leaf, slot, table.Name);
+    if (space.Fits(tx.Db().GetFormat())) {
+        path.Write(tx, level, table.Name, &space);
         if (last) CarryLastEntryUp(tx, path, level, table.Name);
         return;
     }
@@ -298,7 +362,7 @@ void RebuildTree(WriteTransaction& tx, const TableDef& table, const IndexDef& in
         if (page.Number != index.FirstPage) spare.push_back(page.Number);
     });
     std::reverse(spare.begin(), spare.end());
-    const IndexPage rootModel = ReadPage(tx, index.FirstPage, table.Name);
+    const IndexPage rootModel = *ReadPage(tx, index.FirstPage, table.Name);
     auto takePage = [&]() {
         if (spare.empty()) return NewPageLike(tx, table, index, rootModel).Number;
         uint32_t number = spare.back();
@@ -395,13 +459,13 @@ void RebuildTree(WriteTransaction& tx, const TableDef& table, const IndexDef& in
 void RemoveAt(WriteTransaction& tx, const TableDef& table, const IndexDef& index, TreePath& path) {
     const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
     size_t level = path.Pages.size() - 1;
-    IndexPage& leaf = path.Pages[level];
+    IndexPage& leaf = path.Change(tx, level);
     const bool wasLast = path.Slots[level] + 1 == leaf.Entries.size();
     const Entry removed = leaf.Entries[path.Slots[level]];
     leaf.Entries.erase(leaf.Entries.begin() + long(path.Slots[level]));
     if (leaf.Entries.empty() && level > 0) {
         // The leaf leaves the leaf chain and its parent; it stays allocated to the index.
-        IndexPage& parent = path.Pages[level - 1];
+        IndexPage& parent = path.Change(tx, level - 1);
         size_t slot = path.Slots[level - 1];
         if (slot < parent.Entries.size()) {
             parent.Entries.erase(parent.Entries.begin() + long(slot));
@@ -424,28 +488,28 @@ void RemoveAt(WriteTransaction& tx, const TableDef& table, const IndexDef& index
             RebuildTree(tx, table, index, remaining);
             return;
         }
-        WritePage(tx, parent, table.Name);
+        path.Write(tx, level - 1, table.Name);
         for (uint32_t neighbour : {leaf.Prev, leaf.Next}) {
             if (neighbour == 0) continue;
-            IndexPage page = ReadPage(tx, neighbour, table.Name);
+            IndexPage page = *ReadPage(tx, neighbour, table.Name);
             if (neighbour == leaf.Prev) page.Next = leaf.Next;
             else page.Prev = leaf.Prev;
             WritePage(tx, page, table.Name);
         }
         leaf.Prev = leaf.Next = 0;
-        WritePage(tx, leaf, table.Name);
+        path.Write(tx, level, table.Name);
         return;
     }
-    WritePage(tx, leaf, table.Name);
+    path.Write(tx, level, table.Name);
     // A page's last entry is repeated in its parent: carry the new one up.
     bool carry = wasLast && !leaf.Entries.empty();
     while (carry && level > 0) {
-        const IndexPage& child = path.Pages[level];
-        IndexPage& parent = path.Pages[level - 1];
+        const IndexPage& child = path.At(level);
         size_t slot = path.Slots[level - 1];
-        if (slot >= parent.Entries.size()) break;  // tail child
+        if (slot >= path.At(level - 1).Entries.size()) break;  // tail child
+        IndexPage& parent = path.Change(tx, level - 1);
         parent.Entries[slot] = ParentEntry(LastKeyAndRow(child, layout), child.Number);
-        WritePage(tx, parent, table.Name);
+        path.Write(tx, level - 1, table.Name);
         // A parent with a tail child has its last entry there: its own bound stays.
         carry = slot + 1 == parent.Entries.size() && parent.Tail == 0;
         --level;
@@ -467,7 +531,7 @@ void RemoveRowEntry(WriteTransaction& tx, const TableDef& table, const IndexDef&
         Entry pointer = RowPointer(row);
         entry.insert(entry.end(), pointer.begin(), pointer.end());
         path = Descend(tx, index, entry, table.Name);
-        const IndexPage& leaf = path.Pages.back();
+        const IndexPage& leaf = *path.Pages.back();
         found = path.Slots.back() < leaf.Entries.size() && leaf.Entries[path.Slots.back()] == entry;
     }
     if (!found) {
@@ -567,18 +631,18 @@ void ForEachRowWithKey(WriteTransaction& tx, const TableDef& table, const IndexD
     Entry lowest = key;
     lowest.insert(lowest.end(), layout.RowPointerSize, 0);
     TreePath path = Descend(tx, index, lowest, table.Name);
-    IndexPage leaf = std::move(path.Pages.back());
+    PagePtr leaf = path.Pages.back();
     size_t slot = path.Slots.back();
     std::set<uint32_t> seen;
-    while (seen.insert(leaf.Number).second) {
-        for (; slot < leaf.Entries.size(); ++slot) {
-            const Entry& e = leaf.Entries[slot];
+    while (seen.insert(leaf->Number).second) {
+        for (; slot < leaf->Entries.size(); ++slot) {
+            const Entry& e = leaf->Entries[slot];
             if (e.size() != key.size() + layout.RowPointerSize || !std::equal(key.begin(), key.end(), e.begin()))
                 return;
-            if (!visit(leaf.EntryRow(slot, layout))) return;
+            if (!visit(leaf->EntryRow(slot, layout))) return;
         }
-        if (!leaf.Next) return;
-        leaf = ReadPage(tx, leaf.Next, table.Name);  // equal keys may go on in the next leaf
+        if (!leaf->Next) return;
+        leaf = ReadPage(tx, leaf->Next, table.Name);  // equal keys may go on in the next leaf
         slot = 0;
     }
 }

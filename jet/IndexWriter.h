@@ -4,8 +4,9 @@
 // compression, parents follow when a page's last entry changes, emptied leaves
 // are unlinked, full pages split onto new pages of the index (a full root keeps
 // its page number). Entries are found through the row's key, so a change costs
-// a few pages per index, never a walk of the tree. Also walks an index tree for
-// the consistency checker.
+// a few pages per index, never a walk of the tree; pages are decoded once per
+// transaction (IndexPageCache.h). Also walks an index tree for the consistency
+// checker.
 #pragma once
 
 #include "jet/IndexPage.h"

@@ -2,6 +2,7 @@
 #include "jet/WriteTransaction.h"
 
 #include "jet/Database.h"
+#include "jet/IndexPageCache.h"
 #include "jet/JetError.h"
 #include "jet/PageAllocator.h"
 #include "jet/PageChannel.h"
@@ -53,6 +54,7 @@ void WriteTransaction::RollbackStatement() {
     FInStatement = false;
     FPageCount = FStatementPageCount;
     FSpace.reset();  // what was learnt about free space may describe undone pages
+    FIndexPages.reset();  // so may decoded index pages
 }
 
 const uint8_t* WriteTransaction::Page(uint32_t number) const {
@@ -63,6 +65,7 @@ const uint8_t* WriteTransaction::Page(uint32_t number) const {
 
 uint8_t* WriteTransaction::Modify(uint32_t number) {
     Record(number);
+    if (FIndexPages) FIndexPages->Forget(number);
     auto it = FPages.find(number);
     if (it != FPages.end()) return it->second.data();
     const uint8_t* original = FDatabase.Channel().FilePage(number);
@@ -76,9 +79,15 @@ uint32_t WriteTransaction::AppendPage() {
         throw JetError("the database cannot grow beyond 16777215 pages; nothing was changed",
                        ErrorContext{FDatabase.Path(), {}, {}, -1});
     Record(number);
+    if (FIndexPages) FIndexPages->Forget(number);
     FPages[number] = std::vector<uint8_t>(FDatabase.PageSize(), 0);
     ++FPageCount;
     return number;
+}
+
+IndexPageCache& WriteTransaction::IndexPages() {
+    if (!FIndexPages) FIndexPages = std::make_unique<IndexPageCache>();
+    return *FIndexPages;
 }
 
 StatementSpace& WriteTransaction::Space() {
@@ -88,6 +97,7 @@ StatementSpace& WriteTransaction::Space() {
 
 void WriteTransaction::Commit(const PageWrittenHook& hook) {
     FSpace.reset();
+    FIndexPages.reset();
     FUndo.clear();
     FInStatement = false;
     if (FPages.empty()) return;
@@ -108,6 +118,7 @@ void WriteTransaction::Commit(const PageWrittenHook& hook) {
 void WriteTransaction::Discard() {
     FPages.clear();
     FSpace.reset();
+    FIndexPages.reset();
     FUndo.clear();
     FInStatement = false;
     FPageCount = FDatabase.Channel().FilePageCount();

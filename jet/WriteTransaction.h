@@ -20,6 +20,7 @@
 namespace jet {
 
 class Database;
+class IndexPageCache;
 class StatementSpace;
 
 class WriteTransaction {
@@ -44,6 +45,9 @@ public:
     uint32_t AppendPage();
     // What the page allocator found out about free space during this statement.
     StatementSpace& Space();
+    // Index pages decoded during this transaction (IndexPageCache.h); a page
+    // leaves it when Modify hands out a writable copy of it.
+    IndexPageCache& IndexPages();
 
     // Writes every changed page atomically, then forgets them.
     void Commit(const PageWrittenHook& hook = {});
@@ -64,6 +68,7 @@ private:
     std::map<uint32_t, std::vector<uint8_t>> FPages;  // page number -> new bytes
     uint32_t FPageCount = 0;                          // file pages + appended pages
     std::unique_ptr<StatementSpace> FSpace;           // created on first use
+    std::unique_ptr<IndexPageCache> FIndexPages;      // created on first use
     bool FInStatement = false;                        // BeginStatement called, changes recorded in FUndo
     std::map<uint32_t, std::optional<std::vector<uint8_t>>> FUndo;  // page -> pending bytes before the statement (none: not pending)
     uint32_t FStatementPageCount = 0;                 // FPageCount at BeginStatement
