@@ -64,6 +64,91 @@ constexpr uint8_t SystemIdColumn = 0x30;  // the security id columns (Owner, SID
 // Extended column flag Access sets on every column of the attachment template.
 constexpr uint8_t AttachmentColumnExtFlag = 0x10;
 
+// Workgroup security ids (MSysObjects.Owner, MSysACEs.SID). Access stores every
+// id XOR a 102-byte mask of the file's own that follows the header's creation
+// date (how it is derived is not known). So a new file takes the creation date
+// of an Access-made file (testV2000.mdb for .mdb, testV2007.accdb for .accdb)
+// and with it that file's mask; the ids are that file's stored bytes: Engine
+// 0203 (owner of the system tables), Admin 0301, Users 0201, Creator 0204, each
+// XOR the mask, and the Admins group's 102-byte id (the .accdb's complex-type
+// tables name the Admins group of another workgroup, as in that file).
+struct SecurityIds {
+    uint64_t CreationDate;  // the header's creation date (bits of the double)
+    uint8_t Engine[2], Admin[2], Users[2], Creator[2];
+    const char* Admins;         // hex
+    const char* ComplexAdmins;  // hex; .accdb only
+};
+constexpr SecurityIds Jet4Ids{
+    0x40E29EF7B32F9559ull, {0xE4, 0xA1}, {0xE5, 0xA3}, {0xE4, 0xA3}, {0xE4, 0xA6},
+    "E7679ABB2F41E089DAF77CCBEB25B1F3C4AA0786529EB144FAC186B6C644F625EA4DD44C2FB9AFCCB8988993219F914DF9AA5940A44C0A6E"
+    "FE4711B664D1EDAB20263D424BE7618EA3E4DB4E0B2159966514C04A7913A56344B3CAA11EE7FAF9A294E2DB0C4E",
+    ""};
+constexpr SecurityIds AceIds{
+    0x40E3A651908289BBull, {0x27, 0x19}, {0x26, 0x1B}, {0x27, 0x1B}, {0x27, 0x1E},
+    "24DF1F2F4B25F00C27872070B5DBABF790C4DBFD1E3592CBC2EFD6DBBF14B92EE3648BBA267F7D620339272DF224A830A107C5EEB8F5EB09"
+    "8DD8A17DB291A23DDC82A70A807B3E010202449F9116407C74F5A8C566BB7AA5A013B8669FA803364ED18D0A7961",
+    "24C1CC8E28C6BD2304872070B5DBABF79049399649E2A67C8056147A656DFA8849648BBA267F7D620339272DF224A830A107C5EEB8F5EB09"
+    "8D07AEB9EA2DB26B78B7C2B3320DB1B18502449F9116407C74F5A8C566BB7AA5A013B8669FA803364ED18D0A7961"};
+
+const SecurityIds& IdsFor(FormatVersion version) { return version == FormatVersion::Jet4 ? Jet4Ids : AceIds; }
+
+enum class Role { Engine, Admin, Users, Creator, Admins, ComplexAdmins };
+
+std::vector<uint8_t> IdBytes(const SecurityIds& ids, Role role) {
+    auto pair = [](const uint8_t (&b)[2]) { return std::vector<uint8_t>{b[0], b[1]}; };
+    auto hex = [](const char* text) {
+        std::vector<uint8_t> out;
+        for (size_t i = 0; text[i] && text[i + 1]; i += 2)
+            out.push_back(uint8_t(std::stoi(std::string(text + i, 2), nullptr, 16)));
+        return out;
+    };
+    switch (role) {
+    case Role::Engine: return pair(ids.Engine);
+    case Role::Admin: return pair(ids.Admin);
+    case Role::Users: return pair(ids.Users);
+    case Role::Creator: return pair(ids.Creator);
+    case Role::Admins: return hex(ids.Admins);
+    case Role::ComplexAdmins: return hex(ids.ComplexAdmins);
+    }
+    return {};
+}
+
+// The rights Access grants on the catalogue's first objects (MSysACEs rows).
+struct Right {
+    int32_t Object;
+    Role Who;
+    int32_t Acm;
+    bool Inheritable;
+};
+// The system tables' catalogue ids (their definition pages).
+constexpr int32_t ObjectsTableId = 2, AcesTableId = 3, QueriesTableId = 4, RelationshipsTableId = 5;
+constexpr Right SystemRights[] = {
+    {TablesContainerId, Role::Admin, 0xFFEFF, true}, {TablesContainerId, Role::Admins, 0xFFEFF, true},
+    {TablesContainerId, Role::Creator, 0xF00FE, true}, {TablesContainerId, Role::Users, 0xFFEFF, true},
+    {DatabasesContainerId, Role::Admin, 0x60000, false}, {RelationshipsContainerId, Role::Admin, 0x60001, false},
+    {RelationshipsContainerId, Role::Admins, 0xFFFFF, true}, {RelationshipsContainerId, Role::Creator, 0xF00FE, true},
+    {RelationshipsContainerId, Role::Users, 0xFFFFF, true}, {DatabaseObjectId, Role::Admin, 0x6000E, false},
+    {DatabaseObjectId, Role::Admins, 0x6000E, false}, {DatabaseObjectId, Role::Users, 0xE, false},
+    {ObjectsTableId, Role::Admin, 0x60000, false}, {ObjectsTableId, Role::Admins, 0x60054, false},
+    {ObjectsTableId, Role::Users, 0x14, false}, {AcesTableId, Role::Admin, 0x60000, false},
+    {AcesTableId, Role::Admins, 0x60054, false}, {QueriesTableId, Role::Admin, 0x60000, false},
+    {QueriesTableId, Role::Admins, 0x60014, false}, {QueriesTableId, Role::Users, 0x14, false},
+    {RelationshipsTableId, Role::Admin, 0xE0000, false}, {RelationshipsTableId, Role::Admins, 0x60014, false},
+    {RelationshipsTableId, Role::Users, 0x14, false}};
+// On the complex-column table and each complex-type template (.accdb).
+constexpr Right ComplexRights[] = {
+    {0, Role::Admin, 0x60000, false}, {0, Role::ComplexAdmins, 0x60014, false}, {0, Role::Users, 0x14, false}};
+
+void AddRight(WriteTransaction& tx, const SecurityIds& ids, const Right& right, int32_t object) {
+    auto aces = tx.Db().Table("MSysACEs");
+    std::map<int, Value> values;
+    values[aces->ColumnPosition("ObjectId")] = Value::Integer(object);
+    values[aces->ColumnPosition("SID")] = Value::Binary(IdBytes(ids, right.Who));
+    values[aces->ColumnPosition("ACM")] = Value::Integer(right.Acm);
+    values[aces->ColumnPosition("FInheritable")] = Value::Boolean(right.Inheritable);
+    InsertRow(tx, *aces, values);
+}
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw JetError(what, ErrorContext{path, {}, {}, -1});
 }
@@ -303,8 +388,10 @@ std::vector<uint8_t> DatabaseProperties(FormatVersion version) {
 
 // The catalogue's first rows: the containers, the database object and the system tables.
 void AddCatalogRows(WriteTransaction& tx, FormatVersion version, double created) {
+    const SecurityIds& ids = IdsFor(version);
     auto catalog = tx.Db().Table("MSysObjects");
-    auto row = [&](int32_t id, int32_t parent, const char* name, int16_t type, Value properties = Value::Null()) {
+    auto row = [&](int32_t id, int32_t parent, const char* name, int16_t type, Role owner,
+                   Value properties = Value::Null()) {
         std::map<int, Value> values;
         values[catalog->ColumnPosition("Id")] = Value::Integer(id);
         values[catalog->ColumnPosition("ParentId")] = Value::Integer(parent);
@@ -312,19 +399,20 @@ void AddCatalogRows(WriteTransaction& tx, FormatVersion version, double created)
         values[catalog->ColumnPosition("Type")] = Value::Integer(type);
         values[catalog->ColumnPosition("DateCreate")] = Value::DateTime(created);
         values[catalog->ColumnPosition("DateUpdate")] = Value::DateTime(created);
+        values[catalog->ColumnPosition("Owner")] = Value::Binary(IdBytes(ids, owner));
         values[catalog->ColumnPosition("Flags")] = Value::Integer(int32_t(SystemObjectFlags));
         values[catalog->ColumnPosition("LvProp")] = std::move(properties);
         InsertRow(tx, *catalog, values);
     };
-    row(TablesContainerId, RootId, "Tables", CatalogTypeContainer);
-    row(DatabasesContainerId, RootId, "Databases", CatalogTypeContainer);
-    row(RelationshipsContainerId, RootId, "Relationships", CatalogTypeContainer);
-    row(DatabaseObjectId, DatabasesContainerId, "MSysDb", CatalogTypeDatabase,
+    row(TablesContainerId, RootId, "Tables", CatalogTypeContainer, Role::Engine);
+    row(DatabasesContainerId, RootId, "Databases", CatalogTypeContainer, Role::Engine);
+    row(RelationshipsContainerId, RootId, "Relationships", CatalogTypeContainer, Role::Engine);
+    row(DatabaseObjectId, DatabasesContainerId, "MSysDb", CatalogTypeDatabase, Role::Admin,
         Value::Binary(DatabaseProperties(version)));
-    row(int32_t(DefinitionPages[0]), TablesContainerId, "MSysObjects", CatalogTypeTable);
+    row(int32_t(DefinitionPages[0]), TablesContainerId, "MSysObjects", CatalogTypeTable, Role::Engine);
     const std::vector<SystemTable> tables = OtherSystemTables();
     for (size_t i = 0; i < tables.size(); ++i)
-        row(int32_t(DefinitionPages[i + 1]), TablesContainerId, tables[i].Name, CatalogTypeTable);
+        row(int32_t(DefinitionPages[i + 1]), TablesContainerId, tables[i].Name, CatalogTypeTable, Role::Engine);
 }
 
 // The catalogue and the system tables, into the file the header was written to.
@@ -370,6 +458,21 @@ void MakeSystemTables(const std::string& path, FormatVersion version, double cre
             CreateTable(tx, table.Name, table.Columns, table.Indexes, options);
     }
     tx.Commit();
+
+    // The rights last (in an .accdb on the page behind the templates, as Access puts them).
+    db->Reload();
+    WriteTransaction rights(*db);
+    for (const Right& right : SystemRights) AddRight(rights, IdsFor(version), right, right.Object);
+    if (version != FormatVersion::Jet4) {
+        std::vector<std::string> names{ComplexColumns().Name};
+        for (const SystemTable& table : ComplexTypeTemplates()) names.push_back(table.Name);
+        for (const std::string& name : names) {
+            // A table's catalogue id is its definition page.
+            const auto id = int32_t(rights.Db().Table(name)->DefinitionPage);
+            for (const Right& right : ComplexRights) AddRight(rights, IdsFor(version), right, id);
+        }
+    }
+    rights.Commit();
 }
 
 }  // namespace
@@ -381,7 +484,10 @@ void CreateDatabase(const std::string& path, FormatVersion version) {
     if (::lstat(path.c_str(), &info) == 0) Fail("cannot create the database: the file exists already", path);
     const Format& f = FormatFor(version);
     const double created = LocalDays();
-    std::vector<uint8_t> bytes = HeaderPage(f, version, created);
+    // The header's creation date is the one that gives the security ids' mask.
+    double headerDate = 0;
+    std::memcpy(&headerDate, &IdsFor(version).CreationDate, sizeof headerDate);
+    std::vector<uint8_t> bytes = HeaderPage(f, version, headerDate);
     const std::vector<uint8_t> freeMap = FreeMapPage(f);
     bytes.insert(bytes.end(), freeMap.begin(), freeMap.end());
     bytes.resize(size_t(FirstFreePage) * f.PageSize, 0);  // the reserved definition pages

@@ -3,7 +3,9 @@
 // page, the map of free pages, the catalogue MSysObjects with its containers,
 // the database object and its properties, and the system tables MSysACEs,
 // MSysQueries and MSysRelationships (ACE: MSysComplexColumns and the empty
-// MSysComplexType_* templates of complex columns too). The file is
+// MSysComplexType_* templates of complex columns too), with the owners and
+// rights of these objects as an Access-made file has them (the header takes
+// that file's creation date, which the security ids depend on). The file is
 // made under a temporary name beside it and given its name only when that is
 // still free; on any failure nothing is left behind.
 #pragma once

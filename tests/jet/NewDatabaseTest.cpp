@@ -43,7 +43,7 @@ const Kind Kinds[] = {
       "MSysComplexType_UnsignedByte", "MSysComplexType_Short", "MSysComplexType_Long", "MSysComplexType_IEEESingle",
       "MSysComplexType_IEEEDouble", "MSysComplexType_GUID", "MSysComplexType_Decimal", "MSysComplexType_Text",
       "MSysComplexType_Attachment"},
-     41},
+     42},
 };
 
 // Catalogue rows by name: "id parent type flags" for the rows the new file has.
@@ -74,6 +74,47 @@ std::string DatabaseProperty(jet::Database& db, const std::string& name) {
     return "no MSysDb row";
 }
 
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (uint8_t b : bytes) text += {digits[b >> 4], digits[b & 15]};
+    return text;
+}
+
+// The security entries decoded with the file's own mask: the owner of
+// MSysObjects is always 0203 (the engine), so its stored bytes give the mask's
+// first two bytes, which decode every two-byte id; 102-byte ids (the Admins
+// group's) are kept as stored. One line per owner and per MSysACEs row.
+std::vector<std::string> SecurityEntries(jet::Database& db) {
+    auto catalog = db.Table("MSysObjects");
+    std::map<int64_t, std::string> names;
+    std::map<std::string, std::vector<uint8_t>> owners;
+    jet::TableReader objects(db, catalog, {catalog->ColumnPosition("Id"), catalog->ColumnPosition("Name"),
+                                           catalog->ColumnPosition("Owner")});
+    while (objects.Next()) {
+        names[objects.Get(0).AsInt()] = objects.Get(1).AsText();
+        owners[objects.Get(1).AsText()] = objects.Get(2).AsBytes();
+    }
+    const std::vector<uint8_t>& engine = owners["MSysObjects"];
+    if (engine.size() != 2) return {"MSysObjects has no two-byte owner"};
+    const uint8_t mask[2] = {uint8_t(engine[0] ^ 0x02), uint8_t(engine[1] ^ 0x03)};
+    auto decode = [&](const std::vector<uint8_t>& id) {
+        if (id.empty()) return std::string("none");
+        if (id.size() != 2) return "long " + Hex(id);
+        return Hex({uint8_t(id[0] ^ mask[0]), uint8_t(id[1] ^ mask[1])});
+    };
+    std::vector<std::string> entries;
+    for (const auto& [name, owner] : owners) entries.push_back(name + " owner " + decode(owner));
+    auto aces = db.Table("MSysACEs");
+    jet::TableReader rows(db, aces, {aces->ColumnPosition("ObjectId"), aces->ColumnPosition("SID"),
+                                     aces->ColumnPosition("ACM"), aces->ColumnPosition("FInheritable")});
+    while (rows.Next())
+        entries.push_back(names[rows.Get(0).AsInt()] + " " + decode(rows.Get(1).AsBytes()) + " " +
+                          std::to_string(rows.Get(2).AsInt()) + (rows.Get(3).AsBool() ? " inheritable" : ""));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 }  // namespace
 
 // Every system table of the new file has the columns, indexes and table type
@@ -101,7 +142,7 @@ TEST(NewDatabaseTest, EmptyFilesMatchTheAccessMadeSamples) {
         EXPECT_EQ(theirs.SortOrder, ours.SortOrder);
         EXPECT_EQ(0u, ours.DbKey);
         EXPECT_FALSE(ours.HasPassword);
-        EXPECT_GT(ours.CreationDate, 40000.0);
+        EXPECT_EQ(theirs.CreationDate, ours.CreationDate);  // see SecurityEntriesAreTheSamples
         EXPECT_EQ(0, std::memcmp(sample->Channel().Bytes(0, 0x18), made->Channel().Bytes(0, 0x18), 0x18));
 
         EXPECT_EQ(kind.SystemTables, made->TableNames(true));
@@ -155,6 +196,41 @@ TEST(NewDatabaseTest, EmptyFilesMatchTheAccessMadeSamples) {
         EXPECT_EQ(tables, Shell("mdb-tables -S -1 '" + file.string() + "' 2>&1"));
         EXPECT_EQ(std::to_string(actualRows.size()) + "\n", Shell("mdb-count '" + file.string() + "' MSysObjects 2>&1"));
         EXPECT_NE(std::string::npos, Export(file, "MSysObjects").find("\"MSysRelationships\",1,"));
+    }
+}
+
+// Owners and rights of the new file's objects are those of the Access-made
+// sample, id by id: the new file has the sample's creation date and so the
+// sample's mask (the masked header area is the sample's byte for byte).
+TEST(NewDatabaseTest, SecurityEntriesAreTheSamples) {
+    for (const Kind& kind : Kinds) {
+        SCOPED_TRACE(kind.Name);
+        testsupport::TempDir dir;
+        const fs::path file = dir.path() / kind.Name;
+        jet::CreateDatabase(file.string(), kind.Version);
+        auto sample = jet::Database::Open(testsupport::SharedFile(kind.Sample).string(), true);
+        auto made = jet::Database::Open(file.string(), true);
+        EXPECT_EQ(0, std::memcmp(sample->Channel().Bytes(0, 0x98), made->Channel().Bytes(0, 0x98), 0x98));
+
+        std::vector<std::string> names = made->TableNames(true);
+        for (const char* container : {"Tables", "Databases", "Relationships", "MSysDb"}) names.push_back(container);
+        std::vector<std::string> expected;
+        for (const std::string& entry : SecurityEntries(*sample)) {
+            const std::string object = entry.substr(0, entry.find(' '));
+            if (std::find(names.begin(), names.end(), object) != names.end()) expected.push_back(entry);
+        }
+        const std::vector<std::string> actual = SecurityEntries(*made);
+        EXPECT_EQ(expected, actual);
+        // Spot checks of the decoded ids: the engine owns the catalogue, the Admin user the database object.
+        EXPECT_NE(actual.end(), std::find(actual.begin(), actual.end(), "MSysObjects owner 0203"));
+        EXPECT_NE(actual.end(), std::find(actual.begin(), actual.end(), "MSysDb owner 0301"));
+        EXPECT_NE(actual.end(), std::find(actual.begin(), actual.end(), "Tables 0204 983294 inheritable"));
+
+        EXPECT_EQ("", Problems(file));
+        auto isRight = [](const std::string& e) { return e.find(" owner ") == std::string::npos; };
+        const size_t rights = size_t(std::count_if(actual.begin(), actual.end(), isRight));
+        EXPECT_EQ(std::to_string(rights) + "\n", Shell("mdb-count '" + file.string() + "' MSysACEs 2>&1"));
+        EXPECT_NE(std::string::npos, Export(file, "MSysACEs").find(",983294,1"));
     }
 }
 
