@@ -553,6 +553,47 @@ bool FindCatalogRow(WriteTransaction& tx, int32_t id, RowLocation* where) {
     return false;
 }
 
+// Built-in security ids (the workgroup's own): the engine, which owns the
+// system objects, the Admin user and the creator of an object. Files since
+// Access 2000 store every id masked; ids masked alike differ as the plain ids do.
+constexpr uint16_t EngineId = 0x0203, AdminId = 0x0301, CreatorId = 0x0204;
+
+std::vector<uint8_t> MaskedLike(const std::vector<uint8_t>& maskedEngine, uint16_t engine, uint16_t wanted) {
+    const uint16_t diff = engine ^ wanted;
+    return {uint8_t(maskedEngine[0] ^ (diff >> 8)), uint8_t(maskedEngine[1] ^ (diff & 0xFF))};
+}
+
+// The rights of a new user table (MSysACEs): those of the model table, as Access
+// gives every new table the same; without one, what the tables' container hands
+// down to a new table: its inheritable rights but the creator's, not inheritable.
+void AddRights(WriteTransaction& tx, int32_t table, int64_t model, int64_t container, const Value& containerOwner) {
+    Database& db = tx.Db();
+    auto aces = db.FindTable("MSysACEs");
+    if (!aces) return;
+    const int objectId = aces->ColumnPosition("ObjectId"), sid = aces->ColumnPosition("SID"),
+              acm = aces->ColumnPosition("ACM"), inheritable = aces->ColumnPosition("FInheritable");
+    if (objectId < 0 || sid < 0 || acm < 0 || inheritable < 0) return;
+    std::vector<uint8_t> creator;
+    if (containerOwner.GetKind() == Value::Kind::Binary && containerOwner.AsBytes().size() == 2)
+        creator = MaskedLike(containerOwner.AsBytes(), EngineId, CreatorId);
+    std::vector<std::map<int, Value>> rows;
+    TableReader reader(db, aces, {objectId, sid, acm, inheritable});
+    while (reader.Next()) {
+        const int64_t object = reader.Get(0).AsInt();
+        const bool fromModel = model && object == model;
+        const bool fromContainer = !model && object == container && reader.Get(3).AsInt() != 0 &&
+                                   !(reader.Get(1).GetKind() == Value::Kind::Binary && reader.Get(1).AsBytes() == creator);
+        if (!fromModel && !fromContainer) continue;
+        std::map<int, Value> row;
+        row[objectId] = Value::Integer(table);
+        row[sid] = reader.Get(1);
+        row[acm] = reader.Get(2);
+        row[inheritable] = fromModel ? reader.Get(3) : Value::Boolean(false);
+        rows.push_back(std::move(row));
+    }
+    for (const auto& row : rows) InsertRow(tx, *aces, row);
+}
+
 // The columns of a catalogue row Access writes for a new table.
 void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t definitionPage, uint32_t flags) {
     Database& db = tx.Db();
@@ -572,15 +613,27 @@ void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t defi
     set("DateCreate", Value::DateTime(now));
     set("DateUpdate", Value::DateTime(now));
     set("Flags", Value::Integer(int32_t(flags)));
-    // The owner of the file's user tables, as the last one Access created.
+    // The owner of the file's user tables, as the last one Access created; in a
+    // file without one, the Admin user, whose id is masked as the container's.
     const int ownerColumn = catalog->ColumnPosition("Owner");
+    int64_t model = 0;
+    Value containerOwner = Value::Null();
     if (ownerColumn >= 0) {
-        TableReader reader(db, catalog, {catalog->ColumnPosition("Type"), catalog->ColumnPosition("Flags"), ownerColumn});
-        while (reader.Next())
-            if (reader.Get(0).AsInt() == CatalogTypeTable && reader.Get(1).AsInt() == 0 && !reader.Get(2).IsNull())
+        TableReader reader(db, catalog,
+                           {catalog->ColumnPosition("Type"), catalog->ColumnPosition("Flags"), ownerColumn,
+                            catalog->ColumnPosition("Id")});
+        while (reader.Next()) {
+            if (reader.Get(3).AsInt() == self->ParentId) containerOwner = reader.Get(2);
+            if (reader.Get(0).AsInt() == CatalogTypeTable && reader.Get(1).AsInt() == 0 && !reader.Get(2).IsNull()) {
                 row[ownerColumn] = reader.Get(2);
+                model = reader.Get(3).AsInt();
+            }
+        }
+        if (!model && flags == 0 && containerOwner.GetKind() == Value::Kind::Binary && containerOwner.AsBytes().size() == 2)
+            row[ownerColumn] = Value::Binary(MaskedLike(containerOwner.AsBytes(), EngineId, AdminId));
     }
     InsertRow(tx, *catalog, row);
+    if (flags == 0) AddRights(tx, int32_t(definitionPage), model, self->ParentId, containerOwner);
 }
 
 }  // namespace

@@ -303,3 +303,63 @@ TEST(NewDatabaseTest, ExistingPathsAndOtherFormatsAreRefused) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ((std::vector<std::string>{"da.mdb", "link.accdb"}), left);
 }
+
+// A new table gets the owner and rights Access gives one: those of the file's
+// other tables, or in a file without any (a new file) what the tables'
+// container hands down, which are again those of the sample's first table.
+// DROP TABLE takes them away again.
+TEST(NewDatabaseTest, NewTablesGetTheRightsAccessGivesThem) {
+    auto entriesOf = [](jet::Database& db, const std::string& table) {
+        std::vector<std::string> out;
+        for (const std::string& entry : SecurityEntries(db))
+            if (entry.compare(0, table.size() + 1, table + " ") == 0) out.push_back(entry.substr(table.size()));
+        return out;
+    };
+    struct Case {
+        const char* File;  // a sample to copy, or the name of a new file
+        jet::FormatVersion Version;
+    };
+    const Case cases[] = {{"new.mdb", jet::FormatVersion::Jet4},
+                          {"new.accdb", jet::FormatVersion::Ace12},
+                          {"jet-samples/testV2000.mdb", jet::FormatVersion::Jet4},
+                          {"jet-samples/testV2007.accdb", jet::FormatVersion::Ace12},
+                          {"jet-samples/testV1997.mdb", jet::FormatVersion::Jet3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        testsupport::TempDir dir;
+        const bool fresh = std::string(c.File).rfind("new.", 0) == 0;
+        fs::path file;
+        if (fresh) {
+            file = dir.path() / c.File;
+            jet::CreateDatabase(file.string(), c.Version);
+        } else {
+            file = dir.Copy(testsupport::SharedFile(c.File));
+        }
+        const std::string model = fresh ? (c.Version == jet::FormatVersion::Jet4 ? "jet-samples/testV2000.mdb"
+                                                                                : "jet-samples/testV2007.accdb")
+                                        : c.File;
+        auto sample = jet::Database::Open(testsupport::SharedFile(model).string(), true);
+        const std::vector<std::string> expected = entriesOf(*sample, "Table1");
+        ASSERT_EQ(4u, expected.size());  // the owner and three rights
+        std::vector<std::string> before;
+        {
+            auto db = jet::Database::Open(file.string(), true);
+            before = SecurityEntries(*db);
+        }
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("CREATE TABLE zz (a LONG, b TEXT(20))"));
+        }
+        {
+            auto db = jet::Database::Open(file.string(), true);
+            EXPECT_EQ(expected, entriesOf(*db, "zz"));
+        }
+        EXPECT_EQ("", Problems(file));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("DROP TABLE zz"));
+        }
+        auto db = jet::Database::Open(file.string(), true);
+        EXPECT_EQ(before, SecurityEntries(*db));
+    }
+}
