@@ -26,6 +26,18 @@ constexpr int16_t CatalogTypeQuery = 5;
 constexpr int16_t CatalogTypeLinked = 6;
 constexpr char TablesContainerName[] = "Tables";
 
+// Built-in workgroup security ids (MSysObjects.Owner, MSysACEs.SID): the engine,
+// which owns the system objects, the Admin user, the Users group and the creator
+// of an object. Files since Access 2000 store every id XOR a mask of the file's
+// own (Access 97 files store them plain), so ids stored alike differ as the
+// plain ids do.
+constexpr uint16_t SecurityIdEngine = 0x0203;
+constexpr uint16_t SecurityIdAdmin = 0x0301;
+constexpr uint16_t SecurityIdUsers = 0x0201;
+constexpr uint16_t SecurityIdCreator = 0x0204;
+// How a file whose engine id is stored as `storedEngine` (two bytes) stores `id`.
+std::vector<uint8_t> StoredSecurityId(const std::vector<uint8_t>& storedEngine, uint16_t id);
+
 class PageChannel;
 struct Format;
 class TableReader;

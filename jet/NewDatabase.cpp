@@ -68,23 +68,23 @@ constexpr uint8_t AttachmentColumnExtFlag = 0x10;
 // id XOR a 102-byte mask of the file's own that follows the header's creation
 // date (how it is derived is not known). So a new file takes the creation date
 // of an Access-made file (testV2000.mdb for .mdb, testV2007.accdb for .accdb)
-// and with it that file's mask; the ids are that file's stored bytes: Engine
-// 0203 (owner of the system tables), Admin 0301, Users 0201, Creator 0204, each
-// XOR the mask, and the Admins group's 102-byte id (the .accdb's complex-type
-// tables name the Admins group of another workgroup, as in that file).
+// and with it that file's mask; the ids are that file's stored bytes: the
+// engine's (the other built-in ids follow from it) and the Admins group's
+// 102-byte id (the .accdb's complex-type tables name the Admins group of
+// another workgroup, as in that file).
 struct SecurityIds {
     uint64_t CreationDate;  // the header's creation date (bits of the double)
-    uint8_t Engine[2], Admin[2], Users[2], Creator[2];
+    uint8_t Engine[2];      // the engine's id as the file stores it
     const char* Admins;         // hex
     const char* ComplexAdmins;  // hex; .accdb only
 };
 constexpr SecurityIds Jet4Ids{
-    0x40E29EF7B32F9559ull, {0xE4, 0xA1}, {0xE5, 0xA3}, {0xE4, 0xA3}, {0xE4, 0xA6},
+    0x40E29EF7B32F9559ull, {0xE4, 0xA1},
     "E7679ABB2F41E089DAF77CCBEB25B1F3C4AA0786529EB144FAC186B6C644F625EA4DD44C2FB9AFCCB8988993219F914DF9AA5940A44C0A6E"
     "FE4711B664D1EDAB20263D424BE7618EA3E4DB4E0B2159966514C04A7913A56344B3CAA11EE7FAF9A294E2DB0C4E",
     ""};
 constexpr SecurityIds AceIds{
-    0x40E3A651908289BBull, {0x27, 0x19}, {0x26, 0x1B}, {0x27, 0x1B}, {0x27, 0x1E},
+    0x40E3A651908289BBull, {0x27, 0x19},
     "24DF1F2F4B25F00C27872070B5DBABF790C4DBFD1E3592CBC2EFD6DBBF14B92EE3648BBA267F7D620339272DF224A830A107C5EEB8F5EB09"
     "8DD8A17DB291A23DDC82A70A807B3E010202449F9116407C74F5A8C566BB7AA5A013B8669FA803364ED18D0A7961",
     "24C1CC8E28C6BD2304872070B5DBABF79049399649E2A67C8056147A656DFA8849648BBA267F7D620339272DF224A830A107C5EEB8F5EB09"
@@ -95,7 +95,7 @@ const SecurityIds& IdsFor(FormatVersion version) { return version == FormatVersi
 enum class Role { Engine, Admin, Users, Creator, Admins, ComplexAdmins };
 
 std::vector<uint8_t> IdBytes(const SecurityIds& ids, Role role) {
-    auto pair = [](const uint8_t (&b)[2]) { return std::vector<uint8_t>{b[0], b[1]}; };
+    const std::vector<uint8_t> engine{ids.Engine[0], ids.Engine[1]};
     auto hex = [](const char* text) {
         std::vector<uint8_t> out;
         for (size_t i = 0; text[i] && text[i + 1]; i += 2)
@@ -103,10 +103,10 @@ std::vector<uint8_t> IdBytes(const SecurityIds& ids, Role role) {
         return out;
     };
     switch (role) {
-    case Role::Engine: return pair(ids.Engine);
-    case Role::Admin: return pair(ids.Admin);
-    case Role::Users: return pair(ids.Users);
-    case Role::Creator: return pair(ids.Creator);
+    case Role::Engine: return engine;
+    case Role::Admin: return StoredSecurityId(engine, SecurityIdAdmin);
+    case Role::Users: return StoredSecurityId(engine, SecurityIdUsers);
+    case Role::Creator: return StoredSecurityId(engine, SecurityIdCreator);
     case Role::Admins: return hex(ids.Admins);
     case Role::ComplexAdmins: return hex(ids.ComplexAdmins);
     }

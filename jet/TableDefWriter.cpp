@@ -553,16 +553,6 @@ bool FindCatalogRow(WriteTransaction& tx, int32_t id, RowLocation* where) {
     return false;
 }
 
-// Built-in security ids (the workgroup's own): the engine, which owns the
-// system objects, the Admin user and the creator of an object. Files since
-// Access 2000 store every id masked; ids masked alike differ as the plain ids do.
-constexpr uint16_t EngineId = 0x0203, AdminId = 0x0301, CreatorId = 0x0204;
-
-std::vector<uint8_t> MaskedLike(const std::vector<uint8_t>& maskedEngine, uint16_t engine, uint16_t wanted) {
-    const uint16_t diff = engine ^ wanted;
-    return {uint8_t(maskedEngine[0] ^ (diff >> 8)), uint8_t(maskedEngine[1] ^ (diff & 0xFF))};
-}
-
 // The rights of a new user table (MSysACEs): those of the model table, as Access
 // gives every new table the same; without one, what the tables' container hands
 // down to a new table: its inheritable rights but the creator's, not inheritable.
@@ -575,7 +565,7 @@ void AddRights(WriteTransaction& tx, int32_t table, int64_t model, int64_t conta
     if (objectId < 0 || sid < 0 || acm < 0 || inheritable < 0) return;
     std::vector<uint8_t> creator;
     if (containerOwner.GetKind() == Value::Kind::Binary && containerOwner.AsBytes().size() == 2)
-        creator = MaskedLike(containerOwner.AsBytes(), EngineId, CreatorId);
+        creator = StoredSecurityId(containerOwner.AsBytes(), SecurityIdCreator);
     std::vector<std::map<int, Value>> rows;
     TableReader reader(db, aces, {objectId, sid, acm, inheritable});
     while (reader.Next()) {
@@ -630,7 +620,7 @@ void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t defi
             }
         }
         if (!model && flags == 0 && containerOwner.GetKind() == Value::Kind::Binary && containerOwner.AsBytes().size() == 2)
-            row[ownerColumn] = Value::Binary(MaskedLike(containerOwner.AsBytes(), EngineId, AdminId));
+            row[ownerColumn] = Value::Binary(StoredSecurityId(containerOwner.AsBytes(), SecurityIdAdmin));
     }
     InsertRow(tx, *catalog, row);
     if (flags == 0) AddRights(tx, int32_t(definitionPage), model, self->ParentId, containerOwner);
