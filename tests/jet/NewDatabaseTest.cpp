@@ -316,29 +316,28 @@ TEST(NewDatabaseTest, NewTablesGetTheRightsAccessGivesThem) {
         return out;
     };
     struct Case {
-        const char* File;  // a sample to copy, or the name of a new file
-        jet::FormatVersion Version;
+        const char* Sample;  // whose Table1 has the rights expected
+        bool NewFile;        // a new file of the sample's format, else a copy of the sample
     };
-    const Case cases[] = {{"new.mdb", jet::FormatVersion::Jet4},
-                          {"new.accdb", jet::FormatVersion::Ace12},
-                          {"jet-samples/testV2000.mdb", jet::FormatVersion::Jet4},
-                          {"jet-samples/testV2007.accdb", jet::FormatVersion::Ace12},
-                          {"jet-samples/testV1997.mdb", jet::FormatVersion::Jet3}};
+    const Case cases[] = {{"jet-samples/testV2000.mdb", true},
+                          {"jet-samples/testV2007.accdb", true},
+                          {"jet-samples/testV2000.mdb", false},
+                          {"jet-samples/testV2007.accdb", false},
+                          {"jet-samples/testV1997.mdb", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.File);
+        SCOPED_TRACE(std::string(c.Sample) + (c.NewFile ? " (new file)" : ""));
         testsupport::TempDir dir;
-        const bool fresh = std::string(c.File).rfind("new.", 0) == 0;
         fs::path file;
-        if (fresh) {
-            file = dir.path() / c.File;
-            jet::CreateDatabase(file.string(), c.Version);
+        if (c.NewFile) {
+            const Kind* kind = std::find_if(std::begin(Kinds), std::end(Kinds),
+                                            [&](const Kind& k) { return std::string(k.Sample) == c.Sample; });
+            ASSERT_NE(std::end(Kinds), kind);
+            file = dir.path() / kind->Name;
+            jet::CreateDatabase(file.string(), kind->Version);
         } else {
-            file = dir.Copy(testsupport::SharedFile(c.File));
+            file = dir.Copy(testsupport::SharedFile(c.Sample));
         }
-        const std::string model = fresh ? (c.Version == jet::FormatVersion::Jet4 ? "jet-samples/testV2000.mdb"
-                                                                                : "jet-samples/testV2007.accdb")
-                                        : c.File;
-        auto sample = jet::Database::Open(testsupport::SharedFile(model).string(), true);
+        auto sample = jet::Database::Open(testsupport::SharedFile(c.Sample).string(), true);
         const std::vector<std::string> expected = entriesOf(*sample, "Table1");
         ASSERT_EQ(4u, expected.size());  // the owner and three rights
         std::vector<std::string> before;
