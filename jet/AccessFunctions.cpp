@@ -71,20 +71,13 @@ bool Number(sqlite3_value* value, double& result)
 // ---------------------------------------------------------------------------
 // UTF-8 characters
 
+// The characters of a text; an invalid byte stands for itself (TextCodec.h's
+// policy) and Encode writes it back unchanged.
 std::vector<char32_t> Decode(const std::string& text)
 {
     std::vector<char32_t> result;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra > 0 && i + size_t(extra) >= text.size())
-            extra = 0;  // cut short: the byte stands for itself
-        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
-        result.push_back(code);
-        i += size_t(extra) + 1;
-    }
+    for (size_t i = 0; i < text.size();)
+        result.push_back(char32_t(NextCodePoint(text.data(), text.size(), i)));
     return result;
 }
 

@@ -12,6 +12,7 @@
 
 #include "jet/Jet3TextKey.h"
 #include "jet/JetError.h"
+#include "jet/TextCodec.h"
 #include "jet/TextKeyCodes.h"
 
 #include <algorithm>
@@ -36,26 +37,12 @@ constexpr uint8_t NoAccent = 0x02;
                    ErrorContext{context.File, context.Table, column.Name, -1});
 }
 
-std::u32string DecodeUtf8(const std::string& text, const ColumnDef& column, const KeyContext& context) {
-    std::u32string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        uint32_t c = uint8_t(text[i]);
-        int extra = c < 0x80 ? 0 : c < 0xC0 ? -1 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : c < 0xF8 ? 3 : -1;
-        if (extra < 0 || i + size_t(extra) >= text.size() + size_t(extra == 0))
-            Unsupported("text that is not valid UTF-8", column, context);
-        if (extra > 0) c &= (0x3Fu >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            uint8_t b = uint8_t(text[i + size_t(k)]);
-            if ((b & 0xC0) != 0x80) Unsupported("text that is not valid UTF-8", column, context);
-            c = (c << 6) | (b & 0x3F);
-        }
-        out.push_back(char32_t(c));
-        i += size_t(extra) + 1;
-    }
+std::u32string KeyText(const std::string& text, const ColumnDef& column, const KeyContext& context) {
+    std::u32string out = DecodeUtf8(text);
+    for (char32_t c : out)
+        if (c >= InvalidUtf8Base) Unsupported("text that is not valid UTF-8", column, context);
     return out;
 }
-
 
 // Primary bytes for a character no table covers, in text order keys only:
 // after every known character, by code point, with no 0x00 or 0x01 byte.
@@ -279,11 +266,11 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
         }
         if (column.CodePageText) {
             std::string refusal;
-            if (!AppendJet3TextKey(key, DecodeUtf8(value.AsText(), column, context), refusal))
+            if (!AppendJet3TextKey(key, KeyText(value.AsText(), column, context), refusal))
                 Unsupported(refusal, column, context);
             break;
         }
-        AppendText(key, DecodeUtf8(value.AsText(), column, context), column.SortOrderVersion == 1, &column, &context);
+        AppendText(key, KeyText(value.AsText(), column, context), column.SortOrderVersion == 1, &column, &context);
         break;
     }
     default: Unsupported("an index on a column of type " + ColumnTypeName(column.TypeCode), column, context);

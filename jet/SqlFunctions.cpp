@@ -25,37 +25,13 @@ const char* const AccessDateCollation = "ACCESS_DATE";
 
 namespace {
 
-// Code points above Unicode stand for bytes that are not valid UTF-8, so they
-// never equal a real character and order after all of them.
-constexpr uint32_t InvalidBase = 0x110000;
-
-// The next code point of s at i (advancing i).
+// The next code point of s at i (advancing i); invalid bytes read as
+// InvalidUtf8Base + byte (TextCodec.h), so they never equal a real character
+// and order after all of them.
 uint32_t Decode(const unsigned char* s, int n, int& i) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    int length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (length == 0 || i + length > n) {
-        ++i;
-        return InvalidBase + c;
-    }
-    uint32_t cp = c & (0xFF >> (length + 1));
-    for (int k = 1; k < length; ++k) {
-        if ((s[i + k] & 0xC0) != 0x80) {
-            ++i;
-            return InvalidBase + c;
-        }
-        cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    // Overlong forms and surrogates are not valid either.
-    if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return InvalidBase + c;
-    }
-    i += length;
+    size_t at = size_t(i);
+    const uint32_t cp = NextCodePoint(reinterpret_cast<const char*>(s), size_t(n), at);
+    i = int(at);
     return cp;
 }
 
@@ -123,7 +99,7 @@ int CollateDates(void*, int aLength, const void* a, int bLength, const void* b) 
     return bytes();
 }
 
-// The code points of a UTF-8 text (invalid bytes as InvalidBase + byte).
+// The code points of a UTF-8 text (invalid bytes as InvalidUtf8Base + byte).
 void DecodeInto(std::u32string& out, const char* text, int length) {
     out.clear();
     const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -242,8 +218,8 @@ std::string FoldCase(const std::string& utf8) {
     int i = 0;
     while (i < n) {
         const uint32_t cp = Decode(s, n, i);
-        if (cp >= InvalidBase)
-            folded += char(cp - InvalidBase);
+        if (cp >= InvalidUtf8Base)
+            AppendUtf8(folded, cp);  // the invalid byte as it was
         else
             AppendUtf8(folded, Fold(cp));
     }

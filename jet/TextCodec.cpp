@@ -9,7 +9,6 @@ namespace jet {
 
 namespace {
 
-
 // Appends UTF-16 code units, pairing surrogates.
 void AppendUnits(std::string& out, const std::vector<uint16_t>& units) {
     for (size_t i = 0; i < units.size(); ++i) {
@@ -48,8 +47,48 @@ uint32_t FoldCodePoint(uint32_t c) {
 
 }  // namespace
 
+uint32_t NextCodePoint(const char* text, size_t length, size_t& at) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char c = s[at];
+    if (c < 0x80) {
+        ++at;
+        return c;
+    }
+    const size_t size = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    auto invalid = [&] {
+        ++at;
+        return InvalidUtf8Base + c;
+    };
+    if (size == 0 || at + size > length) return invalid();
+    uint32_t cp = c & (0xFFu >> (size + 1));
+    for (size_t k = 1; k < size; ++k) {
+        if ((s[at + k] & 0xC0) != 0x80) return invalid();
+        cp = (cp << 6) | (s[at + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are not valid either.
+    if ((size == 3 && cp < 0x800) || (size == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return invalid();
+    at += size;
+    return cp;
+}
+
+std::u32string DecodeUtf8(const std::string& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) out.push_back(char32_t(NextCodePoint(text.data(), text.size(), i)));
+    return out;
+}
+
+bool IsValidUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();)
+        if (NextCodePoint(text.data(), text.size(), i) >= InvalidUtf8Base) return false;
+    return true;
+}
+
 void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
+    if (cp >= InvalidUtf8Base) {
+        out += char(cp - InvalidUtf8Base);
+    } else if (cp < 0x80) {
         out += char(cp);
     } else if (cp < 0x800) {
         out += char(0xC0 | (cp >> 6));
@@ -115,14 +154,9 @@ std::string CodePageToUtf8(const uint8_t* data, size_t length, uint16_t codePage
 
 bool Utf8ToUtf16(const std::string& text, std::vector<uint8_t>& out) {
     out.clear();
-    size_t i = 0;
-    while (i < text.size()) {
-        uint32_t c = uint8_t(text[i]);
-        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        if (c >= 0x80) c &= (0x3Fu >> extra);
-        if (extra && i + size_t(extra) >= text.size()) return false;
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
-        i += size_t(extra) + 1;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = NextCodePoint(text.data(), text.size(), i);
+        if (c >= InvalidUtf8Base) return false;
         if (c >= 0x10000) {
             c -= 0x10000;
             const uint16_t hi = uint16_t(0xD800 + (c >> 10)), lo = uint16_t(0xDC00 + (c & 0x3FF));
@@ -165,24 +199,7 @@ bool Utf8ToCodePage(const std::string& text, uint16_t codePage, std::vector<uint
 std::string FoldName(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char b = utf8[i];
-        uint32_t c = b;
-        size_t n = 1;
-        if (b >= 0xF0 && i + 3 < utf8.size()) {
-            c = ((b & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) | (utf8[i + 3] & 0x3Fu);
-            n = 4;
-        } else if (b >= 0xE0 && i + 2 < utf8.size()) {
-            c = ((b & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
-            n = 3;
-        } else if (b >= 0xC0 && i + 1 < utf8.size()) {
-            c = ((b & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
-            n = 2;
-        }
-        AppendUtf8(out, FoldCodePoint(c));
-        i += n;
-    }
+    for (size_t i = 0; i < utf8.size();) AppendUtf8(out, FoldCodePoint(NextCodePoint(utf8.data(), utf8.size(), i)));
     return out;
 }
 
