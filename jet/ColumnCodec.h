@@ -1,8 +1,8 @@
-// Decoding of one stored column value into a Value, per column type:
-// Boolean, Byte, Integer, Long, BigInt, Currency, Single, Double, Date/Time,
-// extended Date/Time, Text, Memo, OLE, Binary, GUID, Decimal, Complex (the
-// stored id). A value whose stored size does not fit its type is a JetError
-// naming the table, column and page.
+// The column codec: one stored column value to a Value and back, per column
+// type: Boolean, Byte, Integer, Long, BigInt, Currency, Single, Double,
+// Date/Time, extended Date/Time, Text, Memo, OLE, Binary, GUID, Decimal,
+// Complex (the stored id). A value whose stored size does not fit its type,
+// or a value that does not convert or fit, is a JetError naming the column.
 #pragma once
 
 #include "jet/TableDef.h"
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace jet {
 
@@ -32,6 +33,17 @@ int FixedSizeOf(ColumnType type);
 
 // Decodes a non-null stored value (fixed or variable part of a row).
 Value DecodeColumn(const ColumnDef& column, const uint8_t* data, size_t length, const CodecContext& context);
+
+// The stored bytes of a value for a column (fixed or variable part); throws
+// JetError for a value that does not convert or fit, or an unsupported type.
+std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, const std::string& file,
+                                 const std::string& table);
+
+// The bytes a memo (UCS-2 text, or code page bytes in Jet 3) or OLE (binary)
+// value stores before they go inline or to long-value pages; throws JetError
+// for text that is not valid UTF-8 or a character the code page lacks.
+std::vector<uint8_t> LongValueBytes(const ColumnDef& column, const Value& value, const std::string& file,
+                                    const std::string& table);
 
 // Text helpers shared with long values.
 std::string DecodeText(const uint8_t* data, size_t length, const CodecContext& context);

@@ -209,9 +209,10 @@ uint64_t Database::CountRows(const std::string& table) {
     return count;
 }
 
-std::vector<uint8_t> StoredSecurityId(const std::vector<uint8_t>& storedEngine, uint16_t id) {
-    const uint16_t diff = SecurityIdEngine ^ id;
-    return {uint8_t(storedEngine.at(0) ^ (diff >> 8)), uint8_t(storedEngine.at(1) ^ (diff & 0xFF))};
+std::vector<std::shared_ptr<const TableDef>> Database::AllTables() {
+    std::vector<std::shared_ptr<const TableDef>> tables;
+    for (const std::string& name : TableNames(true)) tables.push_back(Table(name));
+    return tables;
 }
 
 }  // namespace jet

@@ -4,6 +4,9 @@
 // case-insensitive. Not thread-safe: one thread uses one Database.
 #pragma once
 
+#include "jet/Catalog.h"
+#include "jet/Format.h"
+#include "jet/PageFile.h"
 #include "jet/RowLocation.h"
 #include "jet/TableDef.h"
 #include "jet/Value.h"
@@ -16,58 +19,12 @@
 
 namespace jet {
 
-// Values of the catalogue's (MSysObjects') Type column, and the container
-// that parents the tables.
-constexpr int16_t CatalogTypeTable = 1;
-constexpr int16_t CatalogTypeDatabase = 2;
-constexpr int16_t CatalogTypeContainer = 3;
-constexpr int16_t CatalogTypeLinkedOdbc = 4;
-constexpr int16_t CatalogTypeQuery = 5;
-constexpr int16_t CatalogTypeLinked = 6;
-constexpr char TablesContainerName[] = "Tables";
-
-// Built-in workgroup security ids (MSysObjects.Owner, MSysACEs.SID): the engine,
-// which owns the system objects, the Admin user, the Users group and the creator
-// of an object. Files since Access 2000 store every id XOR a mask of the file's
-// own (Access 97 files store them plain), so ids stored alike differ as the
-// plain ids do.
-constexpr uint16_t SecurityIdEngine = 0x0203;
-constexpr uint16_t SecurityIdAdmin = 0x0301;
-constexpr uint16_t SecurityIdUsers = 0x0201;
-constexpr uint16_t SecurityIdCreator = 0x0204;
-// How a file whose engine id is stored as `storedEngine` (two bytes) stores `id`.
-std::vector<uint8_t> StoredSecurityId(const std::vector<uint8_t>& storedEngine, uint16_t id);
-
 class PageChannel;
-struct Format;
 class TableReader;
 
-enum class FormatVersion { Jet3, Jet4, Ace12, Ace14, Ace15, Ace16, Ace17 };
-
-// Kind of a catalogue entry.
-enum class ObjectKind {
-    Table,          // user table
-    SystemTable,    // MSys* and other system tables (hidden from lists, readable by name)
-    LinkedTable,    // table linked from another Access file
-    LinkedOdbc,     // table linked through ODBC
-    Query,
-    Other           // forms, reports, relationships, ...
-};
-
-struct CatalogEntry {
-    std::string Name;
-    ObjectKind Kind = ObjectKind::Other;
-    int32_t Id = 0;              // object id; low 24 bits = definition page for tables
-    int32_t ParentId = 0;
-    int16_t Type = 0;            // raw catalogue type (1 table, 4 ODBC link, 5 query, 6 link)
-    uint32_t Flags = 0;          // raw catalogue flags
-    std::string LinkedDatabase;  // linked tables: source file / connection
-    std::string ForeignName;     // linked tables: name in the source
-    uint32_t DefinitionPage() const { return uint32_t(Id) & 0x00FFFFFFu; }
-};
-
-class Database {
+class Database : public PageFile {
 public:
+    // Path(), ReadOnly(), Channel() and GetFormat(): the file as the page layer sees it (PageFile.h).
     // Opens a file. Throws JetError when it cannot be read, is not an Access
     // file, is encrypted or password protected, or the catalogue is damaged.
     // readOnly=false opens the file for later writes.
@@ -75,17 +32,15 @@ public:
     // Opens a file for writing whose catalogue is not made yet (a new file
     // while NewDatabase builds it): nothing of MSysObjects is read.
     static std::unique_ptr<Database> OpenUncatalogued(const std::string& path);
-    ~Database();
+    ~Database() override;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    const std::string& Path() const { return FPath; }
     FormatVersion Version() const { return FVersion; }
     // "Jet3", "Jet4", "ACE12", ...
     std::string VersionName() const;
     uint32_t PageSize() const;
     uint32_t PageCount() const;
-    bool ReadOnly() const { return FReadOnly; }
     // Code page of Jet 3 text (from the header); 0 for Jet 4 / ACE.
     uint16_t CodePage() const { return FCodePage; }
 
@@ -121,22 +76,18 @@ public:
     // Row count by scanning data pages (live rows only).
     uint64_t CountRows(const std::string& table);
 
-    // Lower layers, for readers and (later) writers inside the engine.
-    PageChannel& Channel() { return *FChannel; }
-    const Format& GetFormat() const { return *FFormat; }
+    // Every local table's definition in catalogue order, system tables included.
+    std::vector<std::shared_ptr<const TableDef>> AllTables() override;
+
 
 private:
-    Database() = default;
+    Database() { FOwner = this; }
     static std::unique_ptr<Database> OpenFile(const std::string& path, bool readOnly);
     void ReadCatalog();
     std::shared_ptr<const TableDef> LoadTable(const CatalogEntry& entry);
 
-    std::string FPath;
     FormatVersion FVersion = FormatVersion::Jet4;
-    bool FReadOnly = true;
     uint16_t FCodePage = 0;
-    std::unique_ptr<PageChannel> FChannel;
-    const Format* FFormat = nullptr;  // static description of FVersion
     std::vector<CatalogEntry> FCatalog;
     std::map<std::string, std::shared_ptr<const TableDef>> FTables;  // by lower-case name
 };

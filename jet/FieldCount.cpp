@@ -3,8 +3,8 @@
 
 #include "jet/ColumnCodec.h"
 #include "jet/Database.h"
+#include "jet/DateText.h"
 #include "jet/RowDecoder.h"
-#include "jet/SqlBridge.h"
 #include "jet/SqlFunctions.h"
 #include "jet/TableReader.h"
 

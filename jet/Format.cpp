@@ -1,8 +1,6 @@
 // Per-version constants of the Access file format.
 #include "jet/Format.h"
 
-#include "jet/Database.h"
-
 namespace jet {
 
 namespace {

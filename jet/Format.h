@@ -8,7 +8,8 @@
 
 namespace jet {
 
-enum class FormatVersion;
+// The file versions the engine knows; ACE versions share one format description.
+enum class FormatVersion { Jet3, Jet4, Ace12, Ace14, Ace15, Ace16, Ace17 };
 
 struct Format {
     const char* Name;               // "Jet3", "Jet4", "ACE"
@@ -107,6 +108,18 @@ struct Format {
     uint8_t RealIndexFlagsAlways;   // physical index flag bits Access always sets
     uint32_t NewInlineMapSize;      // bytes of a new inline usage map row (kind, start page, bitmap)
 };
+
+// Stored values that are the same in every version, read and written alike.
+constexpr uint8_t UserTableType = 0x4E;          // table definition: table type byte
+constexpr uint8_t SystemTableType = 0x53;
+constexpr uint8_t IndexFlagUnique = 0x01;        // physical index flags
+constexpr uint8_t IndexFlagIgnoreNulls = 0x02;
+constexpr uint8_t IndexFlagRequired = 0x08;
+constexpr uint8_t IndexTypePrimary = 0x01;       // logical index type byte
+constexpr uint8_t IndexTypeForeign = 0x02;
+constexpr uint16_t UnusedIndexColumn = 0xFFFF;   // an empty slot of a physical index's column list
+constexpr uint8_t IndexOrderAscending = 0x01;    // order byte of an index column; readers take any other
+                                                 // as descending (files show 0x00 and 0x02)
 
 // The description for a version; Ace* share one table.
 const Format& FormatFor(FormatVersion version);

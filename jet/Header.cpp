@@ -2,7 +2,6 @@
 #include "jet/Header.h"
 
 #include "jet/Bytes.h"
-#include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/JetError.h"
 #include "jet/PageChannel.h"

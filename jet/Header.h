@@ -4,13 +4,14 @@
 // password-protected file is refused here with a clear JetError.
 #pragma once
 
+#include "jet/Format.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace jet {
 
 class PageChannel;
-enum class FormatVersion;
 
 struct DatabaseHeader {
     FormatVersion Version{};

@@ -36,7 +36,7 @@ constexpr int MaxDepth = 32;  // deeper trees are damaged (loops)
 const uint8_t* TransactionPage(void* context, uint32_t number) {
     auto* tx = static_cast<WriteTransaction*>(context);
     if (number == 0 || number >= tx->PageCount())
-        throw JetError("damaged index: page outside the file", ErrorContext{tx->Db().Path(), {}, {}, int64_t(number)});
+        throw JetError("damaged index: page outside the file", ErrorContext{tx->Path(), {}, {}, int64_t(number)});
     return tx->Page(number);
 }
 
@@ -48,14 +48,14 @@ PagePtr ReadPage(WriteTransaction& tx, uint32_t number, const std::string& table
     const IndexPageCacheMode mode = GetIndexPageCacheMode();
     auto decode = [&] {
         return std::make_shared<IndexPage>(
-            DecodeIndexPage(TransactionPage(&tx, number), number, tx.Db().GetFormat(), tx.Db().Path(), table));
+            DecodeIndexPage(TransactionPage(&tx, number), number, tx.GetFormat(), tx.Path(), table));
     };
     if (mode == IndexPageCacheMode::Off) return decode();
     IndexPageCache& cache = tx.IndexPages();
     if (PagePtr kept = cache.Find(number)) {
         if (mode == IndexPageCacheMode::Checked && !SameIndexPage(*kept, *decode()))
             throw JetError("decoded index page out of step with its bytes",
-                           ErrorContext{tx.Db().Path(), table, {}, int64_t(number)});
+                           ErrorContext{tx.Path(), table, {}, int64_t(number)});
         return kept;
     }
     PagePtr page = decode();
@@ -64,7 +64,7 @@ PagePtr ReadPage(WriteTransaction& tx, uint32_t number, const std::string& table
 }
 
 void WritePage(WriteTransaction& tx, const IndexPage& page, const std::string& table) {
-    EncodeIndexPage(page, tx.Modify(page.Number), tx.Db().GetFormat(), tx.Db().Path(), table);
+    EncodeIndexPage(page, tx.Modify(page.Number), tx.GetFormat(), tx.Path(), table);
 }
 
 // A root-to-leaf path: the pages and, per page, the entry taken (for an
@@ -82,9 +82,9 @@ struct TreePath {
     // change of the tree. `space`: its layout when already measured.
     void Write(WriteTransaction& tx, size_t level, const std::string& table, const IndexPageSpace* space = nullptr) {
         IndexPage& page = *Pages[level];
-        const Format& format = tx.Db().GetFormat();
+        const Format& format = tx.GetFormat();
         uint8_t* bytes = tx.Modify(page.Number);
-        EncodeIndexPage(page, space ? *space : MeasureIndexPage(page, format), bytes, format, tx.Db().Path(), table);
+        EncodeIndexPage(page, space ? *space : MeasureIndexPage(page, format), bytes, format, tx.Path(), table);
         if (GetIndexPageCacheMode() == IndexPageCacheMode::Off) return;
         const IndexPageFormat& layout = IndexPageFormatFor(format);
         page.PrefixLength = layout.PrefixLengthSize == 1 ? bytes[layout.PrefixLengthOffset]
@@ -101,9 +101,9 @@ struct TreePath {
 // whole tree (for rows whose key cannot be made).
 bool ScanForRow(WriteTransaction& tx, uint32_t pageNumber, const RowLocation& row, const std::string& table,
                 TreePath& path, std::set<uint32_t>& seen) {
-    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.GetFormat());
     if (!seen.insert(pageNumber).second)
-        throw JetError("damaged index: page tree loops", ErrorContext{tx.Db().Path(), table, {}, int64_t(pageNumber)});
+        throw JetError("damaged index: page tree loops", ErrorContext{tx.Path(), table, {}, int64_t(pageNumber)});
     const PagePtr kept = ReadPage(tx, pageNumber, table);
     const IndexPage& page = *kept;
     path.Pages.push_back(kept);
@@ -128,13 +128,13 @@ bool ScanForRow(WriteTransaction& tx, uint32_t pageNumber, const RowLocation& ro
 // Path from the root to the leaf where `entry` (key + row pointer) belongs;
 // the leaf's slot is the first entry not below it.
 TreePath Descend(WriteTransaction& tx, const IndexDef& index, const Entry& entry, const std::string& table) {
-    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.GetFormat());
     TreePath path;
     uint32_t number = index.FirstPage;
     for (int depth = 0;; ++depth) {
         if (depth > MaxDepth)
             throw JetError("damaged index '" + index.Name + "': page tree loops",
-                           ErrorContext{tx.Db().Path(), table, {}, int64_t(number)});
+                           ErrorContext{tx.Path(), table, {}, int64_t(number)});
         path.Pages.push_back(ReadPage(tx, number, table));
         const IndexPage& page = path.At(path.Pages.size() - 1);
         if (page.Leaf) {
@@ -152,7 +152,7 @@ TreePath Descend(WriteTransaction& tx, const IndexDef& index, const Entry& entry
         if (slot == page.Entries.size() && !page.Tail) {
             if (page.Entries.empty())
                 throw JetError("damaged index '" + index.Name + "': intermediate page without children",
-                               ErrorContext{tx.Db().Path(), table, {}, int64_t(page.Number)});
+                               ErrorContext{tx.Path(), table, {}, int64_t(page.Number)});
             slot = page.Entries.size() - 1;  // the last child grows
         }
         path.Slots.push_back(slot);
@@ -174,7 +174,7 @@ Entry ParentEntry(const Entry& keyAndRow, uint32_t child) {
 
 // A page's last entry changed to a higher one: parents that repeat it follow.
 void CarryLastEntryUp(WriteTransaction& tx, TreePath& path, size_t level, const std::string& table) {
-    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.GetFormat());
     while (level > 0) {
         const IndexPage& child = path.At(level);
         size_t slot = path.Slots[level - 1];
@@ -193,7 +193,7 @@ void CarryLastEntryUp(WriteTransaction& tx, TreePath& path, size_t level, const 
 // A fresh page of the index with the header of `model`.
 IndexPage NewPageLike(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const IndexPage& model) {
     uint32_t number = AllocateIndexPage(tx, table, index);
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     const IndexPageFormat& layout = IndexPageFormatFor(f);
     uint8_t* bytes = tx.Modify(number);
     std::memcpy(bytes, tx.Page(model.Number), layout.BitmaskOffset);
@@ -246,14 +246,14 @@ size_t SplitPoint(const std::vector<Entry>& entries, bool leaf, const Format& fo
 // new page left of it (a full root moves both halves to new pages and keeps
 // its number, now with two children). Parents split in turn.
 void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, TreePath& path, size_t level) {
-    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.GetFormat());
     IndexPage& page = path.Change(tx, level);
     std::vector<Entry> entries = page.Entries;
     // Lower part: entries [0, cut); an intermediate page's entry at cut goes up.
-    size_t cut = SplitPoint(entries, page.Leaf, tx.Db().GetFormat());
+    size_t cut = SplitPoint(entries, page.Leaf, tx.GetFormat());
     if (cut == 0)
         throw JetError("index entry too large for an index page (index '" + index.Name + "'); nothing was changed",
-                       ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(page.Number)});
+                       ErrorContext{tx.Path(), table.Name, {}, int64_t(page.Number)});
     IndexPage left = NewPageLike(tx, table, index, page);
     left.Entries.assign(entries.begin(), entries.begin() + long(cut));
     Entry separator;  // key + row of the left page's last entry, repeated above
@@ -305,8 +305,8 @@ void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, T
     size_t slot = path.Slots[level - 1];
     parent.Entries.insert(parent.Entries.begin() + long(slot), ParentEntry(separator, left.Number));
     path.Slots[level - 1] = slot + 1;  // the split page moved one entry on
-    const IndexPageSpace space = MeasureIndexPage(parent, tx.Db().GetFormat());
-    if (space.Fits(tx.Db().GetFormat())) path.Write(tx, level - 1, table.Name, &space);
+    const IndexPageSpace space = MeasureIndexPage(parent, tx.GetFormat());
+    if (space.Fits(tx.GetFormat())) path.Write(tx, level - 1, table.Name, &space);
     else Split(tx, table, index, path, level - 1);
 }
 
@@ -314,7 +314,7 @@ void Split(WriteTransaction& tx, const TableDef& table, const IndexDef& index, T
 // `slot`: its entries shared the page's prefix length, so only the new one is
 // compared (measured in full without kept pages, and both ways when checked).
 IndexPageSpace MeasureLeaf(WriteTransaction& tx, const IndexPage& leaf, size_t slot, const std::string& table) {
-    const Format& format = tx.Db().GetFormat();
+    const Format& format = tx.GetFormat();
     const IndexPageCacheMode mode = GetIndexPageCacheMode();
     if (mode == IndexPageCacheMode::Off) return MeasureIndexPage(leaf, format);
     const IndexPageSpace space = MeasureIndexPageAfterInsert(leaf, slot, format);
@@ -322,7 +322,7 @@ IndexPageSpace MeasureLeaf(WriteTransaction& tx, const IndexPage& leaf, size_t s
         const IndexPageSpace full = MeasureIndexPage(leaf, format);
         if (full.Prefix != space.Prefix || full.End != space.End)
             throw JetError("index page measured out of step with its entries",
-                           ErrorContext{tx.Db().Path(), table, {}, int64_t(leaf.Number)});
+                           ErrorContext{tx.Path(), table, {}, int64_t(leaf.Number)});
     }
     return space;
 }
@@ -334,12 +334,12 @@ void InsertEntry(WriteTransaction& tx, const TableDef& table, const IndexDef& in
     size_t slot = path.Slots[level];
     if (slot < path.At(level).Entries.size() && path.At(level).Entries[slot] == entry)
         throw JetError("damaged index '" + index.Name + "': the row already has this entry; nothing was changed",
-                       ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(path.At(level).Number)});
+                       ErrorContext{tx.Path(), table.Name, {}, int64_t(path.At(level).Number)});
     IndexPage& leaf = path.Change(tx, level);
     const bool last = slot == leaf.Entries.size();
     leaf.Entries.insert(leaf.Entries.begin() + long(slot), entry);
     const IndexPageSpace space = MeasureLeaf(tx, leaf, slot, table.Name);
-    if (space.Fits(tx.Db().GetFormat())) {
+    if (space.Fits(tx.GetFormat())) {
         path.Write(tx, level, table.Name, &space);
         if (last) CarryLastEntryUp(tx, path, level, table.Name);
         return;
@@ -355,10 +355,10 @@ void InsertEntry(WriteTransaction& tx, const TableDef& table, const IndexDef& in
 // unlinked leaves. Used when a delete would leave an intermediate page without
 // entries, a shape Access does not write.
 void RebuildTree(WriteTransaction& tx, const TableDef& table, const IndexDef& index, const std::vector<Entry>& leafEntries) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     const IndexPageFormat& layout = IndexPageFormatFor(f);
     std::vector<uint32_t> spare;  // pages of the old tree below the root
-    WalkIndex(TransactionPage, &tx, index.FirstPage, f, tx.Db().Path(), table.Name, [&](const IndexPage& page, int) {
+    WalkIndex(TransactionPage, &tx, index.FirstPage, f, tx.Path(), table.Name, [&](const IndexPage& page, int) {
         if (page.Number != index.FirstPage) spare.push_back(page.Number);
     });
     std::reverse(spare.begin(), spare.end());
@@ -457,7 +457,7 @@ void RebuildTree(WriteTransaction& tx, const TableDef& table, const IndexDef& in
 
 // Takes the entry at the path's leaf slot out of the tree.
 void RemoveAt(WriteTransaction& tx, const TableDef& table, const IndexDef& index, TreePath& path) {
-    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.GetFormat());
     size_t level = path.Pages.size() - 1;
     IndexPage& leaf = path.Change(tx, level);
     const bool wasLast = path.Slots[level] + 1 == leaf.Entries.size();
@@ -479,7 +479,7 @@ void RemoveAt(WriteTransaction& tx, const TableDef& table, const IndexDef& index
             // The parent would keep only its tail child, or nothing: the tree
             // is laid out again from the entries that remain.
             std::vector<Entry> remaining;
-            WalkIndex(TransactionPage, &tx, index.FirstPage, tx.Db().GetFormat(), tx.Db().Path(), table.Name,
+            WalkIndex(TransactionPage, &tx, index.FirstPage, tx.GetFormat(), tx.Path(), table.Name,
                       [&](const IndexPage& page, int) {
                           if (!page.Leaf) return;
                           for (const Entry& e : page.Entries)
@@ -540,7 +540,7 @@ void RemoveRowEntry(WriteTransaction& tx, const TableDef& table, const IndexDef&
         if (!ScanForRow(tx, index.FirstPage, row, table.Name, path, seen))
             throw JetError("damaged index '" + index.Name + "': no entry for row " + std::to_string(row.Row) +
                                " of page " + std::to_string(row.Page) + "; nothing was changed",
-                           ErrorContext{tx.Db().Path(), table.Name, {}, int64_t(index.FirstPage)});
+                           ErrorContext{tx.Path(), table.Name, {}, int64_t(index.FirstPage)});
     }
     RemoveAt(tx, table, index, path);
 }
@@ -627,7 +627,7 @@ std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table) {
 
 void ForEachRowWithKey(WriteTransaction& tx, const TableDef& table, const IndexDef& index,
                        const std::vector<uint8_t>& key, const std::function<bool(const RowLocation&)>& visit) {
-    const IndexPageFormat& layout = IndexPageFormatFor(tx.Db().GetFormat());
+    const IndexPageFormat& layout = IndexPageFormatFor(tx.GetFormat());
     Entry lowest = key;
     lowest.insert(lowest.end(), layout.RowPointerSize, 0);
     TreePath path = Descend(tx, index, lowest, table.Name);
@@ -715,7 +715,7 @@ namespace {
 
 // The definition keeps a row count per physical index.
 void AddToIndexCount(WriteTransaction& tx, const TableDef& table, const IndexDef& index, int delta) {
-    const Format& format = tx.Db().GetFormat();
+    const Format& format = tx.GetFormat();
     const uint32_t countOffset = format.TdefHeaderEnd + uint32_t(index.DataNumber) * format.TdefRealIndexCountEntry + 4;
     if (countOffset + 4 > format.PageSize) return;
     uint8_t* def = tx.Modify(table.DefinitionPage);

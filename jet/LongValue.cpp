@@ -4,7 +4,6 @@
 #include "jet/Bytes.h"
 #include "jet/ColumnCodec.h"
 #include "jet/DataPage.h"
-#include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/JetError.h"
 #include "jet/PageAllocator.h"
@@ -104,10 +103,10 @@ bool IsInlineLongValue(const std::vector<uint8_t>& reference) {
 
 std::vector<uint8_t> StoreLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
                                     const std::vector<uint8_t>& data, bool mayStayInline) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     if (data.size() > LengthMask)
         throw JetError("value of " + std::to_string(data.size()) + " bytes is too long; nothing was changed",
-                       ErrorContext{tx.Db().Path(), table.Name, column.Name, -1});
+                       ErrorContext{tx.Path(), table.Name, column.Name, -1});
     std::vector<uint8_t> reference(f.LongValueHeaderSize, 0);
     uint32_t header = uint32_t(data.size());
     if (data.empty() || (mayStayInline && data.size() <= MaxInlineLongValue)) {
@@ -147,14 +146,14 @@ namespace {
 void WalkLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
                    const std::vector<uint8_t>& reference,
                    const std::function<bool(PageRows&, const RowLocation&, const uint8_t*, size_t)>& visit) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     const uint32_t header = ReadU32(reference.data());
     const uint32_t total = header & LengthMask;
     const bool single = (uint8_t(header >> 24) & LongValueFlag::SinglePage) != 0;
     RowLocation at = PointerToLocation(ReadU32(reference.data() + PointerOffset));
     auto fail = [&](const std::string& what, uint32_t page) {
         throw JetError("damaged long value: " + what + "; nothing was changed",
-                       ErrorContext{tx.Db().Path(), table.Name, column.Name, int64_t(page)});
+                       ErrorContext{tx.Path(), table.Name, column.Name, int64_t(page)});
     };
     std::set<std::pair<uint32_t, uint16_t>> seen;
     uint64_t walked = 0;
@@ -186,7 +185,7 @@ void WalkLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef&
 
 void FreeLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
                    const std::vector<uint8_t>& reference) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     if (reference.size() < f.LongValueHeaderSize || IsInlineLongValue(reference)) return;
     WalkLongValue(tx, table, column, reference, [&](PageRows& rows, const RowLocation& at, const uint8_t*, size_t) {
         MarkDeleted(rows, at.Row, f);
@@ -198,7 +197,7 @@ void FreeLongValue(WriteTransaction& tx, const TableDef& table, const ColumnDef&
 
 bool LongValueHolds(WriteTransaction& tx, const TableDef& table, const ColumnDef& column,
                     const std::vector<uint8_t>& reference, const std::vector<uint8_t>& data) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     if (reference.size() < f.LongValueHeaderSize) return false;
     if ((ReadU32(reference.data()) & LengthMask) != data.size()) return false;
     if (IsInlineLongValue(reference))

@@ -6,12 +6,12 @@
 #include "jet/NewDatabase.h"
 
 #include "jet/Bytes.h"
+#include "jet/CatalogWriter.h"
 #include "jet/DataPage.h"
 #include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/Header.h"
 #include "jet/JetError.h"
-#include "jet/RowWriter.h"
 #include "jet/TableDefWriter.h"
 #include "jet/TextCodec.h"
 #include "jet/WriteTransaction.h"
@@ -21,7 +21,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,13 +139,8 @@ constexpr Right ComplexRights[] = {
     {0, Role::Admin, 0x60000, false}, {0, Role::ComplexAdmins, 0x60014, false}, {0, Role::Users, 0x14, false}};
 
 void AddRight(WriteTransaction& tx, const SecurityIds& ids, const Right& right, int32_t object) {
-    auto aces = tx.Db().Table("MSysACEs");
-    std::map<int, Value> values;
-    values[aces->ColumnPosition("ObjectId")] = Value::Integer(object);
-    values[aces->ColumnPosition("SID")] = Value::Binary(IdBytes(ids, right.Who));
-    values[aces->ColumnPosition("ACM")] = Value::Integer(right.Acm);
-    values[aces->ColumnPosition("FInheritable")] = Value::Boolean(right.Inheritable);
-    InsertRow(tx, *aces, values);
+    InsertRight(tx, *tx.Db().Table("MSysACEs"), object, Value::Binary(IdBytes(ids, right.Who)), Value::Integer(right.Acm),
+                Value::Boolean(right.Inheritable));
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
@@ -389,20 +383,10 @@ std::vector<uint8_t> DatabaseProperties(FormatVersion version) {
 // The catalogue's first rows: the containers, the database object and the system tables.
 void AddCatalogRows(WriteTransaction& tx, FormatVersion version, double created) {
     const SecurityIds& ids = IdsFor(version);
-    auto catalog = tx.Db().Table("MSysObjects");
     auto row = [&](int32_t id, int32_t parent, const char* name, int16_t type, Role owner,
                    Value properties = Value::Null()) {
-        std::map<int, Value> values;
-        values[catalog->ColumnPosition("Id")] = Value::Integer(id);
-        values[catalog->ColumnPosition("ParentId")] = Value::Integer(parent);
-        values[catalog->ColumnPosition("Name")] = Value::Text(name);
-        values[catalog->ColumnPosition("Type")] = Value::Integer(type);
-        values[catalog->ColumnPosition("DateCreate")] = Value::DateTime(created);
-        values[catalog->ColumnPosition("DateUpdate")] = Value::DateTime(created);
-        values[catalog->ColumnPosition("Owner")] = Value::Binary(IdBytes(ids, owner));
-        values[catalog->ColumnPosition("Flags")] = Value::Integer(int32_t(SystemObjectFlags));
-        values[catalog->ColumnPosition("LvProp")] = std::move(properties);
-        InsertRow(tx, *catalog, values);
+        InsertCatalogRow(tx, NewCatalogRow{id, parent, name, type, created, SystemObjectFlags,
+                                           Value::Binary(IdBytes(ids, owner)), std::move(properties)});
     };
     row(TablesContainerId, RootId, "Tables", CatalogTypeContainer, Role::Engine);
     row(DatabasesContainerId, RootId, "Databases", CatalogTypeContainer, Role::Engine);

@@ -3,7 +3,6 @@
 
 #include "jet/Bytes.h"
 #include "jet/DataPage.h"
-#include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/JetError.h"
 #include "jet/UsageMap.h"
@@ -24,7 +23,7 @@ constexpr uint32_t LongValueMapEntry = 10;          // column number 2, owned ma
 uint32_t FreeMapMinimum(const Format& f) { return f.PageSize / 16; }
 
 SpacePool& Pool(WriteTransaction& tx, const TableDef& table, const ColumnDef* column) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     const int key = column ? column->Number : -1;
     auto& pools = tx.Space().Pools;
     auto found = pools.find({table.DefinitionPage, key});
@@ -64,7 +63,7 @@ void Remember(SpacePool& pool, uint32_t page, uint16_t free) {
 }
 
 uint32_t NewOwnedPage(WriteTransaction& tx, const TableDef& table, const ColumnDef* column) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     SpacePool& pool = Pool(tx, table, column);
     const uint32_t page = AllocatePage(tx);
     uint8_t* p = tx.Modify(page);
@@ -115,7 +114,7 @@ namespace {
 // Whether the database's map of free pages has a form this engine reads:
 // an inline map, or a reference map whose entries are map pages of the file.
 bool FreePagesMapKnown(WriteTransaction& tx) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     const uint32_t mapPage = f.FreePagesMapPointer >> 8;
     if (mapPage >= tx.PageCount()) return false;
     const uint8_t* p = tx.Page(mapPage);
@@ -135,16 +134,15 @@ bool FreePagesMapKnown(WriteTransaction& tx) {
 
 // Every page a table definition, usage map, index or long-value map names.
 void ClaimedPages(WriteTransaction& tx, std::set<uint32_t>& claimed) {
-    Database& db = tx.Db();
-    const Format& f = db.GetFormat();
+    const Format& f = tx.GetFormat();
     auto claim = [&](uint32_t pointer, const std::string& table) {
         if (!pointer) return;
         const UsageMap map = UsageMap::Read(tx, pointer, table);
         claimed.insert(map.Pages().begin(), map.Pages().end());
         claimed.insert(pointer >> 8);  // the page holding the map row
     };
-    for (const std::string& name : db.TableNames(true)) {
-        auto def = db.Table(name);
+    for (const auto& def : tx.File().AllTables()) {
+        const std::string& name = def->Name;
         claimed.insert(def->DefinitionPages.begin(), def->DefinitionPages.end());
         claim(def->OwnedPagesMap, name);
         claim(def->FreeSpaceMap, name);
@@ -163,8 +161,7 @@ void ClaimedPages(WriteTransaction& tx, std::set<uint32_t>& claimed) {
 // any table, index or long-value column claims (nor a table definition names):
 // safe to use again. Learnt once per statement.
 std::vector<uint32_t> ReusablePages(WriteTransaction& tx) {
-    Database& db = tx.Db();
-    const Format& f = db.GetFormat();
+    const Format& f = tx.GetFormat();
     const uint32_t mapPage = f.FreePagesMapPointer >> 8;
     std::set<uint32_t> free;
     const UsageMap listed = UsageMap::Read(tx, f.FreePagesMapPointer, {}, true);
@@ -194,7 +191,7 @@ bool IsLongValuePage(const uint8_t* p, const Format& f) {
 }
 
 uint32_t AllocatePage(WriteTransaction& tx) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     StatementSpace& space = tx.Space();
     if (!space.FreePagesKnown) {
         // A page taken without being taken out of the free-page map could be
@@ -202,7 +199,7 @@ uint32_t AllocatePage(WriteTransaction& tx) {
         if (!FreePagesMapKnown(tx))
             throw JetError("the database's map of free pages has a form this engine does not know, so no page can "
                            "be added to the file; nothing was changed",
-                           ErrorContext{tx.Db().Path(), {}, {}, int64_t(f.FreePagesMapPointer >> 8)});
+                           ErrorContext{tx.Path(), {}, {}, int64_t(f.FreePagesMapPointer >> 8)});
         space.FreePages = ReusablePages(tx);
         space.FreePagesKnown = true;
     }
@@ -236,7 +233,7 @@ LongValueMaps LongValueMapsOf(WriteTransaction& tx, const TableDef& table, const
 }
 
 void NotePageSpace(WriteTransaction& tx, const TableDef& table, const ColumnDef* column, uint32_t page) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     SpacePool& pool = Pool(tx, table, column);
     const uint16_t free = ReadU16(tx.Page(page) + f.DataFreeSpaceOffset);
     Remember(pool, page, free);
@@ -250,10 +247,10 @@ void NotePageSpace(WriteTransaction& tx, const TableDef& table, const ColumnDef*
 
 RowLocation PlaceRow(WriteTransaction& tx, const TableDef& table, const ColumnDef* column,
                      const std::vector<uint8_t>& bytes, uint16_t flags, uint32_t avoid) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     if (bytes.size() + 2 + f.DataRowTableOffset > f.PageSize)
         throw JetError("a row of " + std::to_string(bytes.size()) + " bytes does not fit on a page; nothing was changed",
-                       ErrorContext{tx.Db().Path(), table.Name, column ? column->Name : std::string(), -1});
+                       ErrorContext{tx.Path(), table.Name, column ? column->Name : std::string(), -1});
     SpacePool& pool = Pool(tx, table, column);
     const uint16_t need = uint16_t(bytes.size());
     for (auto it = pool.ByFree.lower_bound({need, 0}); it != pool.ByFree.end();) {

@@ -61,10 +61,10 @@ std::vector<RowLocation> RowsWithKey(WriteTransaction& tx, const TableDef& table
     const IndexDef* index = IndexOn(table, positions);
     if (!index)
         Refuse("relationship '" + relationship + "': table '" + table.Name + "' has no index on its key columns",
-               tx.Db().Path(), table.Name);
+               tx.Path(), table.Name);
     std::vector<Value> row(table.Columns.size());
     for (size_t i = 0; i < positions.size(); ++i) row[size_t(positions[i])] = values[size_t(from[i])];
-    std::vector<uint8_t> key = EncodeIndexKey(table, *index, row, KeyContext{tx.Db().Path(), table.Name, index->Name});
+    std::vector<uint8_t> key = EncodeIndexKey(table, *index, row, KeyContext{tx.Path(), table.Name, index->Name});
     std::vector<RowLocation> rows;
     ForEachRowWithKey(tx, table, *index, key, [&](const RowLocation& at) {
         rows.push_back(at);

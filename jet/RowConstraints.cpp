@@ -3,6 +3,7 @@
 #include "jet/RowConstraints.h"
 
 #include "jet/Database.h"
+#include "jet/DateText.h"
 #include "jet/JetError.h"
 #include "jet/Properties.h"
 #include "jet/RowWriter.h"

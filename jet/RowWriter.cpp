@@ -4,9 +4,6 @@
 // keep one byte for each count and offset, with a jump table (AppendJet3Offsets).
 #include "jet/RowWriter.h"
 
-#include "jet/CivilDate.h"
-
-#include "jet/AccessText.h"
 #include "jet/Bytes.h"
 #include "jet/ColumnCodec.h"
 #include "jet/DataPage.h"
@@ -19,23 +16,16 @@
 #include "jet/PageChannel.h"
 #include "jet/RowDecoder.h"
 #include "jet/RowPointer.h"
-#include "jet/TextCodec.h"
 #include "jet/WriteTransaction.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <random>
-#include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace jet {
 
 namespace {
-
-constexpr uint8_t DecimalSignNegative = 0x80;
-
-constexpr uint32_t InlineLengthFlag = uint32_t(LongValueFlag::Inline) << 24;
 
 [[noreturn]] void Refuse(const std::string& what, const std::string& file, const std::string& table,
                          const std::string& column = {}, int64_t page = -1) {
@@ -51,7 +41,7 @@ uint16_t RawEntry(const uint8_t* page, const Format& f, const RowLocation& row, 
 }
 
 void AddToRowCount(WriteTransaction& tx, const TableDef& table, int delta) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     uint8_t* def = tx.Modify(table.DefinitionPage);
     uint32_t count = ReadU32(def + f.TdefRowCountOffset);
     WriteU32(def + f.TdefRowCountOffset, uint32_t(int64_t(count) + delta));
@@ -144,274 +134,13 @@ std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table, const
     return row;
 }
 
-std::vector<uint8_t> Utf8ToUcs2(const std::string& text, const std::string& file, const std::string& table,
-                                const std::string& column) {
-    std::vector<uint8_t> out;
-    if (!Utf8ToUtf16(text, out)) Refuse("text is not valid UTF-8", file, table, column);
-    return out;
-}
-
-// Text as a column stores it: UCS-2, or code page bytes in Jet 3 (page 1252;
-// a character the page lacks is refused, naming it).
-std::vector<uint8_t> StoredText(const ColumnDef& column, const Value& value, const std::string& file,
-                                const std::string& table) {
-    const std::string text = value.GetKind() == Value::Kind::Text ? value.AsText() : value.ToString();
-    if (!column.CodePageText) return Utf8ToUcs2(text, file, table, column.Name);
-    if (column.CodePage != 0 && column.CodePage != 1252)
-        Refuse("text in code page " + std::to_string(column.CodePage) + " is not supported yet", file, table, column.Name);
-    std::vector<uint8_t> out;
-    uint32_t unmapped = 0;
-    if (!Utf8ToCodePage(text, 1252, out, &unmapped)) {
-        char name[16];
-        std::snprintf(name, sizeof name, "U+%04X", unsigned(unmapped));
-        Refuse(unmapped ? std::string("the character ") + name + " has no place in the file's code page 1252"
-                        : std::string("text is not valid UTF-8"),
-               file, table, column.Name);
-    }
-    return out;
-}
-
-// The bytes a memo (UCS-2 text) or OLE (binary) value stores.
-std::vector<uint8_t> LongValueBytes(const ColumnDef& column, const Value& value, const std::string& file,
-                                    const std::string& table) {
-    if (column.Type() == ColumnType::Memo) return StoredText(column, value, file, table);
-    // Only binary data has bytes of its own; anything else would be stored empty.
-    if (value.GetKind() != Value::Kind::Binary) Refuse("value is no binary data", file, table, column.Name);
-    return value.AsBytes();
-}
-
-// The 16 stored bytes of a GUID text, with or without braces: the first three
-// groups little-endian, the rest as written.
-bool ParseGuidText(const std::string& text, std::vector<uint8_t>& out) {
-    std::string hex;
-    std::string body = text;
-    if (body.size() == 38 && body.front() == '{' && body.back() == '}') body = body.substr(1, 36);
-    if (body.size() != 36) return false;
-    for (size_t i = 0; i < body.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash != (body[i] == '-')) return false;
-        if (!dash) {
-            if (!std::isxdigit(static_cast<unsigned char>(body[i]))) return false;
-            hex += body[i];
-        }
-    }
-    uint8_t bytes[16];
-    for (int i = 0; i < 16; ++i) bytes[i] = uint8_t(std::stoul(hex.substr(size_t(2 * i), 2), nullptr, 16));
-    const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-    out.clear();
-    for (int i : order) out.push_back(bytes[i]);
-    return true;
-}
-
-// A decimal number as Access stores it: a sign byte, then the magnitude
-// scaled to `scale` digits behind the point as four little-endian 32-bit
-// words, the most significant first. Takes "-123.45", "1,5", "2E-3"; more
-// digits behind the point than the scale are rounded half away from zero.
-// False when the text is no number or the value has more than `precision` digits.
-bool DecimalBytes(const std::string& text, int precision, int scale, uint8_t out[17]) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    std::string digits;  // every digit written, the point at `point`
-    int point = -1;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-        else if ((c == '.' || c == ',') && point < 0) point = int(digits.size());
-        else break;
-    }
-    if (digits.empty()) return false;
-    if (point < 0) point = int(digits.size());
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        char* end = nullptr;
-        const long exponent = std::strtol(text.c_str() + i + 1, &end, 10);
-        if (end == text.c_str() + i + 1 || *end || exponent < -64 || exponent > 64) return false;
-        point += int(exponent);
-        i = text.size();
-    }
-    if (i != text.size()) return false;
-    // Digits behind the point beyond the scale: the first decides the rounding.
-    const int keep = point + scale;  // digits that stay
-    bool roundUp = false;
-    if (keep < int(digits.size())) {
-        roundUp = keep >= 0 && digits[size_t(keep)] >= '5';
-        digits.resize(size_t(std::max(keep, 0)));
-    }
-    while (int(digits.size()) < keep) digits += '0';
-    unsigned __int128 magnitude = 0;
-    int significant = 0;
-    for (char c : digits) {
-        if (significant || c != '0') ++significant;
-        if (significant > 28) return false;
-        magnitude = magnitude * 10 + unsigned(c - '0');
-    }
-    if (roundUp) ++magnitude;
-    unsigned __int128 limit = 1;
-    for (int k = 0; k < precision; ++k) limit *= 10;
-    if (magnitude >= limit) return false;
-    out[0] = negative && magnitude != 0 ? DecimalSignNegative : 0;
-    for (int word = 0; word < 4; ++word) WriteU32(out + 1 + 4 * word, uint32_t(magnitude >> (32 * (3 - word))));
-    return true;
-}
-
 }  // namespace
-
-bool ParseDateTimeText(const std::string& text, double* days) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    char tail = 0;
-    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d%c", &y, &mo, &d, &h, &mi, &s, &ms, &tail);
-    if (n != 3 && n != 6 && n != 7) return AccessTextToDays(text, days);  // DD.MM.YYYY and the other forms Access reads
-    if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || y < 1) return false;
-    // No day beyond its month: 2021-02-30 is no date (not 2021-03-02).
-    int64_t backYear = 0;
-    unsigned backMonth = 0, backDay = 0;
-    CivilFromDays(DaysFromCivil(y, unsigned(mo), unsigned(d)), backYear, backMonth, backDay);
-    if (backYear != y || backMonth != unsigned(mo) || backDay != unsigned(d)) return false;
-    int64_t date = DaysFromCivil(y, unsigned(mo), unsigned(d)) - DaysFromCivil(1899, 12, 30);
-    double time = (h * 3600.0 + mi * 60.0 + s + ms / 1000.0) / 86400.0;
-    // Before 1899-12-30 Access stores the day negative and the time positive.
-    *days = date >= 0 ? double(date) + time : double(date) - time;
-    return true;
-}
-
-std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, const std::string& file,
-                                 const std::string& table) {
-    const std::string& name = column.Name;
-    auto integer = [&](int64_t low, int64_t high) {
-        int64_t v = 0;
-        if (value.GetKind() == Value::Kind::Integer || value.GetKind() == Value::Kind::Boolean) {
-            v = value.AsInt();
-        } else if (value.GetKind() == Value::Kind::Real) {
-            double r = value.AsDouble();
-            if (r != std::floor(r) || !std::isfinite(r)) Refuse("value " + value.ToString() + " is not a whole number", file, table, name);
-            v = int64_t(r);
-        } else if (value.GetKind() == Value::Kind::Text) {
-            char* end = nullptr;
-            v = std::strtoll(value.AsText().c_str(), &end, 10);
-            if (value.AsText().empty() || *end) Refuse("text '" + value.AsText() + "' is not a whole number", file, table, name);
-        } else {
-            Refuse("value does not convert to a whole number", file, table, name);
-        }
-        if (v < low || v > high) Refuse("value " + std::to_string(v) + " out of the column's range", file, table, name);
-        return v;
-    };
-    auto real = [&]() {
-        if (value.GetKind() == Value::Kind::Text) {
-            double r = 0;  // "," or "." before the decimals, as Access reads numbers
-            if (!AccessTextToNumber(value.AsText(), &r))
-                Refuse("text '" + value.AsText() + "' is not a number", file, table, name);
-            return r;
-        }
-        if (value.GetKind() == Value::Kind::Binary) Refuse("value does not convert to a number", file, table, name);
-        return value.AsDouble();
-    };
-    std::vector<uint8_t> out;
-    auto put = [&](uint64_t bits, int size) {
-        for (int i = 0; i < size; ++i) out.push_back(uint8_t(bits >> (8 * i)));
-    };
-    switch (column.Type()) {
-    case ColumnType::Byte: put(uint64_t(integer(0, 255)), 1); break;
-    case ColumnType::Integer: put(uint64_t(integer(-32768, 32767)), 2); break;
-    case ColumnType::Long: put(uint64_t(integer(INT32_MIN, INT32_MAX)), 4); break;
-    case ColumnType::BigInt: put(uint64_t(integer(INT64_MIN, INT64_MAX)), 8); break;
-    case ColumnType::Currency: put(uint64_t(int64_t(std::llround(real() * 10000.0))), 8); break;
-    case ColumnType::Single: {
-        float f = float(real());
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        put(bits, 4);
-        break;
-    }
-    case ColumnType::Double: {
-        double d = real();
-        uint64_t bits;
-        std::memcpy(&bits, &d, 8);
-        put(bits, 8);
-        break;
-    }
-    case ColumnType::DateTime: {
-        double days = 0;
-        if (value.GetKind() == Value::Kind::Text) {
-            if (!ParseDateTimeText(value.AsText(), &days))
-                Refuse("text '" + value.AsText() + "' is no date (YYYY-MM-DD HH:MM:SS or DD.MM.YYYY HH:MM:SS)", file,
-                       table, name);
-        } else {
-            days = real();
-        }
-        uint64_t bits;
-        std::memcpy(&bits, &days, 8);
-        put(bits, 8);
-        break;
-    }
-    case ColumnType::Text: {
-        out = StoredText(column, value, file, table);
-        const size_t unit = column.CodePageText ? 1 : 2;  // bytes per character
-        if (out.size() > size_t(column.Length))
-            Refuse("text of " + std::to_string(out.size() / unit) + " characters is longer than the column's " +
-                       std::to_string(column.Length / unit),
-                   file, table, name);
-        break;
-    }
-    case ColumnType::Binary: {
-        if (value.GetKind() != Value::Kind::Binary) Refuse("value is no binary data", file, table, name);
-        out = value.AsBytes();
-        if (out.size() > size_t(column.Length))
-            Refuse("binary value of " + std::to_string(out.size()) + " bytes is longer than the column's " +
-                       std::to_string(column.Length),
-                   file, table, name);
-        break;
-    }
-    case ColumnType::Decimal: {
-        if (!column.IsFixed())
-            Refuse("writing values of a variable-length decimal column is not supported", file, table, name);
-        std::string text;
-        if (value.GetKind() == Value::Kind::Integer || value.GetKind() == Value::Kind::Boolean) {
-            text = std::to_string(value.AsInt());
-        } else if (value.GetKind() == Value::Kind::Real) {
-            if (!std::isfinite(value.AsDouble())) Refuse("value " + value.ToString() + " is not a number", file, table, name);
-            char buffer[40];
-            std::snprintf(buffer, sizeof buffer, "%.15g", value.AsDouble());  // the digits a double holds
-            text = buffer;
-        } else if (value.GetKind() == Value::Kind::Text || value.GetKind() == Value::Kind::Decimal) {
-            text = value.AsText();
-        } else {
-            Refuse("value does not convert to a number", file, table, name);
-        }
-        out.resize(17);
-        if (!DecimalBytes(text, column.Precision, column.Scale, out.data()))
-            Refuse("'" + text + "' is no number of at most " + std::to_string(column.Precision) + " digits, " +
-                       std::to_string(column.Scale) + " behind the point",
-                   file, table, name);
-        break;
-    }
-    case ColumnType::Guid: {
-        if (!ParseGuidText(value.AsText().empty() ? value.ToString() : value.AsText(), out))
-            Refuse("'" + value.ToString() + "' is no GUID ({XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX})", file, table, name);
-        break;
-    }
-    case ColumnType::Memo:
-    case ColumnType::OLE: {
-        std::vector<uint8_t> data = LongValueBytes(column, value, file, table);
-        if (data.size() > MaxInlineLongValue)
-            Refuse("a value longer than " + std::to_string(MaxInlineLongValue) +
-                       " bytes needs long-value pages (written by UpdateRow)",
-                   file, table, name);
-        put(uint32_t(data.size()) | InlineLengthFlag, 4);
-        put(0, 8);
-        out.insert(out.end(), data.begin(), data.end());
-        break;
-    }
-    default:
-        Refuse("writing values of type " + ColumnTypeName(column.TypeCode) + " is not supported yet", file, table, name);
-    }
-    return out;
-}
 
 namespace {
 
 // Rewrites a data page of the table and notes its free space.
 bool Rewrite(WriteTransaction& tx, const TableDef& table, uint32_t page, const PageRows& rows) {
-    if (!WriteRows(rows, tx.Modify(page), tx.Db().GetFormat())) return false;
+    if (!WriteRows(rows, tx.Modify(page), tx.GetFormat())) return false;
     NotePageSpace(tx, table, nullptr, page);
     return true;
 }
@@ -538,7 +267,7 @@ void WidenRow(RowParts& parts, const TableDef& table) {
 // The bytes of a row; a row that would not fit even an empty page first
 // moves its inline memo/OLE values to long-value pages, the longest first.
 std::vector<uint8_t> FitOnPage(WriteTransaction& tx, const TableDef& table, RowParts& parts) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     std::vector<uint8_t> bytes = JoinRow(parts, table, f);
     const size_t maxRow = f.PageSize - f.DataRowTableOffset - 2;
     while (bytes.size() > maxRow) {

@@ -43,14 +43,4 @@ RowLocation InsertRow(WriteTransaction& transaction, const TableDef& table, cons
 std::vector<Value> ReadRowValues(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
                                  const std::vector<int>& positions);
 
-// The stored bytes of a value for a column (fixed or variable part); throws
-// JetError for a value that does not convert or fit, or an unsupported type.
-std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, const std::string& file,
-                                 const std::string& table);
-
-// Days since 30.12.1899 from "YYYY-MM-DD[ HH:MM:SS[.mmm]]" or another form
-// AccessTextToDays reads ("DD.MM.YYYY HH:MM:SS"); false for any other text
-// and for days that do not exist.
-bool ParseDateTimeText(const std::string& text, double* days);
-
 }  // namespace jet

@@ -9,6 +9,7 @@
 #include "jet/AccessText.h"
 #include "jet/CivilDate.h"
 #include "jet/Database.h"
+#include "jet/DateText.h"
 #include "jet/FieldCount.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
@@ -1136,27 +1137,6 @@ void Detach(State& session) {
 }
 
 }  // namespace
-
-std::string DateTimeText(double days) {
-    if (!std::isfinite(days) || std::fabs(days) > 3.0e6) return {};
-    double whole = std::trunc(days);
-    int64_t millis = std::llround(std::fabs(days - whole) * 86400000.0);
-    int64_t day = int64_t(whole);
-    if (millis >= 86400000) {  // rounded up to midnight: the next calendar day
-        millis -= 86400000;
-        day += 1;
-    }
-    int64_t year = 0;
-    unsigned month = 0, dayOfMonth = 0;
-    CivilFromDays(day + DaysFromCivil(1899, 12, 30), year, month, dayOfMonth);
-    if (year < 1 || year > 9999) return {};
-    const int64_t seconds = millis / 1000;
-    char buffer[40];
-    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02d:%02d:%02d", int(year), month, dayOfMonth,
-                               int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
-    if (millis % 1000) std::snprintf(buffer + length, sizeof buffer - size_t(length), ".%03d", int(millis % 1000));
-    return buffer;
-}
 
 SqlSession::SqlSession(std::shared_ptr<State> state) : FState(std::move(state)) {}
 

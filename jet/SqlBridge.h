@@ -122,9 +122,4 @@ private:
     std::shared_ptr<State> FState;
 };
 
-// The text form a Date/Time value takes in SQL ("YYYY-MM-DD HH:MM:SS", with
-// ".mmm" when there are milliseconds), from days since 30.12.1899. Empty for a
-// value that is not finite or lies outside the years 1 to 9999.
-std::string DateTimeText(double days);
-
 }  // namespace jet

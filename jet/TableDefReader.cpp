@@ -15,14 +15,6 @@ namespace jet {
 
 namespace {
 
-constexpr uint16_t UnusedIndexColumn = 0xFFFF;
-constexpr uint8_t IndexOrderAscending = 0x01;  // any other order byte: descending (files show 0x00 and 0x02)
-constexpr uint8_t IndexFlagUnique = 0x01;
-constexpr uint8_t IndexFlagIgnoreNulls = 0x02;
-constexpr uint8_t IndexFlagRequired = 0x08;
-constexpr uint8_t IndexTypePrimary = 0x01;
-constexpr uint8_t IndexTypeForeign = 0x02;
-
 // The definition's bytes across its pages, read with bounds checks.
 class DefinitionBytes {
 public:

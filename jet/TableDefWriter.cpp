@@ -4,6 +4,7 @@
 #include "jet/TableDefWriter.h"
 
 #include "jet/Bytes.h"
+#include "jet/CatalogWriter.h"
 #include "jet/ColumnCodec.h"
 #include "jet/DataPage.h"
 #include "jet/Database.h"
@@ -23,15 +24,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <set>
 
 namespace jet {
 
 namespace {
-
-constexpr uint32_t TdefLengthOffset = 0x08;  // Jet 4 / ACE: bytes of the definition
 
 [[noreturn]] void Refuse(const std::string& what, const std::string& file, const std::string& table,
                          const std::string& column = {}) {
@@ -72,7 +70,7 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
     };
     uint16_t columnCount = ReadU16(at(f.TdefColumnCountOffset, 2));
     uint32_t realIndexes = ReadU32(at(f.TdefRealIndexCountOffset, 4));
-    uint32_t length = ReadU32(at(TdefLengthOffset, 4));
+    uint32_t length = ReadU32(at(f.TdefLengthOffset, 4));
     size_t descriptors = f.TdefHeaderEnd + size_t(realIndexes) * f.TdefRealIndexCountEntry;
     size_t names = descriptors + size_t(columnCount) * f.ColumnEntrySize;
     // Stored order: descriptor i and name i belong together.
@@ -111,7 +109,7 @@ void DropColumns(WriteTransaction& tx, const std::string& tableName, const std::
     // slots and the highest column count stay, so the other columns keep
     // their numbers and variable indexes and every stored row still matches.
     WriteU16(bytes.data() + f.TdefColumnCountOffset, uint16_t(columnCount - drop.size()));
-    WriteU32(bytes.data() + TdefLengthOffset, uint32_t(length - removed));
+    WriteU32(bytes.data() + f.TdefLengthOffset, uint32_t(length - removed));
     // Lay the bytes back into the chain.
     size_t from = 0;
     for (size_t i = 0; i < def->DefinitionPages.size(); ++i) {
@@ -130,19 +128,11 @@ namespace {
 constexpr uint16_t DefinitionMark = 0x0659;      // definition header, each column and logical index
 constexpr uint32_t RealIndexMark = 0x0783;       // each physical index
 constexpr uint32_t TdefMarkOffset = 0x0C;
-constexpr uint8_t UserTableType = 0x4E;
-constexpr uint8_t SystemTableType = 0x53;
 constexpr uint8_t TdefAutoNumberStep = 0x18;     // byte Access sets to 1
 constexpr uint32_t ColumnMarkOffset = 1;
 constexpr uint32_t LogicalIndexNoRelationship = 0xFFFFFFFFu;
 constexpr uint8_t CascadeNone = 0x04;            // both cascade bytes of an index outside relationships
-constexpr uint8_t IndexFlagUnique = 0x01;
-constexpr uint8_t IndexFlagIgnoreNulls = 0x02;
-constexpr uint8_t IndexFlagRequired = 0x08;
-constexpr uint8_t IndexTypePrimary = 0x01;
 constexpr uint8_t ExtFlagCompressedText = 0x01;  // text kept in compressed Unicode where it helps
-constexpr uint16_t UnusedIndexColumn = 0xFFFF;
-constexpr uint8_t IndexAscending = 0x01;
 constexpr size_t MaxNameLength = 64;
 constexpr uint16_t Jet3CodePage = 1252;           // the only code page Jet 3 text is written in
 
@@ -241,7 +231,7 @@ DefinitionImage ReadImage(WriteTransaction& tx, const TableDef& def) {
 
 // Lays a definition's bytes into its page chain, adding pages when it grew.
 void WriteImage(WriteTransaction& tx, std::vector<uint32_t> pages, const std::vector<uint8_t>& bytes) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     size_t capacity = f.PageSize;
     for (size_t i = 1; i < pages.size(); ++i) capacity += f.PageSize - f.TdefContinuationHeader;
     while (capacity < bytes.size() + 8) {
@@ -394,7 +384,7 @@ struct ColumnSort {
 ColumnSort SortOrderOf(WriteTransaction& tx) {
     auto catalog = tx.Db().Table("MSysObjects");
     ColumnSort sort;
-    if (!tx.Db().GetFormat().UnicodeText) sort.CodePage = Jet3CodePage;
+    if (!tx.GetFormat().UnicodeText) sort.CodePage = Jet3CodePage;
     for (const ColumnDef& c : catalog->Columns)
         if (c.Type() == ColumnType::Text) {
             sort.Order = c.SortOrder;
@@ -438,7 +428,7 @@ std::vector<uint8_t> EmptyInlineMap(const Format& f) { return std::vector<uint8_
 // A data page that holds only usage map rows (owner 0, as Access keeps them);
 // returns the row pointers of the maps put on it.
 std::vector<uint32_t> NewMapPage(WriteTransaction& tx, size_t maps) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     const uint32_t page = AllocatePage(tx);
     uint8_t* p = tx.Modify(page);
     p[0] = f.PageTypeData;
@@ -448,7 +438,7 @@ std::vector<uint32_t> NewMapPage(WriteTransaction& tx, size_t maps) {
     std::vector<uint32_t> pointers;
     for (size_t i = 0; i < maps; ++i) {
         const int row = AddRow(rows, EmptyInlineMap(f), 0, f);
-        if (row < 0) throw JetError("too many usage maps for one page; nothing was changed", ErrorContext{tx.Db().Path(), {}, {}, int64_t(page)});
+        if (row < 0) throw JetError("too many usage maps for one page; nothing was changed", ErrorContext{tx.Path(), {}, {}, int64_t(page)});
         pointers.push_back((page << 8) | uint32_t(row));
     }
     WriteRows(rows, tx.Modify(page), f);
@@ -457,7 +447,7 @@ std::vector<uint32_t> NewMapPage(WriteTransaction& tx, size_t maps) {
 
 // A new empty leaf page as the root of an index of the table.
 uint32_t NewIndexRoot(WriteTransaction& tx, uint32_t definitionPage, uint32_t mapPointer, const std::string& table) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     const IndexPageFormat& layout = IndexPageFormatFor(f);
     const uint32_t page = AllocatePage(tx);
     uint8_t* p = tx.Modify(page);
@@ -467,7 +457,7 @@ uint32_t NewIndexRoot(WriteTransaction& tx, uint32_t definitionPage, uint32_t ma
     IndexPage root;
     root.Number = page;
     root.Leaf = true;
-    EncodeIndexPage(root, p, f, tx.Db().Path(), table);
+    EncodeIndexPage(root, p, f, tx.Path(), table);
     SetUsageMapBit(tx, mapPointer, page, true, table);
     return page;
 }
@@ -480,7 +470,7 @@ std::vector<uint8_t> RealIndexBytes(const Format& f, const std::vector<std::pair
         uint8_t* e = r.data() + f.RealIndexColumnsOffset + 3 * k;
         if (k < columns.size()) {
             WriteU16(e, uint16_t(columns[k].first));
-            e[2] = columns[k].second ? IndexAscending : f.RealIndexDescending;
+            e[2] = columns[k].second ? IndexOrderAscending : f.RealIndexDescending;
         } else {
             WriteU16(e, UnusedIndexColumn);
         }
@@ -524,106 +514,6 @@ void SortLogicalIndexes(DefinitionImage& image) {
     }
     image.LogicalIndexes = sorted.LogicalIndexes;
     image.IndexNames = sorted.IndexNames;
-}
-
-// The local time as Access stores a date: days since 30.12.1899.
-double Now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::string text(32, '\0');
-    text.resize(std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &local));
-    double value = 0;
-    ParseDateTimeText(text, &value);
-    return value;
-}
-
-// The catalogue row of a table (MSysObjects, type table, by its id).
-bool FindCatalogRow(WriteTransaction& tx, int32_t id, RowLocation* where) {
-    Database& db = tx.Db();
-    auto catalog = db.Table("MSysObjects");
-    const int idColumn = catalog->ColumnPosition("Id"), typeColumn = catalog->ColumnPosition("Type");
-    TableReader reader(db, catalog, {idColumn, typeColumn});
-    while (reader.Next()) {
-        if (reader.Get(0).AsInt() == id && reader.Get(1).AsInt() == CatalogTypeTable) {
-            *where = reader.Location();
-            return true;
-        }
-    }
-    return false;
-}
-
-// The rights of a new user table (MSysACEs): those of the model table, as Access
-// gives every new table the same; without one, what the tables' container hands
-// down to a new table: its inheritable rights but the creator's, not inheritable.
-void AddRights(WriteTransaction& tx, int32_t table, int64_t model, int64_t container, const Value& containerOwner) {
-    Database& db = tx.Db();
-    auto aces = db.FindTable("MSysACEs");
-    if (!aces) return;
-    const int objectId = aces->ColumnPosition("ObjectId"), sid = aces->ColumnPosition("SID"),
-              acm = aces->ColumnPosition("ACM"), inheritable = aces->ColumnPosition("FInheritable");
-    if (objectId < 0 || sid < 0 || acm < 0 || inheritable < 0) return;
-    std::vector<uint8_t> creator;
-    if (containerOwner.GetKind() == Value::Kind::Binary && containerOwner.AsBytes().size() == 2)
-        creator = StoredSecurityId(containerOwner.AsBytes(), SecurityIdCreator);
-    std::vector<std::map<int, Value>> rows;
-    TableReader reader(db, aces, {objectId, sid, acm, inheritable});
-    while (reader.Next()) {
-        const int64_t object = reader.Get(0).AsInt();
-        const bool fromModel = model && object == model;
-        const bool fromContainer = !model && object == container && reader.Get(3).AsInt() != 0 &&
-                                   !(reader.Get(1).GetKind() == Value::Kind::Binary && reader.Get(1).AsBytes() == creator);
-        if (!fromModel && !fromContainer) continue;
-        std::map<int, Value> row;
-        row[objectId] = Value::Integer(table);
-        row[sid] = reader.Get(1);
-        row[acm] = reader.Get(2);
-        row[inheritable] = fromModel ? reader.Get(3) : Value::Boolean(false);
-        rows.push_back(std::move(row));
-    }
-    for (const auto& row : rows) InsertRow(tx, *aces, row);
-}
-
-// The columns of a catalogue row Access writes for a new table.
-void AddCatalogRow(WriteTransaction& tx, const std::string& table, uint32_t definitionPage, uint32_t flags) {
-    Database& db = tx.Db();
-    auto catalog = db.Table("MSysObjects");
-    const CatalogEntry* self = db.FindEntry("MSysObjects");
-    if (!self) Refuse("damaged catalogue: no entry for MSysObjects", db.Path(), table);
-    std::map<int, Value> row;
-    auto set = [&](const char* column, Value value) {
-        const int position = catalog->ColumnPosition(column);
-        if (position >= 0) row[position] = std::move(value);
-    };
-    set("Id", Value::Integer(int64_t(definitionPage)));
-    set("ParentId", Value::Integer(self->ParentId));
-    set("Name", Value::Text(table));
-    set("Type", Value::Integer(CatalogTypeTable));
-    const double now = Now();
-    set("DateCreate", Value::DateTime(now));
-    set("DateUpdate", Value::DateTime(now));
-    set("Flags", Value::Integer(int32_t(flags)));
-    // The owner of the file's user tables, as the last one Access created; in a
-    // file without one, the Admin user, whose id is masked as the container's.
-    const int ownerColumn = catalog->ColumnPosition("Owner");
-    int64_t model = 0;
-    Value containerOwner = Value::Null();
-    if (ownerColumn >= 0) {
-        TableReader reader(db, catalog,
-                           {catalog->ColumnPosition("Type"), catalog->ColumnPosition("Flags"), ownerColumn,
-                            catalog->ColumnPosition("Id")});
-        while (reader.Next()) {
-            if (reader.Get(3).AsInt() == self->ParentId) containerOwner = reader.Get(2);
-            if (reader.Get(0).AsInt() == CatalogTypeTable && reader.Get(1).AsInt() == 0 && !reader.Get(2).IsNull()) {
-                row[ownerColumn] = reader.Get(2);
-                model = reader.Get(3).AsInt();
-            }
-        }
-        if (!model && flags == 0 && containerOwner.GetKind() == Value::Kind::Binary && containerOwner.AsBytes().size() == 2)
-            row[ownerColumn] = Value::Binary(StoredSecurityId(containerOwner.AsBytes(), SecurityIdAdmin));
-    }
-    InsertRow(tx, *catalog, row);
-    if (flags == 0) AddRights(tx, int32_t(definitionPage), model, self->ParentId, containerOwner);
 }
 
 }  // namespace
@@ -755,7 +645,7 @@ namespace {
 // left without rows is freed as well.
 void ReleaseMap(WriteTransaction& tx, uint32_t pointer, const std::string& table, std::set<uint32_t>& freed) {
     if (!pointer) return;
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     const UsageMap map = UsageMap::Read(tx, pointer, table);
     freed.insert(map.Pages().begin(), map.Pages().end());
     const uint32_t page = pointer >> 8;
@@ -773,7 +663,7 @@ void ReleaseMap(WriteTransaction& tx, uint32_t pointer, const std::string& table
 
 // Pages given back to the database: zeroed and listed in its map of free pages.
 void FreePages(WriteTransaction& tx, const std::set<uint32_t>& pages) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     for (uint32_t page : pages) {
         if (page == 0 || page >= tx.PageCount()) continue;
         std::memset(tx.Modify(page), 0, f.PageSize);
@@ -801,12 +691,12 @@ void CheckRelationships(WriteTransaction& tx, const std::string& table) {
 std::shared_ptr<const TableDef> ExistingTable(WriteTransaction& tx, const std::string& table) {
     CheckDefinitionCodePage(tx, table);
     auto def = tx.Db().FindTable(table);
-    if (!def) Refuse("no such table: '" + table + "'", tx.Db().Path(), table);
+    if (!def) Refuse("no such table: '" + table + "'", tx.Path(), table);
     return def;
 }
 
 uint32_t StoredRowCount(WriteTransaction& tx, const TableDef& def) {
-    return ReadU32(tx.Page(def.DefinitionPage) + tx.Db().GetFormat().TdefRowCountOffset);
+    return ReadU32(tx.Page(def.DefinitionPage) + tx.GetFormat().TdefRowCountOffset);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "jet/UsageMap.h"
 
 #include "jet/Bytes.h"
-#include "jet/Database.h"
 #include "jet/Format.h"
 #include "jet/JetError.h"
 #include "jet/PageAllocator.h"
@@ -105,7 +104,7 @@ UsageMap::Kind ReadInto(const PageSource& pageOf, uint32_t pageCount, const Form
 
 // A new, empty map page (type and marker written).
 uint32_t NewMapPage(WriteTransaction& tx) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     uint32_t page = AllocatePage(tx);
     uint8_t* p = tx.Modify(page);
     p[0] = f.PageTypeUsageMap;
@@ -130,17 +129,15 @@ UsageMap UsageMap::Read(const PageChannel& channel, const Format& format, uint32
 
 UsageMap UsageMap::Read(const WriteTransaction& tx, uint32_t pointer, const std::string& table, bool beyondTheFile) {
     UsageMap map;
-    auto& db = const_cast<WriteTransaction&>(tx).Db();
-    map.FKind = ReadInto([&](uint32_t page) { return tx.Page(page); }, tx.PageCount(), db.GetFormat(), pointer,
-                         db.Path(), table, map.FPages, beyondTheFile ? UINT32_MAX : tx.PageCount());
+    map.FKind = ReadInto([&](uint32_t page) { return tx.Page(page); }, tx.PageCount(), tx.GetFormat(), pointer,
+                         tx.Path(), table, map.FPages, beyondTheFile ? UINT32_MAX : tx.PageCount());
     std::sort(map.FPages.begin(), map.FPages.end());
     return map;
 }
 
 void SetUsageMapBit(WriteTransaction& tx, uint32_t pointer, uint32_t page, bool set, const std::string& table) {
-    Database& db = tx.Db();
-    const Format& f = db.GetFormat();
-    ErrorContext where{db.Path(), table, {}, int64_t(pointer >> 8)};
+    const Format& f = tx.GetFormat();
+    ErrorContext where{tx.Path(), table, {}, int64_t(pointer >> 8)};
     PageSource pageOf = [&](uint32_t number) { return tx.Page(number); };
     const MapRow row = LocateRow(pageOf, tx.PageCount(), f, pointer, where);
     const uint8_t* data = tx.Page(row.Page) + row.Start;
@@ -210,7 +207,7 @@ void SetUsageMapBit(WriteTransaction& tx, uint32_t pointer, uint32_t page, bool 
         WriteU32(tx.Modify(row.Page) + row.Start + 1 + 4 * slot, mapPage);
     }
     if (mapPage >= tx.PageCount() || tx.Page(mapPage)[0] != f.PageTypeUsageMap)
-        throw JetError("damaged usage map: page is no usage map page", ErrorContext{db.Path(), table, {}, int64_t(mapPage)});
+        throw JetError("damaged usage map: page is no usage map page", ErrorContext{tx.Path(), table, {}, int64_t(mapPage)});
     const uint8_t* bits = tx.Page(mapPage) + f.UsageMapPageHeader;
     const uint32_t index = page % perPage;
     if (((bits[index / 8] >> (index % 8)) & 1u) == uint32_t(set)) return;

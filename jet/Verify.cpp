@@ -21,7 +21,6 @@ namespace jet {
 
 namespace {
 
-constexpr uint8_t SystemTableType = 0x53;
 constexpr int MaxReportedKeys = 5;  // wrong keys reported per index
 constexpr int MaxReportedRows = 5;  // rows of a wrong layout reported per table
 

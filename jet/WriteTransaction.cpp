@@ -1,7 +1,7 @@
 // In-memory page changes of one statement.
 #include "jet/WriteTransaction.h"
 
-#include "jet/Database.h"
+#include "jet/Format.h"
 #include "jet/IndexPageCache.h"
 #include "jet/JetError.h"
 #include "jet/PageAllocator.h"
@@ -11,20 +11,19 @@
 
 namespace jet {
 
-WriteTransaction::WriteTransaction(Database& database) : FDatabase(database) {
-    if (database.ReadOnly() || !database.Channel().Writable())
-        throw JetError("the database was opened read-only; nothing was changed",
-                       ErrorContext{database.Path(), {}, {}, -1});
-    FPageCount = database.Channel().FilePageCount();
+WriteTransaction::WriteTransaction(PageFile& file) : FFile(file) {
+    if (file.ReadOnly() || !file.Channel().Writable())
+        throw JetError("the database was opened read-only; nothing was changed", ErrorContext{file.Path(), {}, {}, -1});
+    FPageCount = file.Channel().FilePageCount();
 }
 
 WriteTransaction::~WriteTransaction() {
-    if (FShared) FDatabase.Channel().SetOverlay(nullptr, nullptr);
+    if (FShared) FFile.Channel().SetOverlay(nullptr, nullptr);
 }
 
 void WriteTransaction::ShareWithReaders() {
     FShared = true;
-    FDatabase.Channel().SetOverlay(&FPages, &FPageCount);
+    FFile.Channel().SetOverlay(&FPages, &FPageCount);
 }
 
 void WriteTransaction::Record(uint32_t number) {
@@ -60,7 +59,7 @@ void WriteTransaction::RollbackStatement() {
 const uint8_t* WriteTransaction::Page(uint32_t number) const {
     auto it = FPages.find(number);
     if (it != FPages.end()) return it->second.data();
-    return FDatabase.Channel().FilePage(number);
+    return FFile.Channel().FilePage(number);
 }
 
 uint8_t* WriteTransaction::Modify(uint32_t number) {
@@ -68,8 +67,8 @@ uint8_t* WriteTransaction::Modify(uint32_t number) {
     if (FIndexPages) FIndexPages->Forget(number);
     auto it = FPages.find(number);
     if (it != FPages.end()) return it->second.data();
-    const uint8_t* original = FDatabase.Channel().FilePage(number);
-    std::vector<uint8_t> copy(original, original + FDatabase.PageSize());
+    const uint8_t* original = FFile.Channel().FilePage(number);
+    std::vector<uint8_t> copy(original, original + FFile.Channel().PageSize());
     return FPages.emplace(number, std::move(copy)).first->second.data();
 }
 
@@ -77,10 +76,10 @@ uint32_t WriteTransaction::AppendPage() {
     const uint32_t number = FPageCount;
     if (number >= 0x00FFFFFFu)
         throw JetError("the database cannot grow beyond 16777215 pages; nothing was changed",
-                       ErrorContext{FDatabase.Path(), {}, {}, -1});
+                       ErrorContext{FFile.Path(), {}, {}, -1});
     Record(number);
     if (FIndexPages) FIndexPages->Forget(number);
-    FPages[number] = std::vector<uint8_t>(FDatabase.PageSize(), 0);
+    FPages[number] = std::vector<uint8_t>(FFile.Channel().PageSize(), 0);
     ++FPageCount;
     return number;
 }
@@ -102,7 +101,7 @@ void WriteTransaction::Commit(const PageWrittenHook& hook) {
     FInStatement = false;
     if (FPages.empty()) return;
     // The journal saves the file's own pages: no overlay while they are written.
-    PageChannel& channel = FDatabase.Channel();
+    PageChannel& channel = FFile.Channel();
     channel.SetOverlay(nullptr, nullptr);
     try {
         CommitPages(channel, FPages, hook);
@@ -121,7 +120,7 @@ void WriteTransaction::Discard() {
     FIndexPages.reset();
     FUndo.clear();
     FInStatement = false;
-    FPageCount = FDatabase.Channel().FilePageCount();
+    FPageCount = FFile.Channel().FilePageCount();
 }
 
 }  // namespace jet

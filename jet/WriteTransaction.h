@@ -9,6 +9,7 @@
 #pragma once
 
 #include "jet/Journal.h"
+#include "jet/PageFile.h"
 
 #include <cstdint>
 #include <map>
@@ -21,17 +22,23 @@ namespace jet {
 
 class Database;
 class IndexPageCache;
+struct Format;
 class StatementSpace;
 
 class WriteTransaction {
 public:
-    // Throws JetError when the database was opened read-only.
-    explicit WriteTransaction(Database& database);
+    // Throws JetError when the file was opened read-only. A Database is a PageFile.
+    explicit WriteTransaction(PageFile& file);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
-    Database& Db() { return FDatabase; }
+    // The file's format and path, for the page layer.
+    const Format& GetFormat() const { return FFile.GetFormat(); }
+    const std::string& Path() const { return FFile.Path(); }
+    // The whole database, for the writers above the page layer (catalogue, definitions).
+    Database& Db() { return FFile.Owner(); }
+    PageFile& File() { return FFile; }
     // A page as this transaction sees it (changed copy, new page or the file's page).
     const uint8_t* Page(uint32_t number) const;
     // A writable copy of a page, made on first use.
@@ -64,7 +71,7 @@ public:
     void ShareWithReaders();
 
 private:
-    Database& FDatabase;
+    PageFile& FFile;
     std::map<uint32_t, std::vector<uint8_t>> FPages;  // page number -> new bytes
     uint32_t FPageCount = 0;                          // file pages + appended pages
     std::unique_ptr<StatementSpace> FSpace;           // created on first use

@@ -2,6 +2,7 @@
 // as SQLite answers them on a native copy of the same rows, names and text
 // compared without regard to case, writes refused with the file unchanged,
 // and only the columns a statement uses decoded.
+#include "jet/DateText.h"
 #include "jet/JetError.h"
 #include "jet/SqlBridge.h"
 #include "jet/SqlFunctions.h"
