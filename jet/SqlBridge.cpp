@@ -16,11 +16,13 @@
 #include "jet/LockFile.h"
 #include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
+#include "jet/ScanPlan.h"
 #include "jet/TableDefWriter.h"
 #include "jet/WriteTransaction.h"
 #include "jet/AccessFunctions.h"
 #include "jet/SqlFunctions.h"
 #include "jet/SqlStatement.h"
+#include "jet/SqlTypes.h"
 #include "jet/TableReader.h"
 
 #include <sqlite3.h>
@@ -102,95 +104,6 @@ bool Access97Order(const State& session) { return session.File->Version() == For
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && Fold(a) == Fold(b);
-}
-
-std::string QuoteIdentifier(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"') quoted += '"';
-    }
-    return quoted + "\"";
-}
-
-// How a column's values compare, for the equality pre-filter.
-enum class ValueClass { None, Number, Text };
-
-ValueClass ClassOf(const ColumnDef& column) {
-    switch (column.Type()) {
-    case ColumnType::Boolean:
-    case ColumnType::Byte:
-    case ColumnType::Integer:
-    case ColumnType::Long:
-    case ColumnType::Currency:
-    case ColumnType::Single:
-    case ColumnType::Double:
-    case ColumnType::Decimal:
-    case ColumnType::BigInt:
-    case ColumnType::Complex:
-        return ValueClass::Number;
-    case ColumnType::Text:
-    case ColumnType::Memo:
-    case ColumnType::Guid:
-    case ColumnType::DateTime:
-    case ColumnType::ExtDateTime:
-        return ValueClass::Text;
-    default:
-        return ValueClass::None;
-    }
-}
-
-// The declared type of a column: names the access layer maps to its field
-// kinds, each with the affinity that keeps SQLite's comparisons right (every
-// text type contains "CHAR" or "TEXT", so text keeps text affinity), text in
-// the order of its file's indexes.
-std::string DeclaredType(const ColumnDef& column, bool jet3) {
-    const std::string text = std::string(" COLLATE ") + (jet3 ? Access97Collation : AccessCollation);
-    switch (column.Type()) {
-    case ColumnType::Boolean:
-        return "BOOLEAN";
-    case ColumnType::Byte:
-        return "TINYINT";
-    case ColumnType::Integer:
-        return "SMALLINT";
-    case ColumnType::Long:
-    case ColumnType::Complex:
-        return "INTEGER";
-    case ColumnType::BigInt:
-        return "BIGINT";
-    case ColumnType::Currency:
-        return "CURRENCY";
-    case ColumnType::Single:
-        return "FLOAT";
-    case ColumnType::Double:
-        return "DOUBLE";
-    case ColumnType::Decimal:
-        return "DECIMAL(" + std::to_string(column.Precision) + "," + std::to_string(column.Scale) + ")";
-    case ColumnType::DateTime:
-    case ColumnType::ExtDateTime:
-        return "DATETIME COLLATE " + std::string(AccessDateCollation);
-    case ColumnType::Text:  // Length counts bytes: two per character after Jet 3
-        return "VARCHAR(" + std::to_string(jet3 ? column.Length : column.Length / 2) + ")" + text;
-    case ColumnType::Memo:
-        return "LONGTEXT" + text;
-    case ColumnType::Guid:
-        return "TEXT" + text;
-    case ColumnType::Binary:
-    case ColumnType::OLE:
-        return "BLOB";
-    }
-    return "";
-}
-
-std::string TableSchema(const TableDef& def, bool jet3) {
-    std::string sql = "CREATE TABLE x(";
-    for (size_t i = 0; i < def.Columns.size(); ++i) {
-        if (i) sql += ", ";
-        sql += QuoteIdentifier(def.Columns[i].Name);
-        std::string type = DeclaredType(def.Columns[i], jet3);
-        if (!type.empty()) sql += " " + type;
-    }
-    return sql + ")";
 }
 
 // ---------------------------------------------------------------------------
@@ -328,29 +241,6 @@ bool ColumnUsed(sqlite3_uint64 mask, int column) {
     return column < 63 ? (mask & (sqlite3_uint64(1) << column)) != 0 : (mask & (sqlite3_uint64(1) << 63)) != 0;
 }
 
-// Plan text handed from xBestIndex to xFilter: "<used columns>|<equality columns>",
-// each a comma-separated list of column positions.
-std::string JoinNumbers(const std::vector<int>& numbers) {
-    std::string text;
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        if (i) text += ',';
-        text += std::to_string(numbers[i]);
-    }
-    return text;
-}
-
-std::vector<int> SplitNumbers(const std::string& text) {
-    std::vector<int> numbers;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos) end = text.size();
-        numbers.push_back(std::atoi(text.substr(start, end - start).c_str()));
-        start = end + 1;
-    }
-    return numbers;
-}
-
 // A comparison (=, <>, <, <=, >, >=) of a number column with a text literal:
 // SQLite would call every such text unequal to every number unless it is a
 // number in SQLite's own form; Access converts it first.
@@ -391,11 +281,12 @@ bool PassesNumberText(const NumberTextFilter& filter, const Value& value) {
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     auto* table = reinterpret_cast<JetTable*>(vtab);
     const auto& columns = table->Def->Columns;
-    std::vector<int> used;
+    ScanPlan plan;
+    std::vector<int>& used = plan.Used;
     for (int c = 0; c < int(columns.size()); ++c)
         if (ColumnUsed(info->colUsed, c)) used.push_back(c);
 
-    std::vector<int> equal;
+    std::vector<int>& equal = plan.Equal;
     std::vector<int> numberText;  // constraint numbers: a number column against a text
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
@@ -437,15 +328,14 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     info->estimatedCost = equal.empty() ? rows * (1.0 + 0.1 * double(used.size()))
                                         : 10.0 + rows / 100.0 * (1.0 + 0.1 * double(used.size()));
     // The bridge compares these itself, after the equality filters' arguments.
-    std::string compared;
     for (size_t k = 0; k < numberText.size(); ++k) {
         const auto& constraint = info->aConstraint[numberText[k]];
         info->aConstraintUsage[numberText[k]].argvIndex = int(equal.size() + k + 1);
         info->aConstraintUsage[numberText[k]].omit = 1;
-        compared += (k ? "," : "") + std::to_string(constraint.iColumn) + "," + std::to_string(constraint.op);
+        plan.Compared.push_back({constraint.iColumn, constraint.op});
     }
     info->idxNum = int(equal.size()) | (countable >= 0 ? CountPlan | (countable << CountColumnShift) : 0);
-    info->idxStr = sqlite3_mprintf("%s|%s|%s", JoinNumbers(used).c_str(), JoinNumbers(equal).c_str(), compared.c_str());
+    info->idxStr = sqlite3_mprintf("%s", plan.Text().c_str());
     info->needToFreeIdxStr = 1;
     return SQLITE_OK;
 }
@@ -613,26 +503,20 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
     auto* cursor = reinterpret_cast<JetCursor*>(base);
     JetTable& table = *cursor->Table;
     try {
-        std::string plan = idxStr ? idxStr : "";
-        size_t bar = plan.find('|');
-        std::vector<int> used = SplitNumbers(plan.substr(0, bar));
-        size_t bar2 = bar == std::string::npos ? bar : plan.find('|', bar + 1);
-        std::vector<int> equal =
-            bar == std::string::npos ? std::vector<int>{} : SplitNumbers(plan.substr(bar + 1, bar2 - bar - 1));
+        const ScanPlan plan = ScanPlan::Read(idxStr);
+        const std::vector<int>& used = plan.Used;
+        const std::vector<int>& equal = plan.Equal;
         cursor->NumberFilters.clear();
-        if (bar2 != std::string::npos) {
-            std::vector<int> pairs = SplitNumbers(plan.substr(bar2 + 1));  // column, operator, column, ...
-            for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
-                NumberTextFilter filter;
-                filter.Column = pairs[k];
-                filter.Op = (unsigned char)pairs[k + 1];
-                const int arg = int(equal.size() + k / 2);
-                if (arg < argc) {
-                    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[arg]));
-                    filter.Converts = text && AccessTextToNumber(text, &filter.Number);
-                }
-                cursor->NumberFilters.push_back(filter);
+        for (size_t k = 0; k < plan.Compared.size(); ++k) {
+            NumberTextFilter filter;
+            filter.Column = plan.Compared[k].Column;
+            filter.Op = plan.Compared[k].Op;
+            const int arg = int(equal.size() + k);
+            if (arg < argc) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[arg]));
+                filter.Converts = text && AccessTextToNumber(text, &filter.Number);
             }
+            cursor->NumberFilters.push_back(filter);
         }
 
         cursor->Filters.clear();
@@ -755,41 +639,6 @@ int Next(sqlite3_vtab_cursor* base) {
 
 int Eof(sqlite3_vtab_cursor* base) { return reinterpret_cast<JetCursor*>(base)->Eof ? 1 : 0; }
 
-void ResultValue(sqlite3_context* context, const Value& value) {
-    switch (value.GetKind()) {
-    case Value::Kind::Null:
-        sqlite3_result_null(context);
-        return;
-    case Value::Kind::Boolean:
-        sqlite3_result_int(context, value.AsBool() ? 1 : 0);
-        return;
-    case Value::Kind::Integer:
-        sqlite3_result_int64(context, value.AsInt());
-        return;
-    case Value::Kind::Real:
-    case Value::Kind::Currency:
-    case Value::Kind::Decimal:
-        sqlite3_result_double(context, value.AsDouble());
-        return;
-    case Value::Kind::DateTime: {
-        std::string text = DateTimeText(value.AsDouble());
-        if (text.empty())
-            sqlite3_result_null(context);
-        else
-            sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case Value::Kind::Text:
-    case Value::Kind::Guid:
-        sqlite3_result_text(context, value.AsText().data(), int(value.AsText().size()), SQLITE_TRANSIENT);
-        return;
-    case Value::Kind::Binary:
-        sqlite3_result_blob(context, value.AsBytes().data(), int(value.AsBytes().size()), SQLITE_TRANSIENT);
-        return;
-    }
-    sqlite3_result_null(context);
-}
-
 int Column(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     auto* cursor = reinterpret_cast<JetCursor*>(base);
     // An UPDATE asks for the columns it does not set only to pass them back unchanged.
@@ -910,21 +759,6 @@ int Begin(sqlite3_vtab* vtab) {
     }
     SetError(vtab, ReadOnlyMessage(*table->Session));
     return SQLITE_READONLY;
-}
-
-Value ValueOf(sqlite3_value* value) {
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: return Value::Integer(sqlite3_value_int64(value));
-    case SQLITE_FLOAT: return Value::Real(sqlite3_value_double(value));
-    case SQLITE_TEXT:
-        return Value::Text(std::string(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                       size_t(sqlite3_value_bytes(value))));
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const uint8_t*>(sqlite3_value_blob(value));
-        return Value::Binary(std::vector<uint8_t>(data, data + sqlite3_value_bytes(value)));
-    }
-    default: return Value::Null();
-    }
 }
 
 // DELETE (one argument: the row id), UPDATE (old id, new id, every column;

@@ -1,0 +1,146 @@
+// Declared types, filter classes and value conversions of the SQLite bridge.
+#include "jet/SqlTypes.h"
+
+#include "jet/DateText.h"
+#include "jet/SqlFunctions.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace jet {
+
+std::string QuoteIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+ValueClass ClassOf(const ColumnDef& column) {
+    switch (column.Type()) {
+    case ColumnType::Boolean:
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Currency:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::Decimal:
+    case ColumnType::BigInt:
+    case ColumnType::Complex:
+        return ValueClass::Number;
+    case ColumnType::Text:
+    case ColumnType::Memo:
+    case ColumnType::Guid:
+    case ColumnType::DateTime:
+    case ColumnType::ExtDateTime:
+        return ValueClass::Text;
+    default:
+        return ValueClass::None;
+    }
+}
+
+std::string DeclaredType(const ColumnDef& column, bool jet3) {
+    const std::string text = std::string(" COLLATE ") + (jet3 ? Access97Collation : AccessCollation);
+    switch (column.Type()) {
+    case ColumnType::Boolean:
+        return "BOOLEAN";
+    case ColumnType::Byte:
+        return "TINYINT";
+    case ColumnType::Integer:
+        return "SMALLINT";
+    case ColumnType::Long:
+    case ColumnType::Complex:
+        return "INTEGER";
+    case ColumnType::BigInt:
+        return "BIGINT";
+    case ColumnType::Currency:
+        return "CURRENCY";
+    case ColumnType::Single:
+        return "FLOAT";
+    case ColumnType::Double:
+        return "DOUBLE";
+    case ColumnType::Decimal:
+        return "DECIMAL(" + std::to_string(column.Precision) + "," + std::to_string(column.Scale) + ")";
+    case ColumnType::DateTime:
+    case ColumnType::ExtDateTime:
+        return "DATETIME COLLATE " + std::string(AccessDateCollation);
+    case ColumnType::Text:  // Length counts bytes: two per character after Jet 3
+        return "VARCHAR(" + std::to_string(jet3 ? column.Length : column.Length / 2) + ")" + text;
+    case ColumnType::Memo:
+        return "LONGTEXT" + text;
+    case ColumnType::Guid:
+        return "TEXT" + text;
+    case ColumnType::Binary:
+    case ColumnType::OLE:
+        return "BLOB";
+    }
+    return "";
+}
+
+std::string TableSchema(const TableDef& def, bool jet3) {
+    std::string sql = "CREATE TABLE x(";
+    for (size_t i = 0; i < def.Columns.size(); ++i) {
+        if (i) sql += ", ";
+        sql += QuoteIdentifier(def.Columns[i].Name);
+        std::string type = DeclaredType(def.Columns[i], jet3);
+        if (!type.empty()) sql += " " + type;
+    }
+    return sql + ")";
+}
+
+void ResultValue(sqlite3_context* context, const Value& value) {
+    switch (value.GetKind()) {
+    case Value::Kind::Null:
+        sqlite3_result_null(context);
+        return;
+    case Value::Kind::Boolean:
+        sqlite3_result_int(context, value.AsBool() ? 1 : 0);
+        return;
+    case Value::Kind::Integer:
+        sqlite3_result_int64(context, value.AsInt());
+        return;
+    case Value::Kind::Real:
+    case Value::Kind::Currency:
+    case Value::Kind::Decimal:
+        sqlite3_result_double(context, value.AsDouble());
+        return;
+    case Value::Kind::DateTime: {
+        std::string text = DateTimeText(value.AsDouble());
+        if (text.empty())
+            sqlite3_result_null(context);
+        else
+            sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case Value::Kind::Text:
+    case Value::Kind::Guid:
+        sqlite3_result_text(context, value.AsText().data(), int(value.AsText().size()), SQLITE_TRANSIENT);
+        return;
+    case Value::Kind::Binary:
+        sqlite3_result_blob(context, value.AsBytes().data(), int(value.AsBytes().size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_result_null(context);
+}
+
+Value ValueOf(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return Value::Integer(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return Value::Real(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return Value::Text(std::string(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                       size_t(sqlite3_value_bytes(value))));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const uint8_t*>(sqlite3_value_blob(value));
+        return Value::Binary(std::vector<uint8_t>(data, data + sqlite3_value_bytes(value)));
+    }
+    default: return Value::Null();
+    }
+}
+
+}  // namespace jet
