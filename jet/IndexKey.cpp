@@ -256,7 +256,10 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
         AppendChunked(key, bytes, ascending);
         return;
     }
-    case ColumnType::Binary: AppendChunked(key, value.AsBytes(), ascending); return;
+    case ColumnType::Binary:
+        // A zero-length value is its flag byte alone, as Access keys it.
+        if (!value.AsBytes().empty()) AppendChunked(key, value.AsBytes(), ascending);
+        return;
     case ColumnType::Text: {
         if (!TextCollationSupported(column)) {
             char order[32];

@@ -581,16 +581,24 @@ bool AllKeyColumnsNull(const IndexDef& index, const std::vector<Value>& values) 
     return true;
 }
 
-bool AnyKeyColumnNull(const IndexDef& index, const std::vector<Value>& values) {
-    for (const auto& c : index.Columns)
-        if (c.ColumnPosition < 0 || values[size_t(c.ColumnPosition)].IsNull()) return true;
-    return false;
-}
-
 // Whether the row has an entry in the index at all (an index that leaves
 // nulls out has none for a row whose key columns are all null).
 bool HasEntry(const IndexDef& index, const std::vector<Value>& values) {
     return !(index.IgnoreNulls && AllKeyColumnsNull(index, values));
+}
+
+// A row whose key columns hold NULL where an index sharing this physical one
+// does not allow it (WITH DISALLOW NULL, primary keys) is refused.
+void RequireKeyValues(const std::string& file, const TableDef& table, const IndexDef& physical,
+                      const std::vector<Value>& values) {
+    for (const IndexDef& index : table.Indexes) {
+        if (index.DataNumber != physical.DataNumber || !index.Required) continue;
+        for (const auto& c : index.Columns)
+            if (c.ColumnPosition < 0 || values[size_t(c.ColumnPosition)].IsNull())
+                throw JetError("column '" + c.ColumnName + "' of table '" + table.Name + "' needs a value: the index '" +
+                                   index.Name + "' does not allow NULL; nothing was changed",
+                               ErrorContext{file, table.Name, c.ColumnName, -1});
+    }
 }
 
 std::string KeyText(const IndexDef& index, const std::vector<Value>& values) {
@@ -731,22 +739,11 @@ NewRowKeys KeysForNewRow(WriteTransaction& tx, const TableDef& table, const std:
     auto indexes = PhysicalIndexes(table);
     if (indexes.empty()) return result;
     std::vector<Value> values = DecodeRow(tx, table, rowBytes, KeyColumnPositions(indexes), 0);
-    for (const IndexDef* logical : indexes) {
-        // Every logical index sharing this physical one adds its own rules.
-        for (const IndexDef& index : table.Indexes) {
-            if (index.DataNumber != logical->DataNumber || !index.Required) continue;
-            for (const auto& c : index.Columns)
-                if (c.ColumnPosition < 0 || values[size_t(c.ColumnPosition)].IsNull())
-                    throw JetError("column '" + c.ColumnName + "' of table '" + table.Name +
-                                       "' needs a value: the index '" + index.Name +
-                                       "' does not allow NULL; nothing was changed",
-                                   ErrorContext{db.Path(), table.Name, c.ColumnName, -1});
-        }
-    }
+    for (const IndexDef* physical : indexes) RequireKeyValues(db.Path(), table, *physical, values);
     for (const IndexDef* index : indexes) {
         if (!HasEntry(*index, values)) continue;
         Entry key = EncodeIndexKey(table, *index, values, KeyContext{db.Path(), table.Name, index->Name});
-        if (index->Unique && !AnyKeyColumnNull(*index, values) && KeyTaken(tx, table, *index, key, RowLocation{}))
+        if (index->Unique && !AllKeyColumnsNull(*index, values) && KeyTaken(tx, table, *index, key, RowLocation{}))
             throw JetError("the value " + KeyText(*index, values) + " is already in the unique index '" + index->Name +
                                "' of table '" + table.Name + "'; nothing was changed",
                            ErrorContext{db.Path(), table.Name, {}, -1});
@@ -799,10 +796,12 @@ void ChangeIndexEntries(WriteTransaction& tx, const TableDef& table, const RowLo
         if (change.HadEntry && change.GetsEntry && !change.OldKey.empty() && change.OldKey == change.NewKey) continue;
         changes.push_back(std::move(change));
     }
-    // Unique indexes first, so a duplicate stops the statement before any page changes.
+    // NULL where an index refuses it, then unique indexes, so a broken rule
+    // stops the statement before any page changes.
+    for (const Change& change : changes) RequireKeyValues(db.Path(), table, *change.Index, after);
     for (const Change& change : changes) {
         const IndexDef& index = *change.Index;
-        if (!index.Unique || !change.GetsEntry || AnyKeyColumnNull(index, after)) continue;
+        if (!index.Unique || !change.GetsEntry || AllKeyColumnsNull(index, after)) continue;
         if (KeyTaken(tx, table, index, change.NewKey, row))
             throw JetError("the value " + KeyText(index, after) + " is already in the unique index '" + index.Name +
                                "' of table '" + table.Name + "'; nothing was changed",
@@ -848,7 +847,7 @@ void FillIndex(WriteTransaction& tx, const std::shared_ptr<const TableDef>& tabl
                                    ErrorContext{db.Path(), table->Name, c.ColumnName, -1});
         if (!HasEntry(index, values)) continue;
         Entry key = EncodeIndexKey(*table, index, values, context);
-        if (index.Unique && !AnyKeyColumnNull(index, values) && KeyTaken(tx, *table, index, key, RowLocation{}))
+        if (index.Unique && !AllKeyColumnsNull(index, values) && KeyTaken(tx, *table, index, key, RowLocation{}))
             throw JetError("the value " + KeyText(index, values) + " is in more than one row, so the unique index '" +
                                index.Name + "' cannot be made; nothing was changed",
                            ErrorContext{db.Path(), table->Name, {}, -1});

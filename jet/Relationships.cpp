@@ -79,6 +79,19 @@ bool AnyNull(const std::vector<Value>& values, const std::vector<int>& positions
     return false;
 }
 
+// A row of `table` (values by position; `own` the positions of the
+// relationship's referring columns) must refer to a key the referenced table
+// has, unless one of its referring columns is NULL.
+void RequireReferredKey(WriteTransaction& tx, const Relationship& r, const TableDef& table,
+                        const std::vector<Value>& values, const std::vector<int>& own) {
+    if (AnyNull(values, own)) return;
+    auto target = tx.Db().Table(r.ReferencedTable);
+    if (RowsWithKey(tx, *target, Positions(*target, r.ReferencedColumns), values, own, r.Name, true).empty())
+        Refuse("relationship '" + r.Name + "': table '" + r.ReferencedTable + "' has no row with the key " +
+                   KeyText(values, own) + " that '" + table.Name + "' would refer to",
+               tx.Db().Path(), table.Name);
+}
+
 void Delete(WriteTransaction& tx, const std::vector<Relationship>& relationships, const TableDef& table,
             const RowLocation& row, int depth);
 
@@ -97,13 +110,7 @@ void Change(WriteTransaction& tx, const std::vector<Relationship>& relationships
                 std::vector<Value> full = ReadRowValues(tx, table, row, own);
                 for (int p : own)
                     if (p >= 0 && changed[size_t(p)]) full[size_t(p)] = values[size_t(p)];
-                if (!AnyNull(full, own)) {
-                    auto target = db.Table(r.ReferencedTable);
-                    if (RowsWithKey(tx, *target, Positions(*target, r.ReferencedColumns), full, own, r.Name, true).empty())
-                        Refuse("relationship '" + r.Name + "': table '" + r.ReferencedTable + "' has no row with the key " +
-                                   KeyText(full, own) + " that '" + table.Name + "' would refer to",
-                               db.Path(), table.Name);
-                }
+                RequireReferredKey(tx, r, table, full, own);
             }
         }
         // This table is referred to: a changed key must not leave rows behind.
@@ -214,6 +221,23 @@ std::vector<Relationship> ReadRelationships(Database& db) {
 void BeforeRowChange(WriteTransaction& tx, const std::vector<Relationship>& relationships, const TableDef& table,
                      const RowLocation& row, const std::vector<Value>& values, const std::vector<bool>& changed) {
     Change(tx, relationships, table, row, values, changed, 0);
+}
+
+void BeforeRowInsert(WriteTransaction& tx, const std::vector<Relationship>& relationships, const TableDef& table,
+                     const std::vector<Value>& values) {
+    for (const Relationship& r : relationships) {
+        if (!r.Enforced || !SameName(r.Table, table.Name)) continue;
+        const std::vector<int> own = Positions(table, r.Columns);
+        // A new row that refers to itself names a key that exists once it is stored.
+        if (SameName(r.ReferencedTable, table.Name)) {
+            const std::vector<int> key = Positions(table, r.ReferencedColumns);
+            bool self = !AnyNull(values, key);
+            for (size_t i = 0; self && i < own.size(); ++i)
+                self = own[i] >= 0 && values[size_t(own[i])] == values[size_t(key[i])];
+            if (self) continue;
+        }
+        RequireReferredKey(tx, r, table, values, own);
+    }
 }
 
 void BeforeRowDelete(WriteTransaction& tx, const std::vector<Relationship>& relationships, const TableDef& table,

@@ -40,6 +40,11 @@ void BeforeRowChange(WriteTransaction& transaction, const std::vector<Relationsh
                      const TableDef& table, const RowLocation& row, const std::vector<Value>& values,
                      const std::vector<bool>& changed);
 
+// Before a new row of `table` is stored (values by position, every column):
+// its referring columns must name an existing key, as for a change.
+void BeforeRowInsert(WriteTransaction& transaction, const std::vector<Relationship>& relationships,
+                     const TableDef& table, const std::vector<Value>& values);
+
 // Before a row of `table` is deleted: rows referring to it are deleted first
 // when the relationship cascades deletes, else the delete is refused.
 void BeforeRowDelete(WriteTransaction& transaction, const std::vector<Relationship>& relationships,

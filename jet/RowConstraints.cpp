@@ -72,6 +72,12 @@ void RowConstraints::CheckRow(const std::vector<Value>& values, const std::vecto
     }
 }
 
+void RowConstraints::BeforeInsert(WriteTransaction& tx, const std::vector<Value>& values,
+                                  const std::vector<bool>& given) const {
+    CheckRow(values, given);
+    if (!FRelationships.empty()) BeforeRowInsert(tx, FRelationships, *FTable, values);
+}
+
 void RowConstraints::BeforeChange(WriteTransaction& tx, const RowLocation& row, const std::vector<Value>& values,
                                   const std::vector<bool>& changed) const {
     CheckRow(values, changed);

@@ -40,6 +40,10 @@ public:
     // written by then.
     void CheckRow(const std::vector<Value>& values, const std::vector<bool>& changed) const;
 
+    // A new row is about to be stored: CheckRow, then the enforced
+    // relationships it refers through (BeforeRowInsert).
+    void BeforeInsert(WriteTransaction& transaction, const std::vector<Value>& values,
+                      const std::vector<bool>& given) const;
     // A stored row is about to change (CheckRow, then the enforced
     // relationships: see BeforeRowChange) or to go (BeforeRowDelete).
     void BeforeChange(WriteTransaction& transaction, const RowLocation& row, const std::vector<Value>& values,

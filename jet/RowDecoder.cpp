@@ -9,7 +9,7 @@
 namespace jet {
 
 RowDecoder::RowDecoder(const PageChannel& channel, const Format& format, const TableDef& def, uint16_t codePage)
-    : FChannel(channel), FFormat(format), FDef(def) {
+    : FChannel(channel), FFormat(format), FDef(def), FFirstVarNumber(def.FirstVarNumber()) {
     FContext.Channel = &channel;
     FContext.FileFormat = &format;
     FContext.CodePage = codePage ? codePage : 1252;
@@ -20,7 +20,7 @@ void RowDecoder::Damaged(const std::string& what, const std::string& column) con
     throw JetError("damaged row: " + what, ErrorContext{FChannel.Path(), FDef.Name, column, int64_t(FContext.Page)});
 }
 
-std::string ParseRowLayout(const uint8_t* row, uint32_t size, const Format& f, int varColumnCount,
+std::string ParseRowLayout(const uint8_t* row, uint32_t size, const Format& f, int firstVarNumber,
                            RowLayout& layout) {
     layout.VarOffsets.clear();
     if (size < f.RowColumnCountSize) return "row of " + std::to_string(size) + " bytes";
@@ -30,7 +30,7 @@ std::string ParseRowLayout(const uint8_t* row, uint32_t size, const Format& f, i
     if (layout.NullMaskSize + f.RowColumnCountSize > size) return "null mask larger than the row";
     uint32_t trailer = size - layout.NullMaskSize;  // bytes before the null mask
     layout.DataEnd = trailer;
-    if (varColumnCount == 0) return {};
+    if (!TableDef::RowHasVarPart(firstVarNumber, layout.ColumnCount)) return {};
 
     if (trailer < f.RowVarCountSize + f.RowColumnCountSize) return "no room for the variable column count";
     uint32_t varCount = f.RowVarCountSize == 1 ? row[trailer - 1] : ReadU16(row + trailer - 2);
@@ -73,7 +73,7 @@ void RowDecoder::Parse(const uint8_t* row, uint32_t size, uint32_t page) {
     FContext.Page = page;
     RowLayout& layout = FLayout;  // kept, so its offsets keep their room from row to row
     layout.VarOffsets.swap(FVarOffsets);
-    std::string damage = ParseRowLayout(row, size, FFormat, FDef.VarColumnCount, layout);
+    std::string damage = ParseRowLayout(row, size, FFormat, FFirstVarNumber, layout);
     if (!damage.empty()) Damaged(damage, {});
     FColumnCount = layout.ColumnCount;
     FFixedStart = layout.FixedStart;

@@ -27,9 +27,11 @@ struct RowLayout {
     std::vector<uint32_t> VarOffsets;   // var column i spans [i], [i+1]; empty without variable columns
 };
 
-// Reads the layout of a row of a table with varColumnCount variable slots;
-// returns what is damaged, or an empty text for a sound row.
-std::string ParseRowLayout(const uint8_t* row, uint32_t size, const Format& format, int varColumnCount,
+// Reads the layout of a row of a table whose lowest column number that may
+// be variable is firstVarNumber (TableDef::FirstVarNumber; -1: none): a row
+// carrying no column from there on has no variable part. Returns what is
+// damaged, or an empty text for a sound row.
+std::string ParseRowLayout(const uint8_t* row, uint32_t size, const Format& format, int firstVarNumber,
                            RowLayout& layout);
 
 class RowDecoder {
@@ -52,6 +54,7 @@ private:
     const PageChannel& FChannel;
     const Format& FFormat;
     const TableDef& FDef;
+    int FFirstVarNumber = -1;  // FDef.FirstVarNumber(), asked once
     CodecContext FContext;
     const uint8_t* FRow = nullptr;
     uint32_t FSize = 0;

@@ -59,7 +59,7 @@ RowParts SplitRow(const std::vector<uint8_t>& row, const TableDef& table, const 
                   uint32_t page) {
     auto bad = [&](const std::string& what) { Refuse("damaged row: " + what, file, table.Name, {}, page); };
     RowLayout layout;
-    std::string damage = ParseRowLayout(row.data(), uint32_t(row.size()), f, table.VarColumnCount, layout);
+    std::string damage = ParseRowLayout(row.data(), uint32_t(row.size()), f, table.FirstVarNumber(), layout);
     if (!damage.empty()) bad(damage);
     RowParts parts;
     parts.ColumnCount = uint16_t(layout.ColumnCount);
@@ -110,7 +110,7 @@ std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table, const
     if (jet3) row[0] = uint8_t(parts.ColumnCount);
     else WriteU16(row.data(), parts.ColumnCount);
     row.insert(row.end(), parts.Fixed.begin(), parts.Fixed.end());
-    if (table.VarColumnCount > 0 || !parts.Var.empty()) {
+    if (TableDef::RowHasVarPart(table.FirstVarNumber(), parts.ColumnCount) || !parts.Var.empty()) {
         std::vector<uint32_t> offsets;
         for (const auto& v : parts.Var) {
             offsets.push_back(uint32_t(row.size()));
@@ -248,7 +248,7 @@ bool InIndex(const TableDef& table, const ColumnDef& column, std::string* indexN
 // false for Yes/No), the fixed area reaches every fixed column (zeros), the
 // variable columns keep their places. Readers see the same values as before.
 void WidenRow(RowParts& parts, const TableDef& table) {
-    int columns = parts.ColumnCount;
+    int columns = std::max<int>(parts.ColumnCount, table.MaxColumns);
     size_t fixedEnd = parts.Fixed.size();
     for (const ColumnDef& c : table.Columns) {
         columns = std::max(columns, c.Number + 1);
@@ -288,6 +288,34 @@ std::vector<uint8_t> FitOnPage(WriteTransaction& tx, const TableDef& table, RowP
     return bytes;
 }
 
+// A row's new bytes go where its bytes were (real, behind row's overflow
+// pointer if it has one); when its page has no room the row moves (onto a new
+// page when no page of the table has room) and its old place keeps a pointer.
+void StoreRowBytes(WriteTransaction& tx, const TableDef& table, const RowLocation& row, const RowLocation& real,
+                   const std::vector<uint8_t>& bytes) {
+    const Format& f = tx.Db().GetFormat();
+    PageRows updated = ReadRows(tx.Page(real.Page), f);
+    updated.Bytes[real.Row] = bytes;
+    if (Rewrite(tx, table, real.Page, updated)) return;
+    RowLocation moved = PlaceRow(tx, table, nullptr, bytes, f.RowDeletedFlag, real.Page);
+    std::vector<uint8_t> pointer(4);
+    WriteU32(pointer.data(), (moved.Page << 8) | moved.Row);
+    if (real == row) {
+        updated = ReadRows(tx.Page(row.Page), f);
+        updated.Bytes[row.Row] = pointer;
+        updated.Raw[row.Row] = uint16_t(updated.Raw[row.Row] | f.RowOverflowFlag);
+        Rewrite(tx, table, row.Page, updated);
+    } else {
+        // Already moved once: the old target goes, the pointer follows the row.
+        PageRows origin = ReadRows(tx.Page(row.Page), f);
+        origin.Bytes[row.Row] = pointer;
+        Rewrite(tx, table, row.Page, origin);
+        PageRows target = ReadRows(tx.Page(real.Page), f);
+        MarkDeleted(target, real.Row, f);
+        Rewrite(tx, table, real.Page, target);
+    }
+}
+
 }  // namespace
 
 void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& row, const std::map<int, Value>& changes) {
@@ -325,8 +353,8 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
         bool present;
         bool storedApart = false;  // the new value went to long-value pages
         if (column.Type() == ColumnType::Boolean) {
+            // A Yes/No column holds no NULL: NULL stores No, as a new row's does.
             present = !value.IsNull() && value.AsBool();
-            if (value.IsNull()) Refuse("a Yes/No column cannot hold NULL", db.Path(), table.Name, column.Name);
         } else {
             present = !value.IsNull();
             if (!present && !column.IsNullable())
@@ -382,30 +410,19 @@ void UpdateRow(WriteTransaction& tx, const TableDef& table, const RowLocation& r
     std::vector<uint8_t> bytes = FitOnPage(tx, table, parts);
     // Index entries point at the row's original place, which a move keeps.
     if (indexChanged) ChangeIndexEntries(tx, table, row, rows.Bytes[real.Row], bytes);
-    PageRows updated = ReadRows(tx.Page(real.Page), f);
-    updated.Bytes[real.Row] = bytes;
-    if (Rewrite(tx, table, real.Page, updated)) return;
-    // No room on its page: the row moves (onto a new page when no page of the
-    // table has room), its old place keeps a pointer.
-    RowLocation moved = PlaceRow(tx, table, nullptr, bytes, f.RowDeletedFlag, real.Page);
-    std::vector<uint8_t> pointer(4);
-    WriteU32(pointer.data(), (moved.Page << 8) | moved.Row);
-    if (real == row) {
-        updated = ReadRows(tx.Page(row.Page), f);
-        updated.Bytes[row.Row] = pointer;
-        updated.Raw[row.Row] = uint16_t(updated.Raw[row.Row] | f.RowOverflowFlag);
-        Rewrite(tx, table, row.Page, updated);
-    } else {
-        // Already moved once: the old target goes, the pointer follows the row.
-        PageRows origin = ReadRows(tx.Page(row.Page), f);
-        origin.Bytes[row.Row] = pointer;
-        Rewrite(tx, table, row.Page, origin);
-        PageRows target = ReadRows(tx.Page(real.Page), f);
-        MarkDeleted(target, real.Row, f);
-        Rewrite(tx, table, real.Page, target);
-    }
+    StoreRowBytes(tx, table, row, real, bytes);
 }
 
+void WidenStoredRows(WriteTransaction& tx, const TableDef& table, const std::vector<RowLocation>& rows) {
+    Database& db = tx.Db();
+    const Format& f = db.GetFormat();
+    for (const RowLocation& row : rows) {
+        const LiveRow live = ReadLiveRow(tx, table, row);
+        RowParts parts = SplitRow(live.Bytes(), table, f, db.Path(), live.Real.Page);
+        WidenRow(parts, table);
+        StoreRowBytes(tx, table, row, live.Real, FitOnPage(tx, table, parts));
+    }
+}
 
 namespace {
 
@@ -445,6 +462,11 @@ RowLocation InsertRow(WriteTransaction& tx, const TableDef& table, const std::ma
             varCount = std::max(varCount, size_t(c.VarIndex) + 1);
         }
     }
+    // A row carries every column and variable slot the table ever had,
+    // dropped ones included, as Access stores it: readers take the number of
+    // fixed columns a row holds from its column count less its variable slots.
+    columns = std::max<int>(columns, table.MaxColumns);
+    if (TableDef::RowHasVarPart(table.FirstVarNumber(), columns)) varCount = std::max<size_t>(varCount, size_t(std::max(table.VarColumnCount, 0)));
     parts.ColumnCount = uint16_t(columns);
     parts.NullMask.assign((size_t(columns) + 7) / 8, 0);
     parts.Fixed.assign(fixedEnd, 0);

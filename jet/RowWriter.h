@@ -27,6 +27,13 @@ void DeleteRow(WriteTransaction& transaction, const TableDef& table, const RowLo
 void UpdateRow(WriteTransaction& transaction, const TableDef& table, const RowLocation& row,
                const std::map<int, Value>& changes);
 
+// Rows stored before the table's first variable column was added carry no
+// variable part, which Access reads but other readers do not: these rows are
+// stored again in the table's current layout (column count, fixed area, an
+// empty variable part), their values unchanged. `table` is the definition
+// after the change; rows that do not fit their page move behind a pointer.
+void WidenStoredRows(WriteTransaction& transaction, const TableDef& table, const std::vector<RowLocation>& rows);
+
 // Inserts a row: values by column position (TableDef::Columns); a column left
 // out is NULL, a Yes/No column false, an AutoNumber column (Long increment)
 // takes the table's next number and a Replication ID column a new GUID. A

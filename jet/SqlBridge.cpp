@@ -802,7 +802,7 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
             }
             if (!table->Rules)
                 table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
-            table->Rules->CheckRow(row, given);
+            table->Rules->BeforeInsert(*session.Pending, row, given);
             const RowLocation location = InsertRow(*session.Pending, *table->Def, values);
             if (rowid) *rowid = location.Packed();
             return SQLITE_OK;
@@ -1110,8 +1110,11 @@ void RunStructureStatement(State& session, const std::function<void(WriteTransac
         work(*session.Pending);
         FinishStatement(session);
     } catch (...) {
+        // Inside a transaction only this statement's pages go back; the
+        // statements before it stay pending for COMMIT. Outside one, the
+        // pending pages (and a failed commit) are dropped by FailStatement.
         FailStatement(session);
-        DropPending(session);  // a failed commit leaves nothing pending either
+        if (!session.UserTransaction) DropPending(session);
         Redeclare(session);
         throw;
     }

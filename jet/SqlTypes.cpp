@@ -122,7 +122,9 @@ void ResultValue(sqlite3_context* context, const Value& value) {
         sqlite3_result_text(context, value.AsText().data(), int(value.AsText().size()), SQLITE_TRANSIENT);
         return;
     case Value::Kind::Binary:
-        sqlite3_result_blob(context, value.AsBytes().data(), int(value.AsBytes().size()), SQLITE_TRANSIENT);
+        // An empty value is a zero-length blob, not NULL (SQLite takes a blob without bytes as NULL).
+        if (value.AsBytes().empty()) sqlite3_result_zeroblob(context, 0);
+        else sqlite3_result_blob(context, value.AsBytes().data(), int(value.AsBytes().size()), SQLITE_TRANSIENT);
         return;
     }
     sqlite3_result_null(context);

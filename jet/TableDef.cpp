@@ -3,7 +3,9 @@
 
 #include "jet/TextCodec.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace jet {
 
@@ -54,6 +56,27 @@ const IndexDef* TableDef::PrimaryKey() const {
     for (const IndexDef& index : Indexes)
         if (index.Primary) return &index;
     return nullptr;
+}
+
+int TableDef::FirstVarNumber() const {
+    if (VarColumnCount <= 0) return -1;
+    int first = -1;
+    int varColumns = 0;
+    std::vector<bool> used(size_t(std::max<int>(MaxColumns, 0)), false);
+    for (const ColumnDef& c : Columns) {
+        if (c.Number >= 0 && size_t(c.Number) < used.size()) used[size_t(c.Number)] = true;
+        if (c.IsFixed()) continue;
+        ++varColumns;
+        if (first < 0 || c.Number < first) first = c.Number;
+    }
+    if (VarColumnCount > varColumns) {
+        // No gap to hold the slots of dropped columns: any column may be variable.
+        int gap = 0;
+        while (size_t(gap) < used.size() && used[size_t(gap)]) ++gap;
+        if (size_t(gap) == used.size()) gap = 0;
+        if (first < 0 || gap < first) first = gap;
+    }
+    return first;
 }
 
 }  // namespace jet

@@ -116,6 +116,19 @@ struct TableDef {
     int ColumnPosition(const std::string& name) const;
     const IndexDef* FindIndex(const std::string& name) const;
     const IndexDef* PrimaryKey() const;
+
+    // The lowest column number that may hold a variable-length value: that of
+    // a variable column, or of a dropped column when dropped columns left
+    // variable slots behind (their numbers are the gaps below MaxColumns).
+    // -1 means none (no variable slots at all).
+    int FirstVarNumber() const;
+    // Whether a stored row that carries `rowColumnCount` columns has the
+    // variable part (offsets and their count) in front of its null mask. A
+    // row stored before the table had any variable column has none, and
+    // Access does not rewrite rows when a column is added.
+    static bool RowHasVarPart(int firstVarNumber, int rowColumnCount) {
+        return firstVarNumber >= 0 && rowColumnCount > firstVarNumber;
+    }
 };
 
 }  // namespace jet

@@ -769,6 +769,23 @@ void AddColumns(WriteTransaction& tx, const std::string& table, const std::vecto
     WriteU16(image.Header.data() + f.TdefMaxColumnsOffset, uint16_t(number));
     WriteU16(image.Header.data() + f.TdefVarColumnsOffset, uint16_t(varCount));
     WriteImage(tx, def->DefinitionPages, Serialize(image, f, db.Path(), table));
+    if (!hasRows) return;
+    // Rows stored without a variable part (stored while the table had no
+    // variable column) get an empty one when a variable column comes, so
+    // that every reader, not only Access, finds the new column NULL in them.
+    auto updated = std::make_shared<const TableDef>(
+        ReadTableDef(db.Channel(), f, def->DefinitionPage, def->Name, db.CodePage()));
+    const int firstVar = updated->FirstVarNumber();
+    if (firstVar == def->FirstVarNumber()) return;  // the rows' layout is what it was
+    std::vector<RowLocation> narrow;
+    TableReader reader(db, updated, {});
+    while (reader.Next()) {
+        const std::vector<uint8_t> row = reader.RawRow();
+        const size_t size = f.RowColumnCountSize;
+        const int stored = row.size() < size ? 0 : size == 1 ? row[0] : ReadU16(row.data());
+        if (!TableDef::RowHasVarPart(firstVar, stored)) narrow.push_back(reader.Location());
+    }
+    WidenStoredRows(tx, *updated, narrow);
 }
 
 void DropTable(WriteTransaction& tx, const std::string& table) {

@@ -67,18 +67,35 @@ void CheckDefinition(const TableDef& def, const std::function<void(const std::st
 
 // A stored row (Jet 4 / ACE layout) against the definition: no more columns
 // than the definition allows, no more variable offsets than it has slots.
-std::string CheckRowLayout(const std::vector<uint8_t>& row, const TableDef& def) {
+std::string CheckRowLayout(const std::vector<uint8_t>& row, const TableDef& def, int firstVarNumber) {
     if (row.size() < 2) return "is shorter than its column count";
     uint16_t columns = ReadU16(row.data());
     if (columns > def.MaxColumns)
         return "stores " + std::to_string(columns) + " columns, the definition allows " + std::to_string(def.MaxColumns);
     size_t mask = (columns + 7u) / 8u;
-    if (def.VarColumnCount == 0 || row.size() < mask + 4) return {};
+    if (!TableDef::RowHasVarPart(firstVarNumber, columns) || row.size() < mask + 4) return {};
     uint16_t varCount = ReadU16(row.data() + row.size() - mask - 2);
     if (varCount > def.VarColumnCount)
         return "stores " + std::to_string(varCount) + " variable columns, the definition has " +
                std::to_string(def.VarColumnCount) + " variable slots";
     return {};
+}
+
+// Whether a row's key columns of an index are all null (values in keyPositions order).
+bool AllNull(const IndexDef& index, const std::vector<int>& keyPositions, const std::vector<Value>& values) {
+    for (const auto& c : index.Columns) {
+        auto at = std::find(keyPositions.begin(), keyPositions.end(), c.ColumnPosition);
+        if (at == keyPositions.end() || size_t(at - keyPositions.begin()) >= values.size() ||
+            !values[size_t(at - keyPositions.begin())].IsNull())
+            return false;
+    }
+    return true;
+}
+
+// Whether two leaf entries hold the same key (their row pointers aside).
+bool SameKey(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const IndexPageFormat& layout) {
+    if (a.size() != b.size() || a.size() < layout.RowPointerSize) return false;
+    return std::equal(a.begin(), a.end() - long(layout.RowPointerSize), b.begin());
 }
 
 void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
@@ -106,11 +123,12 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                 std::find(keyPositions.begin(), keyPositions.end(), c.ColumnPosition) == keyPositions.end())
                 keyPositions.push_back(c.ColumnPosition);
     std::map<RowLocation, std::vector<Value>> keyValues;
+    const int firstVarNumber = def->FirstVarNumber();
     auto reader = db.OpenReader(name);
     while (reader->Next()) {
         live.insert(reader->Location());
         if (f.UnicodeText && badRows < MaxReportedRows) {
-            std::string layout = CheckRowLayout(reader->RawRow(), *def);
+            std::string layout = CheckRowLayout(reader->RawRow(), *def, firstVarNumber);
             if (!layout.empty() && ++badRows <= MaxReportedRows)
                 problem("row " + std::to_string(reader->Location().Row) + " of page " +
                         std::to_string(reader->Location().Page) + " " + layout);
@@ -150,6 +168,7 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                          " of page " + std::to_string(row.Page) + " has a key that does not match the row's values");
         };
         std::vector<std::vector<uint8_t>> leafEntries;
+        int duplicates = 0;  // equal keys in a unique index (only all-null keys may repeat)
         std::set<RowLocation> pointed;
         std::vector<uint32_t> leaves;
         try {
@@ -181,6 +200,11 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                               for (size_t i = 0; i < page.Entries.size(); ++i) {
                                   leafEntries.push_back(page.Entries[i]);
                                   RowLocation row = page.EntryRow(i, layout);
+                                  if (index->Unique && leafEntries.size() > 1 && live.count(row) &&
+                                      SameKey(leafEntries[leafEntries.size() - 2], leafEntries.back(), layout) &&
+                                      !AllNull(*index, keyPositions, keyValues[row]) && ++duplicates <= MaxReportedKeys)
+                                      iproblem("the key of row " + std::to_string(row.Row) + " of page " +
+                                               std::to_string(row.Page) + " is in the unique index more than once");
                                   if (!live.count(row))
                                       iproblem("entry on page " + std::to_string(page.Number) + " points at row " +
                                                std::to_string(row.Row) + " of page " + std::to_string(row.Page) +
@@ -237,16 +261,8 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
         // Every live row has its entry, except rows whose key columns are all
         // null in an index that leaves nulls out.
         size_t missing = 0;
-        for (const auto& row : live) {
-            if (pointed.count(row)) continue;
-            bool allNull = true;
-            const auto& values = keyValues[row];
-            for (const auto& c : index->Columns) {
-                auto at = std::find(keyPositions.begin(), keyPositions.end(), c.ColumnPosition);
-                if (at == keyPositions.end() || !values[size_t(at - keyPositions.begin())].IsNull()) allNull = false;
-            }
-            if (!allNull) ++missing;
-        }
+        for (const auto& row : live)
+            if (!pointed.count(row) && !AllNull(*index, keyPositions, keyValues[row])) ++missing;
         if (missing) iproblem(std::to_string(missing) + " live rows without an entry");
     }
 }

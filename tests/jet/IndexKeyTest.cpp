@@ -183,6 +183,10 @@ TEST(IndexKeyTest, SingleValues) {
          "7f0fc49b7be656422809aedcdf8bdf4c4a6408"},
         {"guid desc", Column(T::Guid), false, jet::Value::Guid("{D018A757-5DA6-4189-9E30-485031D4C252}"),
          "802fe758a8a259be760961cfb7afce2b3dadf7"},
+        // A zero-length binary value is its flag alone, as in Access's binIdxTest files.
+        {"empty binary", Column(T::Binary), true, jet::Value::Binary({}), "7f"},
+        {"empty binary desc", Column(T::Binary), false, jet::Value::Binary({}), "80"},
+        {"binary", Column(T::Binary), true, jet::Value::Binary({0x01, 0x02}), "7f010200000000000002"},
         {"null", Column(T::Long), true, jet::Value::Null(), "00"},
         {"null desc", Column(T::Text), false, jet::Value::Null(), "ff"},
         {"empty text", Column(T::Text), true, jet::Value::Text(""), "7f0100"},

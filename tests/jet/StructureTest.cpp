@@ -315,3 +315,116 @@ TEST(StructureTest, TransactionsCoverStructureAndData) {
         EXPECT_EQ(std::string::npos, SchemaOf(file, "quarex_loc_S3SNDREG").find("mbericht"));
     }
 }
+
+// A structure statement refused inside a transaction undoes itself alone: the
+// statements before it stay pending and COMMIT writes them (once, COMMIT
+// reported success after the refusal had silently dropped them all).
+TEST(StructureTest, RefusedStructureStatementInATransactionUndoesOnlyItself) {
+    const char* const refused[] = {
+        "ALTER TABLE Table3 DROP id",                      // a column of an index
+        "CREATE UNIQUE INDEX u ON Table1 (otherfk1)",      // the stored rows repeat a value
+        "ALTER TABLE Table2 ADD data TEXT(5)",             // a column of that name exists
+        "DROP INDEX nosuch ON Table2",
+        "DROP TABLE Table2",                               // referred to by a relationship
+        "CREATE INDEX i ON x (nosuch)",
+    };
+    for (const char* sample : {"jet-samples/indexTestV2000.mdb", "jet-samples/indexTestV2007.accdb"})
+        for (const char* statement : refused) {
+            SCOPED_TRACE(std::string(sample) + ": " + statement);
+            testsupport::TempDir dir;
+            const fs::path file = dir.Copy(testsupport::SharedFile(sample));
+            {
+                Session session(file);
+                ASSERT_EQ("", session.Execute("BEGIN"));
+                ASSERT_EQ("", session.Execute("INSERT INTO Table2 (id, data) VALUES (50, 'kept?')"));
+                ASSERT_EQ("", session.Execute("CREATE TABLE x (a INTEGER)"));
+                EXPECT_NE("", session.Execute(statement));
+                EXPECT_EQ("50", session.Values("SELECT id FROM Table2 WHERE data = 'kept?'"));
+                ASSERT_EQ("", session.Execute("INSERT INTO x VALUES (7)"));
+                ASSERT_EQ("", session.Execute("COMMIT"));
+            }
+            EXPECT_NE(std::string::npos, Export(file, "Table2").find("50,\"kept?\"")) << Export(file, "Table2");
+            EXPECT_EQ("1\n", Shell("mdb-count '" + file.string() + "' x"));
+            EXPECT_EQ("", Problems(file));
+        }
+}
+
+// Rows stored while a table had no variable column carry no variable part,
+// in Access's files as in ours. Adding a variable column keeps every row
+// readable by this engine and by mdbtools (the rows get an empty variable
+// part, moving to other pages where theirs is full), and a later UPDATE
+// fills the new column.
+TEST(StructureTest, AddedColumnsKeepStoredRowsOfEveryShapeReadable) {
+    struct Shape {
+        const char* Create;
+        const char* Rows;      // one INSERT
+        const char* Add;
+        const char* Expected;  // the line of the row a < 0 in mdb-export's output after the add
+        const char* Update;
+    };
+    const Shape shapes[] = {
+        {"CREATE TABLE t (a INTEGER)", "INSERT INTO t VALUES (-1), (1)", "ALTER TABLE t ADD v VARCHAR(10)", "-1,",
+         "UPDATE t SET v = 'neu' WHERE a < 0"},
+        {"CREATE TABLE t (a INTEGER, d DOUBLE, y BIT)", "INSERT INTO t VALUES (-1, 2.5, 1)",
+         "ALTER TABLE t ADD v VARCHAR(10), m MEMO, n INTEGER", "-1,2.5,1,,,", "UPDATE t SET m = 'neu', n = 3"},
+        {"CREATE TABLE t (a INTEGER)", "INSERT INTO t VALUES (-7)", "ALTER TABLE t ADD n INTEGER, b BIT", "-7,,0",
+         "UPDATE t SET n = 5, b = 1"},
+        {"CREATE TABLE t (a INTEGER, s TEXT(5))", "INSERT INTO t VALUES (-1, 'x')", "ALTER TABLE t ADD v VARCHAR(10)",
+         "-1,\"x\",", "UPDATE t SET v = 'neu'"},
+    };
+    for (const char* source : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb", "jet-samples/testV1997.mdb"})
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(source) + ": " + shape.Create + " / " + shape.Add);
+            testsupport::TempDir dir;
+            const fs::path file = dir.Copy(testsupport::SharedFile(source));
+            {
+                Session session(file);
+                ASSERT_EQ("", session.Execute(shape.Create));
+                ASSERT_EQ("", session.Execute(shape.Rows));
+                // Full pages, so that rows that grow must move.
+                for (int i = 0; i < 9; ++i) ASSERT_EQ("", session.Execute("INSERT INTO t (a) SELECT a + 1000 FROM t"));
+                ASSERT_EQ("", session.Execute(shape.Add));
+            }
+            const std::string exported = Export(file, "t");
+            EXPECT_NE(std::string::npos, exported.find("\n" + std::string(shape.Expected) + "\n")) << exported.substr(0, 200);
+            EXPECT_EQ("", Problems(file));
+            {
+                Session session(file);
+                ASSERT_EQ("", session.Execute(shape.Update));
+                EXPECT_EQ(std::to_string(512 * (std::string(shape.Rows).find("(1)") != std::string::npos ? 2 : 1)),
+                          session.Values("SELECT count(*) FROM t"));
+            }
+            EXPECT_EQ("", Problems(file));
+        }
+}
+
+// A row inserted after DROP COLUMN carries every column and variable slot
+// the table ever had, as Access's rows do: mdbtools, which takes the number
+// of fixed columns of a row from its column count less its variable slots,
+// reads it as this engine does (TEUFE was NULL there once).
+TEST(StructureTest, RowsInsertedAfterDroppingColumnsReadAlikeEverywhere) {
+    for (const char* source : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"}) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        {
+            Session session(file);
+            ASSERT_EQ("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT DROP COLUMN QUAREXGUID"));
+            ASSERT_EQ("", session.Execute("ALTER TABLE quarex_loc_S3SNDDAT DROP COLUMN GENESE"));
+            ASSERT_EQ("", session.Execute("INSERT INTO quarex_loc_S3SNDDAT (PRJ_ID, LOCID, RECID, TEUFE, PETRO, BEMERKUNG) "
+                                          "VALUES ('P1', 77777, 1, 1.5, 'Sand', 'b')"));
+            EXPECT_EQ("1.5", session.Values("SELECT TEUFE FROM quarex_loc_S3SNDDAT WHERE LOCID = 77777"));
+        }
+        EXPECT_NE(std::string::npos, Export(file, "quarex_loc_S3SNDDAT").find("\"P1\",77777,1,1.5,\"Sand\",,,,\"b\"\n"))
+            << Export(file, "quarex_loc_S3SNDDAT").substr(0, 300);
+        auto db = jet::Database::Open(file.string(), true);
+        auto def = db->Table("quarex_loc_S3SNDDAT");
+        auto reader = db->OpenReader("quarex_loc_S3SNDDAT");
+        while (reader->Next()) {
+            const std::vector<uint8_t> row = reader->RawRow();
+            if (reader->Get(size_t(def->ColumnPosition("LOCID"))).ToString() != "77777") continue;
+            EXPECT_EQ(def->MaxColumns, row[0] | (row[1] << 8));
+        }
+        EXPECT_EQ("", Problems(file));
+    }
+}

@@ -397,6 +397,16 @@ TEST(WriteSoundnessTest, EnforcedRelationshipsRefuseOrCascade) {
          "0,0,10,\"baz0\",0\n1,1,21,\"baz11\",0\n2,1,21,\"baz11-2\",0\n3,2,13,\"baz13\",0\n"},
         {"UPDATE Table2 SET id = 7 WHERE id = 1",
          "relationship 'Table2Table1': rows of table 'Table1' refer to the key 1 of table 'Table2', which would change", ""},
+        // New rows are checked like changed ones, whichever way they come.
+        {"INSERT INTO Table1 (id, otherfk1) VALUES (77, 752)",
+         "relationship 'Table2Table1': table 'Table2' has no row with the key 752", ""},
+        {"INSERT INTO Table1 (id, otherfk1, otherfk2) VALUES (78, 1, 11), (79, 2, 999)",
+         "relationship 'Table3Table1': table 'Table3' has no row with the key 999", ""},
+        {"INSERT INTO Table1 (id, otherfk1) SELECT id + 100, id + 700 FROM Table2",
+         "relationship 'Table2Table1': table 'Table2' has no row with the key 70", ""},
+        {"INSERT INTO Table1 (id, otherfk1, otherfk2, data) VALUES (8, 2, 13, 'neu'), (9, NULL, 12, 'ohne')", "",
+         "0,0,10,\"baz0\",0\n1,1,11,\"baz11\",0\n2,1,11,\"baz11-2\",0\n3,2,13,\"baz13\",0\n8,2,13,\"neu\",\n"
+         "9,,12,\"ohne\",\n"},
     };
     for (const char* sample : {"jet-samples/indexTestV2000.mdb", "jet-samples/indexTestV2007.accdb"}) {
         for (const RelationCase& c : cases) {
@@ -420,4 +430,108 @@ TEST(WriteSoundnessTest, EnforcedRelationshipsRefuseOrCascade) {
             EXPECT_EQ("", Problems(file));
         }
     }
+}
+
+// The rules of indexes and Yes/No columns hold alike for every kind of write:
+// a unique index exempts only keys whose columns are all NULL, an index WITH
+// DISALLOW NULL refuses NULL on UPDATE as on INSERT, NULL into a Yes/No
+// column stores No both ways, and a zero-length binary stays distinct from
+// NULL. Each refusal leaves the file as it was.
+TEST(WriteSoundnessTest, IndexRulesHoldOnEveryWriteKind) {
+    struct Step {
+        const char* Statement;
+        const char* Error;  // empty: accepted
+    };
+    const Step steps[] = {
+        {"INSERT INTO r VALUES (1, NULL, 'y', 0, NULL)", "is already in the unique index 'ab'"},
+        {"INSERT INTO r (a, b, c) VALUES (NULL, NULL, 'z'), (NULL, NULL, 'w')", ""},
+        {"UPDATE r SET a = 1 WHERE c = 'z'", "is already in the unique index 'ab'"},
+        {"INSERT INTO r (a, b, c) SELECT a, b, 'k' FROM r WHERE a = 1", "is already in the unique index 'ab'"},
+        {"UPDATE r SET c = NULL WHERE a = 1", "the index 'cn' does not allow NULL"},
+        {"INSERT INTO r (a, c) VALUES (5, NULL)", "the index 'cn' does not allow NULL"},
+        {"UPDATE r SET yn = NULL WHERE a = 1", ""},
+        {"INSERT INTO r (a, c, yn) VALUES (6, 'v', NULL)", ""},
+        {"INSERT INTO r (a, c, bin) VALUES (7, 'e', X''), (8, 'f', X'00')", ""},
+    };
+    for (const char* source : {"fixtures/quarex_demo_v2000.mdb", "fixtures/quarex_demo_v2007.accdb"}) {
+        SCOPED_TRACE(source);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile(source));
+        {
+            Session session(file);
+            for (const char* sql : {"CREATE TABLE r (a INTEGER, b INTEGER, c TEXT(10), yn BIT, bin BINARY(20))",
+                                    "CREATE UNIQUE INDEX ab ON r (a, b)", "CREATE INDEX cn ON r (c) WITH DISALLOW NULL",
+                                    "CREATE INDEX bi ON r (bin)", "INSERT INTO r VALUES (1, NULL, 'x', 1, X'01')"})
+                ASSERT_EQ("", session.Execute(sql)) << sql;
+        }
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.Statement);
+            const std::vector<uint8_t> before = Bytes(file);
+            std::string error;
+            {
+                Session session(file);
+                error = session.Execute(step.Statement);
+            }
+            if (*step.Error) {
+                EXPECT_NE(std::string::npos, error.find(step.Error)) << error;
+                EXPECT_TRUE(before == Bytes(file));
+            } else {
+                EXPECT_EQ("", error);
+            }
+        }
+        Session session(file);
+        EXPECT_EQ("1:0|6:0", session.Values("SELECT a || ':' || yn FROM r WHERE a IN (1, 6) ORDER BY a"));
+        EXPECT_EQ("null|blob:0|blob:1", session.Values("SELECT CASE WHEN bin IS NULL THEN 'null' ELSE typeof(bin) || ':' "
+                                                       "|| length(bin) END FROM r WHERE a IN (6, 7, 8) ORDER BY a"));
+        EXPECT_EQ("7", session.Values("SELECT a FROM r WHERE bin = X''"));
+        EXPECT_EQ("", Problems(file));
+        EXPECT_EQ("6\n", Shell("mdb-count '" + file.string() + "' r"));
+    }
+}
+
+// The checker finds keys that repeat in a unique index (only all-NULL keys
+// may): a file whose index was made plain, filled with (1, NULL) twice and
+// then marked unique in its definition, as a writer that exempted every key
+// with a NULL would have left it.
+TEST(WriteSoundnessTest, VerifyReportsRepeatedKeysOfAUniqueIndex) {
+    testsupport::TempDir dir;
+    const fs::path source = testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb");
+    const fs::path plain = dir.Copy(source, "plain.accdb"), unique = dir.Copy(source, "unique.accdb");
+    uint32_t page = 0;
+    for (const auto& [file, index] : {std::pair{plain, "CREATE INDEX ab ON r (a, b)"},
+                                      std::pair{unique, "CREATE UNIQUE INDEX ab ON r (a, b)"}}) {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("CREATE TABLE r (a INTEGER, b INTEGER)"));
+        ASSERT_EQ("", session.Execute(index));
+    }
+    {
+        auto db = jet::Database::Open(plain.string());
+        page = db->Table("r")->DefinitionPage;
+    }
+    {
+        Session session(plain);
+        ASSERT_EQ("", session.Execute("INSERT INTO r VALUES (1, NULL), (1, NULL), (NULL, NULL), (NULL, NULL), (2, 2)"));
+    }
+    ASSERT_EQ("", Problems(plain));
+    // Beside the counts of rows and entries, the two definitions differ in the
+    // index's unique flag (0x01) alone.
+    const std::vector<uint8_t> marked = Bytes(unique), made = Bytes(plain);
+    const size_t at = size_t(page) * 4096;
+    std::vector<uint8_t> patched = made;
+    int differing = 0;
+    for (size_t i = at; i < at + 4096; ++i)
+        if ((marked[i] ^ made[i]) == 0x01) {
+            patched[i] = marked[i];
+            ++differing;
+        }
+    ASSERT_EQ(1, differing);
+    std::ofstream(plain, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(patched.data()),
+                                                                    std::streamsize(patched.size()));
+    const std::string problems = Problems(plain);
+    EXPECT_NE(std::string::npos, problems.find("index 'ab': the key of row")) << problems;
+    // (1, NULL) repeats once; (NULL, NULL) may repeat.
+    size_t reported = 0;
+    for (size_t at = problems.find("more than once"); at != std::string::npos; at = problems.find("more than once", at + 1))
+        ++reported;
+    EXPECT_EQ(1u, reported) << problems;
 }
