@@ -1,8 +1,9 @@
 #include "generaldb/ADOPostgreSQLProvider.h"
 
-#include "generaldb/ADOConnection.h"
+#include "generaldb/ADOProviderRegistry.h"
 #include "generaldb/ADOSQLiteProvider.h"
 #include "generaldb/GeneralDBError.h"
+#include "generaldb/SQLTokenizer.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -33,55 +34,11 @@ QString WithoutPassword(QString AText, const QString& APassword)
 // ---------------------------------------------------------------------------
 // Access column types in PostgreSQL's words
 
-struct TToken {
-    enum Kind { Word, Quoted, Literal, Other } Type;
-    QString Text;
-};
-
-// Words, "quoted names", 'literals' and single other characters (blanks kept).
-QList<TToken> Tokenize(const QString& ASQL)
+// Index of the next token that is neither blank nor a comment, from AFrom on; -1 at the end.
+int NextSignificant(const TSQLTokens& ATokens, int AFrom)
 {
-    QList<TToken> tokens;
-    const int n = static_cast<int>(ASQL.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = ASQL[i];
-        if (c.isLetter() || c == QLatin1Char('_')) {
-            int j = i + 1;
-            while (j < n && (ASQL[j].isLetterOrNumber() || ASQL[j] == QLatin1Char('_')))
-                ++j;
-            tokens.append({TToken::Word, ASQL.mid(i, j - i)});
-            i = j;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            int j = i + 1;
-            while (j < n) {
-                if (ASQL[j] == c) {
-                    if (j + 1 < n && ASQL[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, n);
-            tokens.append({c == QLatin1Char('"') ? TToken::Quoted : TToken::Literal, ASQL.mid(i, j - i)});
-            i = j;
-        } else {
-            tokens.append({TToken::Other, QString(c)});
-            ++i;
-        }
-    }
-    return tokens;
-}
-
-bool IsBlank(const TToken& AToken) { return AToken.Type == TToken::Other && AToken.Text.trimmed().isEmpty(); }
-
-// Index of the next token that is not blank, from AFrom on; -1 at the end.
-int NextSignificant(const QList<TToken>& ATokens, int AFrom)
-{
-    for (int i = AFrom; i < ATokens.size(); ++i)
-        if (!IsBlank(ATokens[i]))
+    for (int i = AFrom; i < static_cast<int>(ATokens.size()); ++i)
+        if (ATokens[i].Significant())
             return i;
     return -1;
 }
@@ -107,21 +64,21 @@ QString PostgreSQLColumnTypes(const QString& ASQL)
         {QStringLiteral("OLEOBJECT"), QStringLiteral("bytea")},      {QStringLiteral("GENERAL"), QStringLiteral("bytea")},
         {QStringLiteral("COUNTER"), QStringLiteral("serial")},       {QStringLiteral("AUTOINCREMENT"), QStringLiteral("serial")},
     };
-    QList<TToken> tokens = Tokenize(ASQL);
+    TSQLTokens tokens = TokenizeSQL(ASQL, TSQLDialect::PostgreSQL);
     bool changed = false;
     // A type stands right after a column name, which follows "(", ",", ADD or COLUMN.
     int before2 = -1;
     int before1 = -1;
-    for (int i = 0; i < tokens.size(); ++i) {
-        if (IsBlank(tokens[i]))
+    for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
+        if (!tokens[i].Significant())
             continue;
         const bool namePosition =
-            before1 >= 0 && (tokens[before1].Type == TToken::Word || tokens[before1].Type == TToken::Quoted) &&
+            before1 >= 0 && (tokens[before1].Kind == TSQLTokenKind::Word || tokens[before1].Kind == TSQLTokenKind::Name) &&
             tokens[before1].Text.compare(QLatin1String("COLUMN"), Qt::CaseInsensitive) != 0 && before2 >= 0 &&
             (tokens[before2].Text == QLatin1String("(") || tokens[before2].Text == QLatin1String(",") ||
              tokens[before2].Text.compare(QLatin1String("ADD"), Qt::CaseInsensitive) == 0 ||
              tokens[before2].Text.compare(QLatin1String("COLUMN"), Qt::CaseInsensitive) == 0);
-        if (namePosition && tokens[i].Type == TToken::Word) {
+        if (namePosition && tokens[i].Kind == TSQLTokenKind::Word) {
             const QString word = tokens[i].Text.toUpper();
             const int next = NextSignificant(tokens, i + 1);
             if (plain.contains(word)) {
@@ -134,9 +91,9 @@ QString PostgreSQLColumnTypes(const QString& ASQL)
             } else if (word == QLatin1String("TEXT") && next >= 0 && tokens[next].Text == QLatin1String("(")) {
                 // TEXT(n): PostgreSQL's text has no length
                 int close = next;
-                while (close < tokens.size() && tokens[close].Text != QLatin1String(")"))
+                while (close < static_cast<int>(tokens.size()) && tokens[close].Text != QLatin1String(")"))
                     ++close;
-                if (close < tokens.size()) {
+                if (close < static_cast<int>(tokens.size())) {
                     tokens[i].Text = QStringLiteral("citext");
                     for (int k = i + 1; k <= close; ++k)
                         tokens[k].Text.clear();
@@ -149,10 +106,7 @@ QString PostgreSQLColumnTypes(const QString& ASQL)
     }
     if (!changed)
         return ASQL;
-    QString result;
-    for (const TToken& t : tokens)
-        result += t.Text;
-    return result;
+    return JoinSQLTokens(tokens);
 }
 
 QString PostgreSQLFoldedName(const QString& AName, const QString& AWhat)
@@ -172,16 +126,6 @@ QString QuotePostgreSQLIdentifier(const QString& AName)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QString MaskConnectionPassword(const QString& AConnection)
-{
-    static const QRegularExpression password(
-        QStringLiteral(R"(((?:^|;)\s*(?:Password|Pwd)\s*=\s*)("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^;]*(?:;[^;=]*(?=;|$))*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString result = AConnection;
-    result.replace(password, QStringLiteral("\\1***"));
-    return result;
-}
-
 bool IsPostgreSQLProviderName(const QString& AName) { return AName.compare(kProviderName, Qt::CaseInsensitive) == 0; }
 
 namespace {
@@ -192,7 +136,7 @@ public:
 
     TSQLDialect Dialect() const override { return TSQLDialect::PostgreSQL; }
 
-    bool TryExecuteNative(TADOConnection& AConnection, const QString& ASQL, qint64& ARowsAffected) override
+    bool TryExecuteNative(const TADOStatementTracer& ATrace, const QString& ASQL, qint64& ARowsAffected) override
     {
         QString rewritten = ASQL;
         // "ALTER TABLE t DROP a,b": PostgreSQL wants the action before every column.
@@ -218,9 +162,8 @@ public:
         trace.Kind = TADOTraceKind::Split;
         trace.CommandText = rewritten;
         trace.EngineText = rewritten;
-        AConnection.Trace(trace);
-        QSqlDatabase db = Database();
-        ARowsAffected = ExecuteOnDatabase(db, rewritten);
+        ATrace(trace);
+        ARowsAffected = Execute(rewritten);
         return true;
     }
 

@@ -523,7 +523,7 @@ TADOQuery::~TADOQuery()
     ClearResult();
     DropPrepared();
     if (FConnection)
-        FConnection->UnregisterQuery(this);
+        FConnection->UnregisterClient(this);
 }
 
 void TADOQuery::CheckUnlocked(const QString& AAction) const
@@ -542,10 +542,10 @@ void TADOQuery::SetConnection(TADOConnection* AConnection)
     Close();
     DropPrepared();
     if (FConnection)
-        FConnection->UnregisterQuery(this);
+        FConnection->UnregisterClient(this);
     FConnection = AConnection;
     if (FConnection)
-        FConnection->RegisterQuery(this);
+        FConnection->RegisterClient(this);
 }
 
 void TADOQuery::StatementChanged()
@@ -769,14 +769,13 @@ qint64 TADOQuery::ExecSQL()
     if (FParameters.Count() == 0 && !FPrepared) {
         qint64 rows = 0;
         const QString text = SessionText();
-        if (FConnection->Session()->TryExecuteNative(*FConnection, text, rows))
+        if (FConnection->Session()->TryExecuteNative(FConnection->Tracer(), text, rows))
             return rows;
-        QSqlDatabase db = FConnection->Database();
-        return ExecuteOnDatabase(db, text);
+        return FConnection->Session()->Execute(text);
     }
     QSqlQuery& statement = PreparedStatement(action);
     BindParameters(statement);
-    const TRowsAffected counter(FConnection->Database());
+    const qint64 changesBefore = FConnection->Session()->ChangeCount();
     if (!statement.exec()) {
         const QSqlError error = statement.lastError();
         const QString engine = EngineErrorText(error);
@@ -785,7 +784,7 @@ qint64 TADOQuery::ExecSQL()
             QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
     }
-    const qint64 rows = counter.After(statement);
+    const qint64 rows = FConnection->Session()->RowsAffected(statement, changesBefore);
     statement.finish();
     return rows;
 }

@@ -162,8 +162,6 @@ TEST(StatementText, AHugeNameGivesAShortMessage)
 
 TEST(StatementText, AccessCopyRunsNothingOfATextWithTwoStatements)
 {
-    if (!AccessProviderAvailable())
-        GTEST_SKIP() << "this build has no Access engine";
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "copy.mdb";
     fs::copy_file(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), file);
