@@ -1,7 +1,7 @@
 // The command line of schichtwart-cli (see header).
 #include "cli/CliArguments.h"
 
-#include "app/Schichtwart_Form.h"
+#include "analyser/DatabaseFiles.h"
 #include "generaldb/ADOConnection.h"
 #include "generaldb/ADOPostgreSQLProvider.h"
 
