@@ -7,20 +7,32 @@
 
 namespace {
 
-bool IsBlank(QChar AChar) { return AChar.isSpace(); }
-
-// Where a -- comment ends: before the line end (not included).
-qsizetype LineCommentEnd(const QString& AText, qsizetype AStart)
+// Blanks as both lexers read them (SQLite's and PostgreSQL's agree): space,
+// tab, line feed, form feed, carriage return. Any other character, a
+// vertical tab or a non-ASCII space included, is no blank to them.
+bool IsBlank(QChar AChar)
 {
-    const qsizetype end = AText.indexOf(QLatin1Char('\n'), AStart);
-    return end < 0 ? AText.size() : end;
+    const char16_t c = AChar.unicode();
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
 }
 
-bool IsWordStart(QChar AChar) { return AChar.isLetter() || AChar == QLatin1Char('_'); }
+// Where a -- comment ends: before the line end (not included). PostgreSQL
+// ends it at a line feed or a carriage return, SQLite at a line feed only.
+qsizetype LineCommentEnd(const QString& AText, qsizetype AStart, TSQLDialect ADialect)
+{
+    const qsizetype n = AText.size();
+    for (qsizetype i = AStart; i < n; ++i)
+        if (AText[i] == QLatin1Char('\n') || (ADialect == TSQLDialect::PostgreSQL && AText[i] == QLatin1Char('\r')))
+            return i;
+    return n;
+}
+
+// Both lexers take every non-ASCII character into a name.
+bool IsWordStart(QChar AChar) { return AChar.isLetter() || AChar == QLatin1Char('_') || AChar.unicode() >= 0x80; }
 
 bool IsWordPart(QChar AChar)
 {
-    return AChar.isLetterOrNumber() || AChar == QLatin1Char('_') || AChar == QLatin1Char('$');
+    return IsWordStart(AChar) || AChar.isDigit() || AChar == QLatin1Char('$');
 }
 
 // The position just past a quoted run that opens at AStart and closes with
@@ -109,7 +121,7 @@ TSQLTokens TokenizeSQL(const QString& AText, TSQLDialect ADialect)
                 ++j;
             add(TSQLTokenKind::Space, j);
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            add(TSQLTokenKind::Comment, LineCommentEnd(AText, i + 2));
+            add(TSQLTokenKind::Comment, LineCommentEnd(AText, i + 2, ADialect));
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             add(TSQLTokenKind::Comment, BlockCommentEnd(AText, i, pg));
         } else if (c == QLatin1Char('\'')) {

@@ -13,19 +13,21 @@
 // How an engine reads quotes and comments.
 enum class TSQLDialect {
     // SQLite and the Access engine on it: '...' and "..." (the quote doubled
-    // inside), [...], `...`, -- line comments, /* */ comments (not nested).
+    // inside), [...], `...`, -- comments up to a line feed, /* */ comments
+    // (not nested).
     Standard,
     // PostgreSQL: '...' ('' inside), E'...' (also \' inside), "...", $tag$...$tag$,
-    // -- line comments, nested /* */ comments; [ and ` are no quotes.
+    // -- comments up to a line feed or carriage return, nested /* */
+    // comments; [ and ` are no quotes.
     PostgreSQL,
     // Access SQL before our rewrite: Standard, and #...# date literals.
     Access
 };
 
 enum class TSQLTokenKind {
-    Space,      // blanks and line ends
+    Space,      // space, tab, line feed, form feed, carriage return
     Comment,    // -- up to the line end (which is not part of it), or /* ... */
-    Word,       // a keyword or plain name: a letter or "_", then letters, digits, "_", "$"
+    Word,       // a keyword or plain name: a letter, "_" or non-ASCII character, then also digits and "$"
     Number,     // digits, a decimal point, an exponent
     Text,       // a string literal: '...', E'...', $tag$...$tag$
     Name,       // a quoted name: "...", [...], `...`
