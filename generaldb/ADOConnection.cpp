@@ -157,6 +157,8 @@ void TADOConnection::CheckSingleStatement(const QString& AText) const
 void TADOConnection::Trace(const TADOStatementTrace& ATrace) const
 {
     CheckSingleStatement(ATrace.EngineText);
+    if (FSession)
+        FSession->CheckStatement(ATrace.EngineText);
     if (OnTrace)
         OnTrace(ATrace);
 }

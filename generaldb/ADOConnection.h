@@ -83,8 +83,9 @@ public:
     // The Qt SQL connection; raises EGeneralDBError when closed.
     QSqlDatabase Database() const;
     TADOProviderSession* Session() const { return FSession.get(); }
-    // Refuses a text that holds more than one statement (EGeneralDBError,
-    // before anything reaches the engine), then hands it to OnTrace.
+    // Refuses a text that holds more than one statement or that the session
+    // must not run (EGeneralDBError, before anything reaches the engine),
+    // then hands it to OnTrace.
     void Trace(const TADOStatementTrace& ATrace) const;
     // Raises EGeneralDBError when the text holds more than one statement.
     void CheckSingleStatement(const QString& AText) const;

@@ -84,6 +84,10 @@ public:
     virtual QList<TADOIndexInfo> Indexes(const QString& ATable);
     // How the engine reads quotes and comments (for the one-statement check).
     virtual TSQLDialect Dialect() const { return TSQLDialect::Standard; }
+    // Offered every statement text the engine is to get (after the
+    // one-statement check): raises EGeneralDBError for one this session must
+    // not run. Lets everything through by default.
+    virtual void CheckStatement(const QString& AEngineText) const {}
 
     // Rows-affected counting: ChangeCount() taken right before a statement
     // runs, RowsAffected(query, that count) right after it. A statement that
