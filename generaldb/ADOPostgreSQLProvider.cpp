@@ -138,6 +138,17 @@ public:
     {
     }
 
+    // A refused statement aborts the transaction it ran in: a reading session
+    // rolls it back (it changed nothing) and goes on in a new READ ONLY one.
+    void StatementFailed() override
+    {
+        if (!FReadOnly)
+            return;
+        QSqlDatabase db = Database();
+        ExecuteOnDatabase(db, QStringLiteral("ROLLBACK"));
+        ExecuteOnDatabase(db, QStringLiteral("START TRANSACTION READ ONLY"));
+    }
+
     // A reading session keeps its READ ONLY transaction: no statement may end it.
     void CheckStatement(const QString& AEngineText) const override
     {
@@ -258,6 +269,7 @@ public:
         ok = ok && query.exec();
         if (!ok) {
             const QString engine = EngineErrorText(query.lastError());
+            StatementFailed();
             throw EGeneralDBError(QStringLiteral("Der Katalog der PostgreSQL-Datenbank konnte nicht gelesen werden: %1").arg(engine),
                                   engine, ASQL);
         }

@@ -28,12 +28,14 @@ namespace {
 
 // Runs ASQL on ADatabase; the rows affected as ASession counts them (the
 // driver's count without a session).
-qint64 RunStatement(QSqlDatabase& ADatabase, const QString& ASQL, const TADOProviderSession* ASession)
+qint64 RunStatement(QSqlDatabase& ADatabase, const QString& ASQL, TADOProviderSession* ASession)
 {
     const qint64 before = ASession ? ASession->ChangeCount() : 0;
     QSqlQuery query(ADatabase);
     if (!query.exec(ASQL)) {
         const QString engine = EngineErrorText(query.lastError());
+        if (ASession)
+            ASession->StatementFailed();
         throw EGeneralDBError(
             QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(ASQL)),
             engine, ASQL);

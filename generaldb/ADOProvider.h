@@ -88,6 +88,9 @@ public:
     // one-statement check): raises EGeneralDBError for one this session must
     // not run. Lets everything through by default.
     virtual void CheckStatement(const QString& AEngineText) const {}
+    // Told right after the engine refused a statement of this session (before
+    // the layer raises its error). Does nothing by default.
+    virtual void StatementFailed() {}
 
     // Rows-affected counting: ChangeCount() taken right before a statement
     // runs, RowsAffected(query, that count) right after it. A statement that

@@ -594,6 +594,7 @@ QSqlQuery& TADOQuery::PreparedStatement(const QString& AAction)
         if (!statement->prepare(SessionText())) {
             const QSqlError error = statement->lastError();
             const QString engine = EngineErrorText(error);
+            StatementFailed();
             throw EGeneralDBError(
                 QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
                 engine, CommandText());
@@ -657,6 +658,7 @@ QSqlQuery& TADOQuery::Run(const QString& AAction, TADOTraceKind AKind, std::uniq
     if (!ok) {
         const QSqlError error = statement->lastError();
         const QString engine = EngineErrorText(error);
+        StatementFailed();
         statement->finish();
         throw EGeneralDBError(
             QStringLiteral("Die Abfrage konnte nicht geöffnet werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())), engine,
@@ -707,6 +709,7 @@ void TADOQuery::Stream(const std::function<void(const QStringList& ANames)>& AOn
     statement.finish();
     if (error.isValid()) {
         const QString engine = EngineErrorText(error);
+        StatementFailed();
         throw EGeneralDBError(
             QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
@@ -731,6 +734,7 @@ void TADOQuery::ReadResult(QSqlQuery& AStatement)
     AStatement.finish();
     if (error.isValid()) {
         const QString engine = EngineErrorText(error);
+        StatementFailed();
         throw EGeneralDBError(
             QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
@@ -779,6 +783,7 @@ qint64 TADOQuery::ExecSQL()
     if (!statement.exec()) {
         const QSqlError error = statement.lastError();
         const QString engine = EngineErrorText(error);
+        StatementFailed();
         statement.finish();
         throw EGeneralDBError(
             QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
@@ -803,6 +808,12 @@ void TADOQuery::Close()
     CheckUnlocked(QStringLiteral("Das Schließen der Abfrage"));
     FActive = false;
     ClearResult();
+}
+
+void TADOQuery::StatementFailed()
+{
+    if (FConnection && FConnection->Session())
+        FConnection->Session()->StatementFailed();
 }
 
 void TADOQuery::ConnectionClosing()

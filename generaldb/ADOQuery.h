@@ -204,6 +204,8 @@ private:
     void ReadResult(QSqlQuery& AStatement);
     void ClearResult();
     void DropPrepared();
+    // Tells the connection's session that the engine refused a statement.
+    void StatementFailed();
 
     TADOConnection* FConnection = nullptr;  // not owned
     TSQLLines FSQL;

@@ -108,10 +108,9 @@ protected:
     }
     static void Cleanup()
     {
+        // Drops the second role's objects and revokes what it was granted.
         AsOther({S("DROP OWNED BY sw_other")});
         AsTest({S("SET client_min_messages TO error"), S("DROP SCHEMA IF EXISTS shr CASCADE"),
-                S("DO $r$ BEGIN IF has_schema_privilege('sw_other', 'public', 'CREATE') THEN "
-                  "REVOKE CREATE ON SCHEMA public FROM sw_other; END IF; END $r$"),
                 S("DROP TABLE IF EXISTS public.sw_planted_log"),
                 S("DROP FUNCTION IF EXISTS public.sw_flip()")});
     }
