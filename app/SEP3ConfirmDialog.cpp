@@ -101,25 +101,3 @@ TSEP3Choice TSEP3ConfirmDialog::Choice() const
     choice.DropIndexes = FDropIndexes && FDropIndexes->isChecked();
     return choice;
 }
-
-QString SEP3BackupPath(const QString& AFileName)
-{
-    const QString path = QFileInfo(AFileName).absoluteFilePath();
-    const QString ext = ExtractFileExt(path);
-    return path.left(path.size() - ext.size()) + QStringLiteral(".bak") + ext;
-}
-
-QString SEP3MakeBackup(const QString& AFileName)
-{
-    const QString backup = SEP3BackupPath(AFileName);
-    if (QFileInfo::exists(backup))
-        throw Exception(QStringLiteral("Die Sicherung %1 gibt es schon; sie wird nicht überschrieben. Die Korrektur "
-                                       "wurde nicht ausgeführt.")
-                            .arg(backup));
-    QFile source(AFileName);
-    if (!source.copy(backup))
-        throw Exception(QStringLiteral("Die Sicherung %1 konnte nicht angelegt werden: %2. Die Korrektur wurde nicht "
-                                       "ausgeführt.")
-                            .arg(backup, source.errorString()));
-    return backup;
-}

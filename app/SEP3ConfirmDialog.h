@@ -37,9 +37,3 @@ private:
     QCheckBox* FDropIndexes = nullptr;  // "Index vorher entfernen" (nullptr when nothing blocks)
     QPushButton* FOk = nullptr;         // "Korrigieren"
 };
-
-// The backup file beside a database file: "<name>.bak<ext>".
-QString SEP3BackupPath(const QString& AFileName);
-// Copies the file to its backup path; refuses (Exception) when that exists or
-// the copy fails, so no backup is ever overwritten. Returns the backup path.
-QString SEP3MakeBackup(const QString& AFileName);

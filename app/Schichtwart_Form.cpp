@@ -3,9 +3,9 @@
 #include "analyser/Obj_DBAnalyser.h"
 #include "analyser/SEP3Korrektur.h"
 #include "app/MessageDialogs.h"
-#include "app/Obj_QXObjekttypLV.h"
-#include "app/Obj_QXTabellenFeldLV.h"
-#include "app/Obj_QXTabellenStrukturLV.h"
+#include "analyser/Obj_QXObjekttypLV.h"
+#include "analyser/Obj_QXTabellenFeldLV.h"
+#include "analyser/Obj_QXTabellenStrukturLV.h"
 #include "app/QtListView.h"
 #include "app/SEP3ConfirmDialog.h"
 #include "generaldb/ADOConnection.h"
@@ -124,26 +124,6 @@ QString QtFileFilter(const QString& AFilter)
         filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
-}
-
-QString ExtractFileExt(const QString& AFileName)
-{
-    const int pos = AFileName.lastIndexOf(QRegularExpression(QStringLiteral("[./]")));
-    if (pos < 0 || AFileName[pos] != QLatin1Char('.'))
-        return QString();
-    return AFileName.mid(pos);
-}
-
-QString ConnectStrForFile(const QString& AFileName)
-{
-    const QString ext = ExtractFileExt(AFileName).toLower();
-    const QString source = TADOConnectionString::QuoteValue(AFileName);
-    if (ext == QStringLiteral(".mdb"))
-        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
-            .arg(source);
-    if (ext == QStringLiteral(".accdb"))
-        return QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1").arg(source);
-    return QString();
 }
 
 TFrm_QuarexSchichtwart::TFrm_QuarexSchichtwart(QWidget* AParent)

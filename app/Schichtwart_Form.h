@@ -5,6 +5,7 @@
 // copy of the data beyond what it shows. User-interface thread only.
 #pragma once
 
+#include "analyser/DatabaseFiles.h"
 #include "app/SEP3ConfirmDialog.h"
 #include "quarexdb/QuarexDB.h"
 
@@ -28,14 +29,6 @@ extern const QString DBOpenFilter;
 // The Qt file dialog filter for a "description|pattern;pattern|..." filter:
 // "description (pattern pattern);;...".
 QString QtFileFilter(const QString& AFilter);
-// The connection string for a database file, chosen by its extension (from the
-// last dot of the file name, in any letter case): ".mdb" and ".accdb" get their
-// provider strings, anything else an empty text. A name the connection string
-// would cut (";", leading quote or blank) stands in double quotes.
-QString ConnectStrForFile(const QString& AFileName);
-// The extension of a file name: from the last dot of its last path component,
-// dot included; empty when that component has no dot.
-QString ExtractFileExt(const QString& AFileName);
 
 class TFrm_QuarexSchichtwart : public QMainWindow {
     Q_OBJECT

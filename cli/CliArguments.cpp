@@ -1,11 +1,14 @@
 // The command line of schichtwart-cli (see header).
 #include "cli/CliArguments.h"
 
-#include "app/Schichtwart_Form.h"
+#include "analyser/DatabaseFiles.h"
 #include "generaldb/ADOConnection.h"
 #include "generaldb/ADOPostgreSQLProvider.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <sqlite3.h>
 
@@ -259,9 +262,21 @@ bool IsSQLiteFileName(const QString& AFileName)
     return ext == QLatin1String(".sqlite") || ext == QLatin1String(".sqlite3") || ext == QLatin1String(".db");
 }
 
+namespace {
+
+// Whether the folder holds an entry of this name at all: a file, a folder, a
+// link (even one pointing nowhere), anything. lstat follows no link.
+bool EntryExists(const QString& APath)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(APath).constData(), &status) == 0;
+}
+
+}  // namespace
+
 bool IsConnectionString(const QString& ADatabase)
 {
-    return ADatabase.startsWith(QLatin1String("Provider="), Qt::CaseInsensitive) && !QFileInfo::exists(ADatabase);
+    return ADatabase.startsWith(QLatin1String("Provider="), Qt::CaseInsensitive) && !EntryExists(ADatabase);
 }
 
 bool IsReadingCommand(const QString& ACommand)

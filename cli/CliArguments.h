@@ -49,7 +49,8 @@ QString CliVersion();
 TCliArguments ParseCliArguments(const QStringList& AArgs);
 
 // True when ADatabase is a full connection string: it starts with "Provider="
-// and names no existing file (a file name is always a file).
+// and no directory entry has that name (a file, folder or link of that name,
+// even a dangling link, is always a file).
 bool IsConnectionString(const QString& ADatabase);
 // True for the commands that only read the database (opened with Mode=Read).
 bool IsReadingCommand(const QString& ACommand);

@@ -1,15 +1,16 @@
 // The commands of schichtwart-cli (see header).
 #include "cli/CliCommands.h"
 
+#include "analyser/DatabaseFiles.h"
 #include "analyser/Obj_DBAnalyser.h"
 #include "analyser/SEP3Korrektur.h"
-#include "app/Obj_QXTabellenFeldLV.h"
-#include "app/Schichtwart_Form.h"
+#include "analyser/Obj_QXTabellenFeldLV.h"
 #include "cli/CliListViews.h"
 #include "cli/CliOutput.h"
 #include "common/ListViewIntf.h"
 #include "generaldb/ADOConnection.h"
 #include "generaldb/ADOQuery.h"
+#include "generaldb/SQLTokenizer.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
 #include "jet/Verify.h"
@@ -29,18 +30,20 @@
 
 namespace {
 
-// Statements whose first word marks them as returning rows.
-bool ReturnsRows(const QString& AStatement)
+// Statements whose first word (after blanks and comments) marks them as
+// returning rows, or that open with "(".
+bool ReturnsRows(const QString& AStatement, TSQLDialect ADialect)
 {
-    const QString text = AStatement.trimmed();
-    int end = 0;
-    while (end < text.size() && text[end].isLetter())
-        ++end;
-    const QString word = text.left(end).toUpper();
-    static const QStringList queries = {QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("VALUES"),
-                                        QStringLiteral("PRAGMA"), QStringLiteral("EXPLAIN"),
-                                        QStringLiteral("TRANSFORM")};
-    return queries.contains(word) || text.startsWith(QLatin1Char('('));
+    for (const TSQLToken& token : TokenizeSQL(AStatement, ADialect)) {
+        if (!token.Significant())
+            continue;
+        static const QStringList queries = {QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("VALUES"),
+                                            QStringLiteral("PRAGMA"), QStringLiteral("EXPLAIN"),
+                                            QStringLiteral("TRANSFORM")};
+        return token.Kind == TSQLTokenKind::Open ||
+               (token.Kind == TSQLTokenKind::Word && queries.contains(token.Text.toUpper()));
+    }
+    return false;
 }
 
 }  // namespace
@@ -62,11 +65,9 @@ QString BackupDatabaseFile(const QString& AFileName)
         throw ECliError(QStringLiteral("Die Datenbankdatei %1 gibt es nicht; es wurde keine Sicherung angelegt.")
                             .arg(AFileName));
     const QString path = info.absoluteFilePath();
-    const QString ext = ExtractFileExt(path);
-    const QString stem = path.left(path.size() - ext.size()) + QStringLiteral(".bak");
-    QString backup = stem + ext;
+    QString backup = BackupFilePath(path);
     for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
-        backup = stem + QString::number(n) + ext;
+        backup = BackupFilePath(path, n);
     QFile source(path);
     if (!source.copy(backup))
         throw ECliError(QStringLiteral("Die Sicherung %1 konnte nicht angelegt werden: %2").arg(backup, source.errorString()));
@@ -283,7 +284,7 @@ void TCliCommands::Sql(const TCliArguments& AArgs, const std::function<void(cons
         throw ECliError(QStringLiteral("Die SQL-Anweisung ist leer."));
     // Any database will do: the statement needs no Quarex catalogue.
     FQuarexDB->DBOpen(CliOpenConnectStr(AArgs));
-    if (!ReturnsRows(statement)) {
+    if (!ReturnsRows(statement, IsPostgreSQLDatabase(AArgs.Database) ? TSQLDialect::PostgreSQL : TSQLDialect::Standard)) {
         FQuarexDB->QUERY_ExecSQL(statement);
         return;
     }

@@ -1,9 +1,9 @@
 // The catalogue lists as memory list views (see header).
 #include "cli/CliListViews.h"
 
-#include "app/Obj_QXObjekttypLV.h"
-#include "app/Obj_QXTabellenFeldLV.h"
-#include "app/Obj_QXTabellenStrukturLV.h"
+#include "analyser/Obj_QXObjekttypLV.h"
+#include "analyser/Obj_QXTabellenFeldLV.h"
+#include "analyser/Obj_QXTabellenStrukturLV.h"
 #include "common/ListViewIntf.h"
 
 void AddObjekttypColumns(TListViewIntf* AListView)

@@ -1,29 +1,36 @@
 #include "generaldb/ADOAccessProvider.h"
 
-#include "generaldb/ADOConnection.h"
+#include "generaldb/ADOProviderRegistry.h"
 #include "generaldb/AccessDialect.h"
 #include "generaldb/GeneralDBError.h"
-
-#include <QFile>
-#include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-
-#if __has_include("jet/SqlBridge.h")
+#include "generaldb/SQLiteHandleSession.h"
 #include "jet/Database.h"
 #include "jet/NewDatabase.h"
 #include "jet/SqlBridge.h"
-#define SW_HAVE_JET_BRIDGE 1
-#include <sqlite3.h>
-#endif
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace {
 
-#ifdef SW_HAVE_JET_BRIDGE
+// Runs AFunction; an engine error becomes EGeneralDBError with the text
+// AMessage(engine text) and that engine text (and AStatement, when given).
+template <typename F, typename M>
+auto Guard(M AMessage, F AFunction, const QString& AStatement = QString()) -> decltype(AFunction())
+{
+    try {
+        return AFunction();
+    } catch (const std::exception& error) {
+        const QString engine = QString::fromUtf8(error.what());
+        throw EGeneralDBError(AMessage(engine), engine, AStatement);
+    }
+}
 
 QStringList ToQStringList(const std::vector<std::string>& AList)
 {
@@ -33,30 +40,27 @@ QStringList ToQStringList(const std::vector<std::string>& AList)
     return result;
 }
 
-class TAccessSession : public TADOProviderSession {
+class TAccessSession : public TSQLiteHandleSession {
 public:
     TAccessSession(const QString& AQtName, const QString& APath, std::unique_ptr<jet::SqlSession> ABridge)
-        : TADOProviderSession(AQtName), FPath(APath), FBridge(std::move(ABridge))
+        : TSQLiteHandleSession(AQtName), FPath(APath), FBridge(std::move(ABridge))
     {
     }
     // The bridge goes before the Qt connection that carries its database handle.
     ~TAccessSession() override { FBridge.reset(); }
 
-    bool TryExecuteNative(TADOConnection&, const QString& ASQL, qint64& ARowsAffected) override
+    bool TryExecuteNative(const TADOStatementTracer&, const QString& ASQL, qint64& ARowsAffected) override
     {
         long long rows = 0;
-        try {
-            if (!FBridge->TryExecuteNative(ASQL.toStdString(), &rows))
-                return false;
-        } catch (const std::exception& error) {
-            const QString engine = QString::fromUtf8(error.what());
-            throw EGeneralDBError(QStringLiteral("Die SQL-Anweisung konnte in der Access-Datei \"%1\" nicht ausgeführt "
-                                                 "werden: %2\nAnweisung: %3")
-                                      .arg(FPath, ShortStatementText(engine), ShortStatementText(ASQL)),
-                                  engine, ASQL);
-        }
-        ARowsAffected = rows;
-        return true;
+        const auto message = [&](const QString& AEngine) {
+            return QStringLiteral("Die SQL-Anweisung konnte in der Access-Datei \"%1\" nicht ausgeführt werden: "
+                                  "%2\nAnweisung: %3")
+                .arg(FPath, ShortStatementText(AEngine), ShortStatementText(ASQL));
+        };
+        const bool done = Guard(message, [&] { return FBridge->TryExecuteNative(ASQL.toStdString(), &rows); }, ASQL);
+        if (done)
+            ARowsAffected = rows;
+        return done;
     }
 
     // Access SQL becomes SQLite SQL here; a crosstab asks the engine for its columns.
@@ -81,32 +85,27 @@ public:
 
     QStringList TableNames(bool AIncludeSystem) override
     {
-        return Guard(QStringLiteral("Die Tabellennamen"), [&] { return ToQStringList(FBridge->TableNames(AIncludeSystem)); });
+        return Guard(ReadError(QStringLiteral("Die Tabellennamen")),
+                     [&] { return ToQStringList(FBridge->TableNames(AIncludeSystem)); });
     }
 
     QStringList ColumnNames(const QString& ATable) override
     {
-        return Guard(QStringLiteral("Die Spaltennamen von \"%1\"").arg(ATable),
+        return Guard(ReadError(QStringLiteral("Die Spaltennamen von \"%1\"").arg(ATable)),
                      [&] { return ToQStringList(FBridge->ColumnNames(ATable.toStdString())); });
     }
 
     QList<TADOIndexInfo> Indexes(const QString& ATable) override
     {
+        const auto indexes = Guard(ReadError(QStringLiteral("Die Indizes von \"%1\"").arg(ATable)),
+                                   [&] { return FBridge->Indexes(ATable.toStdString()); });
         QList<TADOIndexInfo> result;
-        try {
-            for (const jet::SqlSession::IndexSummary& index : FBridge->Indexes(ATable.toStdString())) {
-                TADOIndexInfo info;
-                info.Name = QString::fromStdString(index.Name);
-                info.Columns = ToQStringList(index.Columns);
-                info.DropStatement = QStringLiteral("DROP INDEX %1 ON %2").arg(AccessName(info.Name), AccessName(ATable));
-                result.append(info);
-            }
-        } catch (const std::exception& error) {
-            const QString engine = QString::fromUtf8(error.what());
-            throw EGeneralDBError(QStringLiteral("Die Indizes von \"%1\" der Access-Datei \"%2\" konnten nicht gelesen "
-                                                 "werden: %3")
-                                      .arg(ATable, FPath, engine),
-                                  engine);
+        for (const jet::SqlSession::IndexSummary& index : indexes) {
+            TADOIndexInfo info;
+            info.Name = QString::fromStdString(index.Name);
+            info.Columns = ToQStringList(index.Columns);
+            info.DropStatement = QStringLiteral("DROP INDEX %1 ON %2").arg(AccessName(info.Name), AccessName(ATable));
+            result.append(info);
         }
         return result;
     }
@@ -119,17 +118,12 @@ private:
         return plain.match(AName).hasMatch() ? AName : QLatin1Char('[') + AName + QLatin1Char(']');
     }
 
-    template <typename F>
-    QStringList Guard(const QString& AWhat, F AFunction)
+    // The message for a catalogue read of AWhat that the engine refused.
+    std::function<QString(const QString&)> ReadError(const QString& AWhat) const
     {
-        try {
-            return AFunction();
-        } catch (const std::exception& error) {
-            const QString engine = QString::fromUtf8(error.what());
-            throw EGeneralDBError(QStringLiteral("%1 der Access-Datei \"%2\" konnten nicht gelesen werden: %3")
-                                      .arg(AWhat, FPath, engine),
-                                  engine);
-        }
+        return [AWhat, path = FPath](const QString& AEngine) {
+            return QStringLiteral("%1 der Access-Datei \"%2\" konnten nicht gelesen werden: %3").arg(AWhat, path, AEngine);
+        };
     }
 
     QString FPath;                             // the attached file, for messages
@@ -147,37 +141,19 @@ std::unique_ptr<TADOProviderSession> OpenAccess(const TADOConnectionString& APar
         throw EGeneralDBError(QStringLiteral("Die Datenbank \"%1\" konnte nicht geöffnet werden (%2): %3")
                                   .arg(source, provider, db.lastError().text()),
                               db.lastError().text());
-    const QVariant handle = db.driver()->handle();
-    sqlite3* sqlite = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        sqlite = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* sqlite = SQLiteHandle(db);
     if (sqlite == nullptr)
         throw EGeneralDBError(QStringLiteral(
             "Die Datenbank \"%1\" konnte nicht geöffnet werden: der SQLite-Treiber liefert keine Verbindung.").arg(source));
     jet::AttachOptions options;
     options.readOnly = AParams.Value(QStringLiteral("Mode")).compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0;
     options.fileOnly = true;  // nothing may be created only in the in-memory database
-    try {
-        auto bridge = jet::SqlSession::Attach(sqlite, QFile::encodeName(source).toStdString(), options);
-        return std::make_unique<TAccessSession>(AQtName, source, std::move(bridge));
-    } catch (const std::exception& error) {
-        const QString engine = QString::fromUtf8(error.what());
-        throw EGeneralDBError(
-            QStringLiteral("Die Access-Datei \"%1\" konnte nicht geöffnet werden: %2").arg(source, engine), engine);
-    }
+    const auto message = [&](const QString& AEngine) {
+        return QStringLiteral("Die Access-Datei \"%1\" konnte nicht geöffnet werden: %2").arg(source, AEngine);
+    };
+    auto bridge = Guard(message, [&] { return jet::SqlSession::Attach(sqlite, QFile::encodeName(source).toStdString(), options); });
+    return std::make_unique<TAccessSession>(AQtName, source, std::move(bridge));
 }
-
-#else
-
-std::unique_ptr<TADOProviderSession> OpenAccess(const TADOConnectionString& AParams, const QString&)
-{
-    throw EGeneralDBError(
-        QStringLiteral("Die Verbindung kann nicht geöffnet werden: der Provider \"%1\" für Access-Dateien ist in "
-                       "diesem Programm nicht verfügbar.")
-            .arg(AParams.Value(QStringLiteral("Provider"))));
-}
-
-#endif
 
 }  // namespace
 
@@ -203,31 +179,14 @@ void CreateAccessDatabase(const QString& AConnection)
     if (source.isEmpty())
         throw EGeneralDBError(QStringLiteral(
             "Die Access-Datei kann nicht angelegt werden: die Verbindungszeichenfolge nennt keine Datenquelle (Data Source)."));
-#ifdef SW_HAVE_JET_BRIDGE
     const bool jet4 = provider.compare(QLatin1String("Microsoft.Jet.OLEDB.4.0"), Qt::CaseInsensitive) == 0;
-    try {
+    const auto message = [&](const QString& AEngine) {
+        return QStringLiteral("Die Access-Datei \"%1\" konnte nicht angelegt werden: %2").arg(source, AEngine);
+    };
+    Guard(message, [&] {
         jet::CreateDatabase(QFile::encodeName(source).toStdString(),
                             jet4 ? jet::FormatVersion::Jet4 : jet::FormatVersion::Ace12);
-    } catch (const std::exception& error) {
-        const QString engine = QString::fromUtf8(error.what());
-        throw EGeneralDBError(
-            QStringLiteral("Die Access-Datei \"%1\" konnte nicht angelegt werden: %2").arg(source, engine), engine);
-    }
-#else
-    throw EGeneralDBError(
-        QStringLiteral("Die Access-Datei \"%1\" kann nicht angelegt werden: der Provider \"%2\" ist in diesem Programm "
-                       "nicht verfügbar.")
-            .arg(source, provider));
-#endif
-}
-
-bool AccessProviderAvailable()
-{
-#ifdef SW_HAVE_JET_BRIDGE
-    return true;
-#else
-    return false;
-#endif
+    });
 }
 
 void RegisterAccessProviders() { RegisterADOProvider(IsAccessProviderName, OpenAccess); }

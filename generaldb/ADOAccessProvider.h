@@ -8,7 +8,7 @@
 
 #include <QString>
 
-// Registers both provider names (called by the registry).
+// Registers both provider names (see ADOProviders.h).
 void RegisterAccessProviders();
 
 // True for "Microsoft.Jet.OLEDB.4.0" and "Microsoft.ACE.OLEDB.12.0" or a later
@@ -21,6 +21,3 @@ bool IsAccessProviderName(const QString& AName);
 // already (a file, a link, anything) is refused and left alone; raises
 // EGeneralDBError naming the file and the reason.
 void CreateAccessDatabase(const QString& AConnection);
-
-// True when this build carries the Access engine's bridge.
-bool AccessProviderAvailable();

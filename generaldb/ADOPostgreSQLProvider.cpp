@@ -1,8 +1,9 @@
 #include "generaldb/ADOPostgreSQLProvider.h"
 
-#include "generaldb/ADOConnection.h"
+#include "generaldb/ADOProviderRegistry.h"
 #include "generaldb/ADOSQLiteProvider.h"
 #include "generaldb/GeneralDBError.h"
+#include "generaldb/SQLTokenizer.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -33,55 +34,11 @@ QString WithoutPassword(QString AText, const QString& APassword)
 // ---------------------------------------------------------------------------
 // Access column types in PostgreSQL's words
 
-struct TToken {
-    enum Kind { Word, Quoted, Literal, Other } Type;
-    QString Text;
-};
-
-// Words, "quoted names", 'literals' and single other characters (blanks kept).
-QList<TToken> Tokenize(const QString& ASQL)
+// Index of the next token that is neither blank nor a comment, from AFrom on; -1 at the end.
+int NextSignificant(const TSQLTokens& ATokens, int AFrom)
 {
-    QList<TToken> tokens;
-    const int n = static_cast<int>(ASQL.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = ASQL[i];
-        if (c.isLetter() || c == QLatin1Char('_')) {
-            int j = i + 1;
-            while (j < n && (ASQL[j].isLetterOrNumber() || ASQL[j] == QLatin1Char('_')))
-                ++j;
-            tokens.append({TToken::Word, ASQL.mid(i, j - i)});
-            i = j;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            int j = i + 1;
-            while (j < n) {
-                if (ASQL[j] == c) {
-                    if (j + 1 < n && ASQL[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, n);
-            tokens.append({c == QLatin1Char('"') ? TToken::Quoted : TToken::Literal, ASQL.mid(i, j - i)});
-            i = j;
-        } else {
-            tokens.append({TToken::Other, QString(c)});
-            ++i;
-        }
-    }
-    return tokens;
-}
-
-bool IsBlank(const TToken& AToken) { return AToken.Type == TToken::Other && AToken.Text.trimmed().isEmpty(); }
-
-// Index of the next token that is not blank, from AFrom on; -1 at the end.
-int NextSignificant(const QList<TToken>& ATokens, int AFrom)
-{
-    for (int i = AFrom; i < ATokens.size(); ++i)
-        if (!IsBlank(ATokens[i]))
+    for (int i = AFrom; i < static_cast<int>(ATokens.size()); ++i)
+        if (ATokens[i].Significant())
             return i;
     return -1;
 }
@@ -107,21 +64,21 @@ QString PostgreSQLColumnTypes(const QString& ASQL)
         {QStringLiteral("OLEOBJECT"), QStringLiteral("bytea")},      {QStringLiteral("GENERAL"), QStringLiteral("bytea")},
         {QStringLiteral("COUNTER"), QStringLiteral("serial")},       {QStringLiteral("AUTOINCREMENT"), QStringLiteral("serial")},
     };
-    QList<TToken> tokens = Tokenize(ASQL);
+    TSQLTokens tokens = TokenizeSQL(ASQL, TSQLDialect::PostgreSQL);
     bool changed = false;
     // A type stands right after a column name, which follows "(", ",", ADD or COLUMN.
     int before2 = -1;
     int before1 = -1;
-    for (int i = 0; i < tokens.size(); ++i) {
-        if (IsBlank(tokens[i]))
+    for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
+        if (!tokens[i].Significant())
             continue;
         const bool namePosition =
-            before1 >= 0 && (tokens[before1].Type == TToken::Word || tokens[before1].Type == TToken::Quoted) &&
+            before1 >= 0 && (tokens[before1].Kind == TSQLTokenKind::Word || tokens[before1].Kind == TSQLTokenKind::Name) &&
             tokens[before1].Text.compare(QLatin1String("COLUMN"), Qt::CaseInsensitive) != 0 && before2 >= 0 &&
             (tokens[before2].Text == QLatin1String("(") || tokens[before2].Text == QLatin1String(",") ||
              tokens[before2].Text.compare(QLatin1String("ADD"), Qt::CaseInsensitive) == 0 ||
              tokens[before2].Text.compare(QLatin1String("COLUMN"), Qt::CaseInsensitive) == 0);
-        if (namePosition && tokens[i].Type == TToken::Word) {
+        if (namePosition && tokens[i].Kind == TSQLTokenKind::Word) {
             const QString word = tokens[i].Text.toUpper();
             const int next = NextSignificant(tokens, i + 1);
             if (plain.contains(word)) {
@@ -134,9 +91,9 @@ QString PostgreSQLColumnTypes(const QString& ASQL)
             } else if (word == QLatin1String("TEXT") && next >= 0 && tokens[next].Text == QLatin1String("(")) {
                 // TEXT(n): PostgreSQL's text has no length
                 int close = next;
-                while (close < tokens.size() && tokens[close].Text != QLatin1String(")"))
+                while (close < static_cast<int>(tokens.size()) && tokens[close].Text != QLatin1String(")"))
                     ++close;
-                if (close < tokens.size()) {
+                if (close < static_cast<int>(tokens.size())) {
                     tokens[i].Text = QStringLiteral("citext");
                     for (int k = i + 1; k <= close; ++k)
                         tokens[k].Text.clear();
@@ -149,10 +106,7 @@ QString PostgreSQLColumnTypes(const QString& ASQL)
     }
     if (!changed)
         return ASQL;
-    QString result;
-    for (const TToken& t : tokens)
-        result += t.Text;
-    return result;
+    return JoinSQLTokens(tokens);
 }
 
 QString PostgreSQLFoldedName(const QString& AName, const QString& AWhat)
@@ -172,27 +126,56 @@ QString QuotePostgreSQLIdentifier(const QString& AName)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QString MaskConnectionPassword(const QString& AConnection)
-{
-    static const QRegularExpression password(
-        QStringLiteral(R"(((?:^|;)\s*(?:Password|Pwd)\s*=\s*)("(?:[^"]|"")*"?|'(?:[^']|'')*'?|[^;]*(?:;[^;=]*(?=;|$))*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString result = AConnection;
-    result.replace(password, QStringLiteral("\\1***"));
-    return result;
-}
-
 bool IsPostgreSQLProviderName(const QString& AName) { return AName.compare(kProviderName, Qt::CaseInsensitive) == 0; }
 
 namespace {
 
 class TPostgreSQLSession : public TADOProviderSession {
 public:
-    using TADOProviderSession::TADOProviderSession;
+    // AReadOnly: the session runs inside one READ ONLY transaction.
+    TPostgreSQLSession(const QString& AQtConnectionName, bool AReadOnly)
+        : TADOProviderSession(AQtConnectionName), FReadOnly(AReadOnly)
+    {
+    }
+
+    // A refused statement aborts the transaction it ran in: a reading session
+    // rolls it back (it changed nothing) and goes on in a new READ ONLY one.
+    void StatementFailed() override
+    {
+        if (!FReadOnly)
+            return;
+        QSqlDatabase db = Database();
+        ExecuteOnDatabase(db, QStringLiteral("ROLLBACK"));
+        ExecuteOnDatabase(db, QStringLiteral("START TRANSACTION READ ONLY"));
+    }
+
+    // A reading session keeps its READ ONLY transaction: no statement may end it.
+    void CheckStatement(const QString& AEngineText) const override
+    {
+        if (!FReadOnly)
+            return;
+        QStringList words;
+        for (const TSQLToken& token : TokenizeSQL(AEngineText, TSQLDialect::PostgreSQL)) {
+            if (token.Significant())
+                words << token.Text.toUpper();
+            if (words.size() == 2)
+                break;
+        }
+        static const QStringList ending = {QStringLiteral("BEGIN"),    QStringLiteral("START"),
+                                           QStringLiteral("COMMIT"),   QStringLiteral("END"),
+                                           QStringLiteral("ROLLBACK"), QStringLiteral("ABORT")};
+        const bool prepared = words.value(0) == QLatin1String("PREPARE") && words.value(1) == QLatin1String("TRANSACTION");
+        if (prepared || ending.contains(words.value(0)))
+            throw EGeneralDBError(QStringLiteral("Die Anweisung wurde nicht ausgeführt: eine lesende Sitzung läuft in "
+                                                 "einer schreibgeschützten Transaktion, die keine Anweisung beenden "
+                                                 "darf.\nAnweisung: %1")
+                                      .arg(ShortStatementText(AEngineText)),
+                                  QString(), AEngineText);
+    }
 
     TSQLDialect Dialect() const override { return TSQLDialect::PostgreSQL; }
 
-    bool TryExecuteNative(TADOConnection& AConnection, const QString& ASQL, qint64& ARowsAffected) override
+    bool TryExecuteNative(const TADOStatementTracer& ATrace, const QString& ASQL, qint64& ARowsAffected) override
     {
         QString rewritten = ASQL;
         // "ALTER TABLE t DROP a,b": PostgreSQL wants the action before every column.
@@ -218,9 +201,8 @@ public:
         trace.Kind = TADOTraceKind::Split;
         trace.CommandText = rewritten;
         trace.EngineText = rewritten;
-        AConnection.Trace(trace);
-        QSqlDatabase db = Database();
-        ARowsAffected = ExecuteOnDatabase(db, rewritten);
+        ATrace(trace);
+        ARowsAffected = Execute(rewritten);
         return true;
     }
 
@@ -287,6 +269,7 @@ public:
         ok = ok && query.exec();
         if (!ok) {
             const QString engine = EngineErrorText(query.lastError());
+            StatementFailed();
             throw EGeneralDBError(QStringLiteral("Der Katalog der PostgreSQL-Datenbank konnte nicht gelesen werden: %1").arg(engine),
                                   engine, ASQL);
         }
@@ -295,46 +278,76 @@ public:
             result.append(query.value(0).toString());
         return result;
     }
+
+private:
+    bool FReadOnly = false;  // inside one READ ONLY transaction (Mode=Read)
 };
 
 // The schema of the citext extension, which must stay on the search path so
 // that its case-blind operators are found; empty when it is not installed.
+// Every name in this and the next query is qualified: they run before the
+// check below has cleared the search path.
 QString CitextSchema(QSqlDatabase& ADatabase)
 {
     QSqlQuery query(ADatabase);
-    if (query.exec(QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
-                                  "WHERE e.extname = 'citext'")) &&
+    if (query.exec(QStringLiteral("SELECT n.nspname FROM pg_catalog.pg_extension e JOIN pg_catalog.pg_namespace n "
+                                  "ON n.oid OPERATOR(pg_catalog.=) e.extnamespace "
+                                  "WHERE e.extname OPERATOR(pg_catalog.=) 'citext'::pg_catalog.name")) &&
         query.next())
         return query.value(0).toString();
     return QString();
 }
 
-// Operators and functions over citext in a schema on the search path that do
-// not come with an extension: whoever can create objects in such a schema
-// could have them run in place of citext's own on every comparison. Given as
-// "schema.name"; empty when there are none or citext is not installed.
-QStringList CitextImpostors(QSqlDatabase& ADatabase)
+// Functions and operators that an unqualified name in our statements could
+// resolve to and that nobody vouches for: in a schema on the search path
+// (pg_catalog aside), not part of an extension (pg_depend), and named like a
+// function or operator of pg_catalog or of an extension, or the function
+// behind such an operator. Whoever can create objects in such a schema could
+// have them run in place of the built-in ones, under the reader's name, on
+// any type. Given as "schema.name" (operators) and "schema.name()"
+// (functions), sorted; empty when there are none.
+QStringList ForeignRoutines(QSqlDatabase& ADatabase)
 {
+    // Every name is qualified and no operator is left to the search path:
+    // the query runs before anything on that path has been cleared.
     static const QString sql = QStringLiteral(
-        "WITH ct AS (SELECT t.oid AS typ, e.extnamespace AS ns FROM pg_extension e "
-        "JOIN pg_type t ON t.typnamespace = e.extnamespace AND t.typname = 'citext' WHERE e.extname = 'citext') "
-        "SELECT n.nspname || '.' || o.oprname FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace, ct "
-        "WHERE ct.typ IN (o.oprleft, o.oprright) AND o.oprnamespace <> ct.ns "
-        "AND n.nspname = ANY (current_schemas(false)) AND NOT EXISTS (SELECT 1 FROM pg_depend d "
-        "WHERE d.classid = 'pg_operator'::regclass AND d.objid = o.oid AND d.deptype = 'e') "
-        "UNION ALL "
-        "SELECT n.nspname || '.' || p.proname || '()' FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace, ct "
-        "WHERE ct.typ = ANY (p.proargtypes::oid[]) AND p.pronamespace <> ct.ns "
-        "AND n.nspname = ANY (current_schemas(false)) AND NOT EXISTS (SELECT 1 FROM pg_depend d "
-        "WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e') ORDER BY 1");
+        "WITH path AS (SELECT s.nsp FROM pg_catalog.unnest(pg_catalog.current_schemas(true)) AS s(nsp) "
+        "  WHERE s.nsp OPERATOR(pg_catalog.<>) 'pg_catalog'::pg_catalog.name), "
+        "ext AS (SELECT d.classid, d.objid FROM pg_catalog.pg_depend d "
+        "  WHERE d.deptype OPERATOR(pg_catalog.=) 'e'::pg_catalog.\"char\"), "
+        "procs AS (SELECT p.oid, p.proname, p.pronamespace, EXISTS (SELECT 1 FROM ext "
+        "  WHERE ext.classid OPERATOR(pg_catalog.=) 'pg_catalog.pg_proc'::pg_catalog.regclass "
+        "  AND ext.objid OPERATOR(pg_catalog.=) p.oid) AS member FROM pg_catalog.pg_proc p), "
+        "oprs AS (SELECT o.oid, o.oprname, o.oprnamespace, o.oprcode, EXISTS (SELECT 1 FROM ext "
+        "  WHERE ext.classid OPERATOR(pg_catalog.=) 'pg_catalog.pg_operator'::pg_catalog.regclass "
+        "  AND ext.objid OPERATOR(pg_catalog.=) o.oid) AS member FROM pg_catalog.pg_operator o), "
+        "known AS (SELECT proname AS name FROM procs WHERE member "
+        "  OR pronamespace OPERATOR(pg_catalog.=) 'pg_catalog'::pg_catalog.regnamespace "
+        "  UNION SELECT oprname FROM oprs WHERE member "
+        "  OR oprnamespace OPERATOR(pg_catalog.=) 'pg_catalog'::pg_catalog.regnamespace), "
+        "foreign_oprs AS (SELECT n.nspname, o.oprname, o.oprcode FROM oprs o "
+        "  JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) o.oprnamespace "
+        "  WHERE NOT o.member "
+        "  AND EXISTS (SELECT 1 FROM path WHERE path.nsp OPERATOR(pg_catalog.=) n.nspname) "
+        "  AND EXISTS (SELECT 1 FROM known WHERE known.name OPERATOR(pg_catalog.=) o.oprname)) "
+        "SELECT nspname OPERATOR(pg_catalog.||) '.' OPERATOR(pg_catalog.||) oprname FROM foreign_oprs "
+        "UNION SELECT n.nspname OPERATOR(pg_catalog.||) '.' OPERATOR(pg_catalog.||) p.proname "
+        "  OPERATOR(pg_catalog.||) '()' FROM procs p "
+        "  JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) p.pronamespace "
+        "  WHERE NOT p.member "
+        "  AND EXISTS (SELECT 1 FROM path WHERE path.nsp OPERATOR(pg_catalog.=) n.nspname) "
+        "  AND (EXISTS (SELECT 1 FROM known WHERE known.name OPERATOR(pg_catalog.=) p.proname) "
+        "  OR EXISTS (SELECT 1 FROM foreign_oprs f WHERE f.oprcode::pg_catalog.oid OPERATOR(pg_catalog.=) p.oid))");
     QSqlQuery query(ADatabase);
     if (!query.exec(sql))
-        throw EGeneralDBError(QStringLiteral("Die Operatoren der PostgreSQL-Datenbank konnten nicht geprüft werden: %1")
+        throw EGeneralDBError(QStringLiteral("Die Funktionen und Operatoren der PostgreSQL-Datenbank konnten nicht "
+                                             "geprüft werden: %1")
                                   .arg(EngineErrorText(query.lastError())),
                               EngineErrorText(query.lastError()));
     QStringList result;
     while (query.next())
         result << query.value(0).toString();
+    result.sort();
     return result;
 }
 
@@ -416,18 +429,24 @@ std::unique_ptr<TADOProviderSession> OpenPostgreSQL(const TADOConnectionString& 
                                   error.EngineText());
         }
     }
-    const QStringList impostors = CitextImpostors(db);
-    if (!impostors.isEmpty())
+    const QStringList foreign = ForeignRoutines(db);
+    if (!foreign.isEmpty())
         throw EGeneralDBError(QStringLiteral("Die PostgreSQL-Datenbank %1 wird nicht geöffnet: auf ihrem Suchpfad stehen "
-                                             "Operatoren oder Funktionen für citext, die nicht zur Erweiterung citext "
-                                             "gehören (%2). Wer sie angelegt hat, könnte bei jedem Textvergleich Code "
-                                             "unter Ihrem Namen ausführen lassen; entfernen Sie sie oder wählen Sie mit "
-                                             "\"Search Path\" ein Schema ohne sie.")
-                                  .arg(where, impostors.join(QStringLiteral(", "))));
-    // Mode=Read: the session cannot change the database.
-    if (AParams.Value(QStringLiteral("Mode")).compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0)
+                                             "Funktionen oder Operatoren mit den Namen eingebauter, die weder zu "
+                                             "PostgreSQL (pg_catalog) noch zu einer Erweiterung gehören (%2). Wer sie "
+                                             "angelegt hat, könnte Code unter Ihrem Namen ausführen lassen, sobald "
+                                             "eine Anweisung sie statt der eingebauten findet; entfernen Sie sie oder "
+                                             "wählen Sie mit \"Search Path\" Schemas ohne sie.")
+                                  .arg(where, foreign.join(QStringLiteral(", "))));
+    // Mode=Read: the whole session is one READ ONLY transaction, which no
+    // function can make writable (a setting like default_transaction_read_only
+    // could be switched back by any function for the transactions after it).
+    const bool readOnly = AParams.Value(QStringLiteral("Mode")).compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0;
+    if (readOnly) {
         ExecuteOnDatabase(db, QStringLiteral("SET default_transaction_read_only TO on"));
-    return std::make_unique<TPostgreSQLSession>(AQtName);
+        ExecuteOnDatabase(db, QStringLiteral("START TRANSACTION READ ONLY"));
+    }
+    return std::make_unique<TPostgreSQLSession>(AQtName, readOnly);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-// Registers the provider under the name "PostgreSQL" (called by the registry).
+// Registers the provider under the name "PostgreSQL" (see ADOProviders.h).
 void RegisterPostgreSQLProvider();
 
 // True for the provider name "PostgreSQL" (case-insensitive).
@@ -24,11 +24,6 @@ bool IsPostgreSQLProviderName(const QString& AName);
 QString PostgreSQLFoldedName(const QString& AName, const QString& AWhat);
 // AName between double quotes, inner double quotes doubled.
 QString QuotePostgreSQLIdentifier(const QString& AName);
-
-// The connection string with the value of every "Password" or "Pwd" key, and
-// the parts without "=" that follow it (the rest of a password holding ";"),
-// replaced by "***"; works on strings that do not parse as well.
-QString MaskConnectionPassword(const QString& AConnection);
 
 // The column types of an Access CREATE TABLE / ALTER TABLE ... ADD statement
 // in PostgreSQL's words (MEMO and TEXT(n) citext, LONG integer, DOUBLE double

@@ -523,7 +523,7 @@ TADOQuery::~TADOQuery()
     ClearResult();
     DropPrepared();
     if (FConnection)
-        FConnection->UnregisterQuery(this);
+        FConnection->UnregisterClient(this);
 }
 
 void TADOQuery::CheckUnlocked(const QString& AAction) const
@@ -542,10 +542,10 @@ void TADOQuery::SetConnection(TADOConnection* AConnection)
     Close();
     DropPrepared();
     if (FConnection)
-        FConnection->UnregisterQuery(this);
+        FConnection->UnregisterClient(this);
     FConnection = AConnection;
     if (FConnection)
-        FConnection->RegisterQuery(this);
+        FConnection->RegisterClient(this);
 }
 
 void TADOQuery::StatementChanged()
@@ -594,6 +594,7 @@ QSqlQuery& TADOQuery::PreparedStatement(const QString& AAction)
         if (!statement->prepare(SessionText())) {
             const QSqlError error = statement->lastError();
             const QString engine = EngineErrorText(error);
+            StatementFailed();
             throw EGeneralDBError(
                 QStringLiteral("Die SQL-Anweisung konnte nicht vorbereitet werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
                 engine, CommandText());
@@ -657,6 +658,7 @@ QSqlQuery& TADOQuery::Run(const QString& AAction, TADOTraceKind AKind, std::uniq
     if (!ok) {
         const QSqlError error = statement->lastError();
         const QString engine = EngineErrorText(error);
+        StatementFailed();
         statement->finish();
         throw EGeneralDBError(
             QStringLiteral("Die Abfrage konnte nicht geöffnet werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())), engine,
@@ -707,6 +709,7 @@ void TADOQuery::Stream(const std::function<void(const QStringList& ANames)>& AOn
     statement.finish();
     if (error.isValid()) {
         const QString engine = EngineErrorText(error);
+        StatementFailed();
         throw EGeneralDBError(
             QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
@@ -731,6 +734,7 @@ void TADOQuery::ReadResult(QSqlQuery& AStatement)
     AStatement.finish();
     if (error.isValid()) {
         const QString engine = EngineErrorText(error);
+        StatementFailed();
         throw EGeneralDBError(
             QStringLiteral("Das Ergebnis der Abfrage konnte nicht gelesen werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
@@ -769,23 +773,23 @@ qint64 TADOQuery::ExecSQL()
     if (FParameters.Count() == 0 && !FPrepared) {
         qint64 rows = 0;
         const QString text = SessionText();
-        if (FConnection->Session()->TryExecuteNative(*FConnection, text, rows))
+        if (FConnection->Session()->TryExecuteNative(FConnection->Tracer(), text, rows))
             return rows;
-        QSqlDatabase db = FConnection->Database();
-        return ExecuteOnDatabase(db, text);
+        return FConnection->Session()->Execute(text);
     }
     QSqlQuery& statement = PreparedStatement(action);
     BindParameters(statement);
-    const TRowsAffected counter(FConnection->Database());
+    const qint64 changesBefore = FConnection->Session()->ChangeCount();
     if (!statement.exec()) {
         const QSqlError error = statement.lastError();
         const QString engine = EngineErrorText(error);
+        StatementFailed();
         statement.finish();
         throw EGeneralDBError(
             QStringLiteral("Die SQL-Anweisung konnte nicht ausgeführt werden: %1\nAnweisung: %2").arg(ShortStatementText(engine), ShortStatementText(CommandText())),
             engine, CommandText());
     }
-    const qint64 rows = counter.After(statement);
+    const qint64 rows = FConnection->Session()->RowsAffected(statement, changesBefore);
     statement.finish();
     return rows;
 }
@@ -804,6 +808,12 @@ void TADOQuery::Close()
     CheckUnlocked(QStringLiteral("Das Schließen der Abfrage"));
     FActive = false;
     ClearResult();
+}
+
+void TADOQuery::StatementFailed()
+{
+    if (FConnection && FConnection->Session())
+        FConnection->Session()->StatementFailed();
 }
 
 void TADOQuery::ConnectionClosing()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/SystemTypes.h"
+#include "generaldb/ADOConnection.h"
 #include "objects/FieldTypes.h"
 
 #include <QList>
@@ -17,8 +18,6 @@
 #include <vector>
 
 class QSqlQuery;
-class TADOConnection;
-enum class TADOTraceKind;
 class TADOQuery;
 
 // The statement lines of a query. The owner is asked before every change (it
@@ -116,7 +115,7 @@ private:
     TFieldType FDataType;
 };
 
-class TADOQuery : public TObject {
+class TADOQuery : public TObject, public TADOConnectionClient {
 public:
     explicit TADOQuery(TADOConnection* AConnection = nullptr);
     ~TADOQuery() override;
@@ -185,8 +184,8 @@ public:
     Variant CurrentValue(int AIndex) const;
 
     // Called by the connection when it closes or goes away.
-    void ConnectionClosing();
-    void ConnectionDestroyed();
+    void ConnectionClosing() override;
+    void ConnectionDestroyed() override;
 
 private:
     void StatementChanged();
@@ -205,6 +204,8 @@ private:
     void ReadResult(QSqlQuery& AStatement);
     void ClearResult();
     void DropPrepared();
+    // Tells the connection's session that the engine refused a statement.
+    void StatementFailed();
 
     TADOConnection* FConnection = nullptr;  // not owned
     TSQLLines FSQL;

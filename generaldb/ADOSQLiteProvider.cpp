@@ -1,7 +1,8 @@
 #include "generaldb/ADOSQLiteProvider.h"
 
-#include "generaldb/ADOConnection.h"
+#include "generaldb/ADOProviderRegistry.h"
 #include "generaldb/GeneralDBError.h"
+#include "generaldb/SQLiteHandleSession.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -49,11 +50,11 @@ QStringList SplitTopLevel(const QString& AText)
     return parts;
 }
 
-class TSQLiteSession : public TADOProviderSession {
+class TSQLiteSession : public TSQLiteHandleSession {
 public:
-    using TADOProviderSession::TADOProviderSession;
+    using TSQLiteHandleSession::TSQLiteHandleSession;
 
-    bool TryExecuteNative(TADOConnection& AConnection, const QString& ASQL, qint64& ARowsAffected) override
+    bool TryExecuteNative(const TADOStatementTracer& ATrace, const QString& ASQL, qint64& ARowsAffected) override
     {
         const QStringList parts = SplitMultiColumnAlter(ASQL);
         if (parts.isEmpty())
@@ -66,7 +67,7 @@ public:
                 trace.Kind = TADOTraceKind::Split;
                 trace.CommandText = part;
                 trace.EngineText = part;
-                AConnection.Trace(trace);
+                ATrace(trace);
                 ExecuteOnDatabase(db, part);
             }
         } catch (const EGeneralDBError& error) {

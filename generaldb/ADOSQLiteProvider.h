@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-// Registers the provider under the name "SQLite" (called by the registry).
+// Registers the provider under the name "SQLite" (see ADOProviders.h).
 void RegisterSQLiteProvider();
 
 // Splits "ALTER TABLE t ADD [COLUMN] a X, b Y" or "... DROP [COLUMN] a,b" into

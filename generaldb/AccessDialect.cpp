@@ -3,6 +3,7 @@
 
 #include "generaldb/GeneralDBError.h"
 #include "generaldb/SQLStatementText.h"
+#include "generaldb/SQLTokenizer.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -14,21 +15,10 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
 // Tokens: the statement cut into pieces that, joined, give it back exactly.
-
-enum class TKind { Space, Comment, Word, Number, Text, Name, Date, Open, Close, Comma, Operator, Other };
-
-struct TToken {
-    TKind Kind;
-    QString Text;
-    bool Is(const char* AWord) const
-    {
-        return Kind == TKind::Word && Text.compare(QLatin1String(AWord), Qt::CaseInsensitive) == 0;
-    }
-};
-
-using TTokens = std::vector<TToken>;
+using TKind = TSQLTokenKind;
+using TToken = TSQLToken;
+using TTokens = TSQLTokens;
 
 EGeneralDBError DialectError(const QString& AWhat, const QString& AStatement)
 {
@@ -37,92 +27,11 @@ EGeneralDBError DialectError(const QString& AWhat, const QString& AStatement)
                            AWhat, AStatement);
 }
 
-TTokens Tokenize(const QString& AText)
-{
-    TTokens tokens;
-    const qsizetype n = AText.size();
-    qsizetype i = 0;
-    auto add = [&](TKind AKind, qsizetype AEnd) {
-        tokens.push_back({AKind, AText.mid(i, AEnd - i)});
-        i = AEnd;
-    };
-    // Up to and including the closing AQuote (doubled quotes stay inside).
-    auto quoted = [&](QChar AQuote) {
-        qsizetype j = i + 1;
-        while (j < n) {
-            if (AText[j] == AQuote) {
-                if (j + 1 < n && AText[j + 1] == AQuote && AQuote != QLatin1Char(']')) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n;
-    };
-    while (i < n) {
-        const QChar c = AText[i];
-        if (c.isSpace()) {
-            qsizetype j = i;
-            while (j < n && AText[j].isSpace())
-                ++j;
-            add(TKind::Space, j);
-        } else if (c == QLatin1Char('-') && i + 1 < n && AText[i + 1] == QLatin1Char('-')) {
-            const qsizetype end = AText.indexOf(QLatin1Char('\n'), i);
-            add(TKind::Comment, end < 0 ? n : end);
-        } else if (c == QLatin1Char('/') && i + 1 < n && AText[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = AText.indexOf(QStringLiteral("*/"), i + 2);
-            add(TKind::Comment, end < 0 ? n : end + 2);
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            add(TKind::Text, quoted(c));
-        } else if (c == QLatin1Char('[')) {
-            add(TKind::Name, quoted(QLatin1Char(']')));
-        } else if (c == QLatin1Char('`')) {
-            add(TKind::Name, quoted(QLatin1Char('`')));
-        } else if (c == QLatin1Char('#')) {
-            const qsizetype end = AText.indexOf(QLatin1Char('#'), i + 1);
-            add(TKind::Date, end < 0 ? n : end + 1);
-        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && AText[i + 1].isDigit())) {
-            qsizetype j = i;
-            while (j < n && (AText[j].isLetterOrNumber() || AText[j] == QLatin1Char('.') ||
-                             ((AText[j] == QLatin1Char('+') || AText[j] == QLatin1Char('-')) &&
-                              (AText[j - 1] == QLatin1Char('e') || AText[j - 1] == QLatin1Char('E')))))
-                ++j;
-            add(TKind::Number, j);
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
-            qsizetype j = i;
-            while (j < n && (AText[j].isLetterOrNumber() || AText[j] == QLatin1Char('_') || AText[j] == QLatin1Char('$')))
-                ++j;
-            add(TKind::Word, j);
-        } else if (c == QLatin1Char('(')) {
-            add(TKind::Open, i + 1);
-        } else if (c == QLatin1Char(')')) {
-            add(TKind::Close, i + 1);
-        } else if (c == QLatin1Char(',')) {
-            add(TKind::Comma, i + 1);
-        } else {
-            static const QStringList pairs = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
-                                              QStringLiteral("!="), QStringLiteral("=="), QStringLiteral("||"),
-                                              QStringLiteral("<<"), QStringLiteral(">>")};
-            if (i + 1 < n && pairs.contains(AText.mid(i, 2)))
-                add(TKind::Operator, i + 2);
-            else
-                add(c == QLatin1Char(';') ? TKind::Other : TKind::Operator, i + 1);
-        }
-    }
-    return tokens;
-}
+TTokens Tokenize(const QString& AText) { return TokenizeSQL(AText, TSQLDialect::Access); }
 
-QString Join(const TTokens& ATokens, size_t AFrom = 0, size_t ATo = SIZE_MAX)
-{
-    QString text;
-    for (size_t i = AFrom; i < ATokens.size() && i < ATo; ++i)
-        text += ATokens[i].Text;
-    return text;
-}
+QString Join(const TTokens& ATokens, size_t AFrom = 0, size_t ATo = SIZE_MAX) { return JoinSQLTokens(ATokens, AFrom, ATo); }
 
-bool Significant(const TToken& AToken) { return AToken.Kind != TKind::Space && AToken.Kind != TKind::Comment; }
+bool Significant(const TToken& AToken) { return AToken.Significant(); }
 
 // The next significant token from AFrom on (ATokens.size() when none).
 size_t NextSignificant(const TTokens& ATokens, size_t AFrom)
@@ -156,7 +65,7 @@ size_t ScopeEnd(const TTokens& ATokens, size_t AAt)
             ++depth;
         else if (ATokens[i].Kind == TKind::Close && --depth < 0)
             break;
-        else if (depth == 0 && ATokens[i].Kind == TKind::Other && ATokens[i].Text == QLatin1String(";"))
+        else if (depth == 0 && ATokens[i].Kind == TKind::Semicolon)
             break;
     }
     while (i > AAt && !Significant(ATokens[i - 1]))
@@ -274,7 +183,7 @@ bool EndsOperand(const TToken& AToken)
                                         "IS",     "IN",    "BETWEEN", "SET",   "VALUES", "JOIN", "UNION",  "ORDER",
                                         "GROUP",  "ASC",   "DESC",    "LIMIT", "DISTINCT", "TOP", "INTO", "ESCAPE",
                                         "GLOB",   "PIVOT", "TRANSFORM", "WITH", "EXCEPT", "INTERSECT", "ALL", "COLLATE"};
-    if (AToken.Kind == TKind::Comma || AToken.Kind == TKind::Other)
+    if (AToken.Kind == TKind::Comma || AToken.Kind == TKind::Semicolon)
         return true;
     if (AToken.Kind == TKind::Operator) {
         static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("=="), QStringLiteral("<"),

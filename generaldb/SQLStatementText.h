@@ -1,21 +1,13 @@
 // What the data layer knows about a statement text before it reaches an
-// engine: where a second statement would begin (quotes, double quotes,
-// brackets, dollar quotes and comments understood as each engine reads them),
-// and the short form in which a statement or an engine text appears in an
-// error message. Owns nothing; pure functions.
+// engine: where a second statement would begin (read through the SQL
+// tokenizer, as each engine reads it), and the short form in which a
+// statement or an engine text appears in an error message. Owns nothing;
+// pure functions.
 #pragma once
 
-#include <QString>
+#include "generaldb/SQLTokenizer.h"
 
-// How an engine reads quotes and comments.
-enum class TSQLDialect {
-    // SQLite and the Access engine on it: '...' and "..." (the quote doubled
-    // inside), [...], `...`, -- line comments, /* */ comments (not nested).
-    Standard,
-    // PostgreSQL: '...' ('' inside), E'...' (also \' inside), "...", $tag$...$tag$,
-    // -- line comments, nested /* */ comments; [ and ` are no quotes.
-    PostgreSQL
-};
+#include <QString>
 
 // The 0-based position at which a second statement begins: the first character
 // after a ";" outside quotes and comments that is neither blank, nor part of a

@@ -158,21 +158,27 @@ const TQuarexDemoTable* TQuarexDemoBuilder::Table(const QString& AName) const
     return nullptr;
 }
 
-void TQuarexDemoBuilder::Generate()
-{
-    TDemoRandom rnd(FOptions.Seed);
-    const bool level1 = FOptions.Variant == TQuarexDemoVariant::Level1;
-    const bool corrected = FOptions.Variant == TQuarexDemoVariant::Corrected;
-    const bool level2 = FOptions.Variant == TQuarexDemoVariant::Level2;
-    const bool hasMBericht = !corrected;
-    const bool hasGuid = level2;          // QUAREXGUID on S3SNDREG and S3SNDDAT
-    const bool withApostrophes = !level2;  // project P'3 and object type O'TYP
-    const int boreholes = FOptions.Size;
-    const int stations = (boreholes + 3) / 4;
-    const int gauges = 6;
-    const int documents = std::min(40, boreholes);
+namespace {
 
-    // ---- system tables
+// What the variant and the size decide, for the four parts of a demo database.
+struct TDemoShape {
+    bool Level1 = false;           // only MBERICHT to add
+    bool Corrected = false;        // the correction has run already
+    bool Level2 = false;           // the full correction is needed
+    bool HasMBericht = false;      // MBERICHT on S3SNDREG
+    bool HasGuid = false;          // QUAREXGUID on S3SNDREG and S3SNDDAT
+    bool WithApostrophes = false;  // project P'3 and object type O'TYP
+    int Boreholes = 0;
+    int Stations = 0;
+    int Gauges = 0;
+    int Documents = 0;
+};
+
+// The system tables: projects, object types, their tables and table types.
+QList<TQuarexDemoTable> DemoSystemTables(const TDemoShape& AShape)
+{
+    const bool corrected = AShape.Corrected;
+    const bool withApostrophes = AShape.WithApostrophes;
     TQuarexDemoTable projects{QStringLiteral("locprmgr"),
                               {Col("PRJ_ID", Kind::Text, 6), Col("PRJ_NAME", Kind::Text, 255),
                                Col("PRJ_ALIAS", Kind::Text, 100)},
@@ -226,8 +232,15 @@ void TQuarexDemoBuilder::Generate()
                   << QVariantList{QStringLiteral("GWSTAMM"), QStringLiteral("Stammdaten Messstelle"), 1}
                   << QVariantList{QStringLiteral("GWAUSBAU"), QStringLiteral("Ausbau"), 3}
                   << QVariantList{QStringLiteral("PGSTAMM"), QStringLiteral("Stammdaten Pegel"), 1};
+    return {projects, loctypes, loctabs, loctabty};
+}
 
-    // ---- field catalogue, in field_cnt order per table
+// The field catalogue, in field_cnt order per table.
+TQuarexDemoTable DemoFieldCatalogue(const TDemoShape& AShape)
+{
+    const bool level1 = AShape.Level1;
+    const bool hasMBericht = AShape.HasMBericht;
+    const bool hasGuid = AShape.HasGuid;
     TQuarexDemoTable locstrs{QStringLiteral("quarex_sys_locstrs"), FieldCatalogueColumns(),
                              {QStringLiteral("TAB_DESC"), QStringLiteral("FIELD_NAME")}, {}, {}};
     {
@@ -301,8 +314,19 @@ void TQuarexDemoBuilder::Generate()
                                            {"QUAREXGUID", "C", 38, 0, "GUID", none, none},
                                        });
     }
+    return locstrs;
+}
 
-    // ---- register and object tables
+// The register and the object tables; the stations' inventory ids in AStationInvids.
+QList<TQuarexDemoTable> DemoObjectTables(const TDemoShape& AShape, TDemoRandom& rnd, QStringList& AStationInvids)
+{
+    const bool hasMBericht = AShape.HasMBericht;
+    const bool hasGuid = AShape.HasGuid;
+    const bool withApostrophes = AShape.WithApostrophes;
+    const int boreholes = AShape.Boreholes;
+    const int stations = AShape.Stations;
+    const int gauges = AShape.Gauges;
+    const int documents = AShape.Documents;
     TQuarexDemoTable locreg{QStringLiteral("quarex_loc_locreg"),
                             {Col("PRJ_ID", Kind::Text, 6), Col("LOCID", Kind::Long), Col("LOCTYPE", Kind::Text, 10),
                              Col("INVID", Kind::Text, 20), Col("LOCNAME", Kind::Text, 100)},
@@ -428,13 +452,13 @@ void TQuarexDemoBuilder::Generate()
                               {QStringLiteral("PRJ_ID"), QStringLiteral("LOCID"), QStringLiteral("RECID")},
                               {},
                               {}};
-    QStringList stationInvids;
+    AStationInvids.clear();
     for (int g = 0; g < stations; ++g) {
         const int locid = boreholes + g + 1;
         const QString prj = (g % 2 == 0) ? QStringLiteral("P1") : QStringLiteral("P2");
         const QString name = QStringLiteral("GWM %1").arg(g);
-        stationInvids << invid(prj, locid);
-        locreg.Rows << QVariantList{prj, locid, QStringLiteral("GWMESS"), stationInvids.last(), name};
+        AStationInvids << invid(prj, locid);
+        locreg.Rows << QVariantList{prj, locid, QStringLiteral("GWMESS"), AStationInvids.last(), name};
         gwstamm.Rows << QVariantList{prj, locid, name, NullOr(rnd.OneIn(6), rnd.Real(5, 25, 1)),
                                      NullOr(rnd.OneIn(5), rnd.Guid())};
         const QStringList ausbau = {"Vollrohr", "Filterrohr", "Sumpfrohr"};
@@ -457,8 +481,14 @@ void TQuarexDemoBuilder::Generate()
         pgstamm.Rows << QVariantList{QStringLiteral("P1"), locid, name,
                                      p % 2 == 0 ? QStringLiteral("Elbe") : QStringLiteral("Havel"), Null()};
     }
+    return {locreg, s3reg, s3dat, s3doku, gwstamm, gwausbau, pgstamm};
+}
 
-    // ---- measurement data
+// The measurement data of the stations in AStationInvids.
+QList<TQuarexDemoTable> DemoMeasurementTables(const TDemoShape& AShape, TDemoRandom& rnd,
+                                              const QStringList& AStationInvids)
+{
+    const int stations = AShape.Stations;
     TQuarexDemoTable dattypes{QStringLiteral("quarex_sys_dattypes"),
                               {Col("DAT_TYPE", Kind::Text, 3), Col("DAT_NAME", Kind::Text, 255),
                                Col("DAT_OPT", Kind::Long)},
@@ -509,7 +539,7 @@ void TQuarexDemoBuilder::Generate()
     const QStringList bemerk = {"Messung ok", "trocken", "Pumpe lief"};
     int smpid = 0;
     for (int g = 0; g < stations; ++g) {
-        const QString inv = stationInvids.at(g);
+        const QString inv = AStationInvids.at(g);
         QDate day(2015, 1, 1);
         for (int m = 0; m < 12; ++m) {
             const QDateTime when = At(day.addDays(rnd.Below(20)), 8 + rnd.Below(9), rnd.Below(60));
@@ -537,9 +567,32 @@ void TQuarexDemoBuilder::Generate()
                                         rnd.OneIn(2) ? QStringLiteral("ohne") : QStringLiteral("faulig")};
         }
     }
+    return {dattypes, messtrs, mesreg, gwstab, gwsval, gwstxt, gwsdat, wqaval, wqatxt};
+}
 
-    FTables = {projects, loctypes, loctabs, loctabty, locstrs, locreg, s3reg,  s3dat,  s3doku, gwstamm, gwausbau,
-               pgstamm,  dattypes, messtrs, mesreg,   gwstab,  gwsval, gwstxt, gwsdat, wqaval, wqatxt};
+}  // namespace
+
+void TQuarexDemoBuilder::Generate()
+{
+    TDemoRandom rnd(FOptions.Seed);
+    TDemoShape shape;
+    shape.Level1 = FOptions.Variant == TQuarexDemoVariant::Level1;
+    shape.Corrected = FOptions.Variant == TQuarexDemoVariant::Corrected;
+    shape.Level2 = FOptions.Variant == TQuarexDemoVariant::Level2;
+    shape.HasMBericht = !shape.Corrected;
+    shape.HasGuid = shape.Level2;
+    shape.WithApostrophes = !shape.Level2;
+    shape.Boreholes = FOptions.Size;
+    shape.Stations = (shape.Boreholes + 3) / 4;
+    shape.Gauges = 6;
+    shape.Documents = std::min(40, shape.Boreholes);
+
+    // The random numbers are drawn in this order: objects, then measurements.
+    QStringList stationInvids;
+    FTables = DemoSystemTables(shape);
+    FTables << DemoFieldCatalogue(shape);
+    FTables << DemoObjectTables(shape, rnd, stationInvids);
+    FTables << DemoMeasurementTables(shape, rnd, stationInvids);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 // opening. SQLite demo databases are built in a temporary folder; the Access
 // samples are copied there first.
 #include "app/MessageDialogs.h"
-#include "app/Obj_QXTabellenFeldLV.h"
+#include "analyser/Obj_QXTabellenFeldLV.h"
 #include "app/QtListView.h"
 #include "app/Schichtwart_Form.h"
 #include "quarexdb/QuarexDB.h"

@@ -5,6 +5,7 @@
 
 #include "generaldb/ADOAccessProvider.h"
 #include "generaldb/ADOConnection.h"
+#include "generaldb/ADOProviders.h"
 #include "generaldb/ADOQuery.h"
 #include "generaldb/ADOSQLiteProvider.h"
 #include "generaldb/GeneralDBError.h"
@@ -141,18 +142,6 @@ TEST(ADOConnection, OpenFailuresNameTheProblem)
     }
     // A missing file is not created behind the user's back.
     EXPECT_FALSE(std::filesystem::exists(missing));
-}
-
-TEST(ADOConnection, AccessProviderWithoutEngineSaysSo)
-{
-    if (AccessProviderAvailable())
-        GTEST_SKIP() << "the Access engine is built in; its own tests cover opening";
-    testsupport::TempDir dir;
-    const std::filesystem::path file = NewSQLiteFile(dir, "x.mdb");
-    TADOConnection connection;
-    connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1")
-                                       .arg(QString::fromStdString(file.string())));
-    EXPECT_TRUE(ErrorOf([&] { connection.Open(); }).contains(QStringLiteral("nicht verfügbar")));
 }
 
 TEST(ADOConnection, OpenCloseAndCatalogue)

@@ -31,8 +31,6 @@ QString CreateError(const QString& AConnection)
 
 TEST(AccessNewFile, TablesAndRowsInANewFileThroughTheDataLayer)
 {
-    if (!AccessProviderAvailable())
-        GTEST_SKIP() << "this build has no Access engine";
     const struct {
         const char* Name;
         const char* ConnectionFormat;

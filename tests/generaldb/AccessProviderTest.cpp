@@ -28,8 +28,6 @@ const TCase GCases[] = {
 
 TEST(AccessProvider, ReadsAQuarexDatabase)
 {
-    if (!AccessProviderAvailable())
-        GTEST_SKIP() << "this build has no Access engine";
     for (const TCase& c : GCases) {
         SCOPED_TRACE(c.File);
         testsupport::TempDir dir;

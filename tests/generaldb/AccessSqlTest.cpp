@@ -33,8 +33,6 @@ QStringList Column(TGeneralDB& ADB, const QString& AStatement)
 
 TEST(AccessSql, AnAccessConnectionReadsTheDialectAndItsFunctions)
 {
-    if (!AccessProviderAvailable())
-        GTEST_SKIP() << "this build has no Access engine";
     testsupport::TempDir dir;
     TGeneralDB db;
     db.DBOpen(AccessConnection(dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"))));

@@ -46,8 +46,6 @@ QString JetConnection(const fs::path& AFile)
 
 TEST(AccessRobustness, PathWithBlanksUmlautsAndSemicolonOpens)
 {
-    if (!AccessProviderAvailable())
-        GTEST_SKIP() << "this build has no Access engine";
     testsupport::TempDir dir;
     const fs::path folder = dir.path() / "Schächte; Übersicht 2024";
     fs::create_directories(folder);
@@ -69,8 +67,6 @@ TEST(AccessRobustness, PathWithBlanksUmlautsAndSemicolonOpens)
 
 TEST(AccessRobustness, DamagedFilesFailCleanlyAndTheConnectionStaysUsable)
 {
-    if (!AccessProviderAvailable())
-        GTEST_SKIP() << "this build has no Access engine";
     testsupport::TempDir dir;
     const std::string sample = LoadBytes(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
     const struct {
@@ -108,8 +104,6 @@ TEST(AccessRobustness, DamagedFilesFailCleanlyAndTheConnectionStaysUsable)
 
 TEST(AccessRobustness, MissingFileNamesThePath)
 {
-    if (!AccessProviderAvailable())
-        GTEST_SKIP() << "this build has no Access engine";
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "gibt es nicht; Ä.mdb";
     TGeneralDB db;

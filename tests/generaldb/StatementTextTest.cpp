@@ -69,6 +69,16 @@ const TSplitCase kSplitCases[] = {
     {"PG: nested block comments", P, "SELECT 1 /* /* */ ; DROP TABLE t */", -1},
     {"PG: brackets are no quotes", P, "SELECT a[1]; DROP TABLE t", 13},
     {"PG: semicolon in quoted name", P, "SELECT \"a;b\" FROM t", -1},
+    // Line ends and blanks exactly as each lexer reads them.
+    {"line comment runs on past a carriage return in SQLite", S, "SELECT 1 --x\r; COMMIT; CREATE TABLE t (a)", -1},
+    {"PG: line comment ends at a carriage return", P, "SELECT 1 --x\r; COMMIT; CREATE TABLE t (a)", 15},
+    {"PG: line comment ends at a line feed", P, "SELECT 1 --x\n; DROP TABLE t", 15},
+    {"vertical tab is no blank", S, "SELECT 1;\v", 9},
+    {"PG: vertical tab is no blank", P, "SELECT 1;\v", 9},
+    {"no-break space is no blank", S, "SELECT 1;\xc2\xa0", 9},
+    {"PG: no-break space is no blank", P, "SELECT 1;\xc2\xa0", 9},
+    {"PG: a non-ASCII character starts a name, not a dollar quote", P, "SELECT \xe2\x82\xac$a$; DROP TABLE t; --$a$", 13},
+    {"a non-ASCII character starts a name in SQLite", S, "SELECT \xc3\xa4$a$; DROP TABLE t", 13},
 };
 
 }  // namespace
@@ -162,8 +172,6 @@ TEST(StatementText, AHugeNameGivesAShortMessage)
 
 TEST(StatementText, AccessCopyRunsNothingOfATextWithTwoStatements)
 {
-    if (!AccessProviderAvailable())
-        GTEST_SKIP() << "this build has no Access engine";
     testsupport::TempDir dir;
     const fs::path file = dir.path() / "copy.mdb";
     fs::copy_file(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), file);

@@ -5,9 +5,41 @@
 
 #include <QSet>
 
+#include <vector>
+
 namespace {
 
 QString S(const char* AText) { return QString::fromUtf8(AText); }
+
+// One table of an object type as the reader should find it, with its
+// fields in catalogue order: name, filled rows in all projects and in P1.
+struct TFieldCount {
+    const char* Name;
+    int All;
+    int P1;
+};
+struct TTableRow {
+    const char* Type;
+    const char* Desc;
+    const char* Name;
+    int Typ;
+    int Rows;
+    int RowsP1;
+    int RowsRelatedP1;
+    std::vector<TFieldCount> Fields;
+};
+
+void AddTables(TExpect& AExpect, const std::vector<TTableRow>& ATables)
+{
+    for (const TTableRow& t : ATables) {
+        AExpect.Tables[S(t.Type)].append({S(t.Desc), S(t.Name), t.Typ, t.Rows, t.RowsP1, t.RowsRelatedP1});
+        QStringList& fields = AExpect.Fields[S(t.Desc)];
+        for (const TFieldCount& f : t.Fields) {
+            fields << S(f.Name);
+            AExpect.FieldCounts[S(t.Desc)][S(f.Name)] = {f.All, f.P1};
+        }
+    }
+}
 
 }  // namespace
 
@@ -88,63 +120,28 @@ TExpect ExpectDemoFixture()
     e.Types.append({S("GWMESS"), 45, 23});
     e.Types.append({S("PEGEL"), 6, 6});
     e.Types.append({S("LEER"), 0, 0});
-    e.Tables[S("ABDBSEP3")].append({S("S3SNDREG"), S("Stammdaten Bohrung"), 1, 180, 120, 120});
-    e.Fields[S("S3SNDREG")] = {S("PRJ_ID"), S("LOCID"), S("SNAME"), S("XCOORD"), S("YCOORD"), S("ZGELAENDE"), S("BOHRDATUM"), S("ENDTEUFE"), S("ZWECK"), S("MBERICHT"), S("QUAREXGUID")};
-    e.FieldCounts[S("S3SNDREG")][S("PRJ_ID")] = {180, 120};
-    e.FieldCounts[S("S3SNDREG")][S("LOCID")] = {180, 120};
-    e.FieldCounts[S("S3SNDREG")][S("SNAME")] = {180, 120};
-    e.FieldCounts[S("S3SNDREG")][S("XCOORD")] = {180, 120};
-    e.FieldCounts[S("S3SNDREG")][S("YCOORD")] = {180, 120};
-    e.FieldCounts[S("S3SNDREG")][S("ZGELAENDE")] = {154, 102};
-    e.FieldCounts[S("S3SNDREG")][S("BOHRDATUM")] = {144, 96};
-    e.FieldCounts[S("S3SNDREG")][S("ENDTEUFE")] = {180, 120};
-    e.FieldCounts[S("S3SNDREG")][S("ZWECK")] = {144, 96};
-    e.FieldCounts[S("S3SNDREG")][S("MBERICHT")] = {135, 90};
-    e.FieldCounts[S("S3SNDREG")][S("QUAREXGUID")] = {150, 120};
-    e.Tables[S("ABDBSEP3")].append({S("S3SNDDAT"), S("Schichtdaten"), 3, 1800, 1200, 1200});
-    e.Fields[S("S3SNDDAT")] = {S("PRJ_ID"), S("LOCID"), S("RECID"), S("TEUFE"), S("PETRO"), S("STRAT"), S("FARBE"), S("GENESE"), S("ZUSATZ"), S("BEMERKUNG"), S("QUAREXGUID")};
-    e.FieldCounts[S("S3SNDDAT")][S("PRJ_ID")] = {1800, 1200};
-    e.FieldCounts[S("S3SNDDAT")][S("LOCID")] = {1800, 1200};
-    e.FieldCounts[S("S3SNDDAT")][S("RECID")] = {1800, 1200};
-    e.FieldCounts[S("S3SNDDAT")][S("TEUFE")] = {1800, 1200};
-    e.FieldCounts[S("S3SNDDAT")][S("PETRO")] = {1800, 1200};
-    e.FieldCounts[S("S3SNDDAT")][S("STRAT")] = {1800, 1200};
-    e.FieldCounts[S("S3SNDDAT")][S("FARBE")] = {1551, 1025};
-    e.FieldCounts[S("S3SNDDAT")][S("GENESE")] = {1221, 821};
-    e.FieldCounts[S("S3SNDDAT")][S("ZUSATZ")] = {600, 412};
-    e.FieldCounts[S("S3SNDDAT")][S("BEMERKUNG")] = {100, 68};
-    e.FieldCounts[S("S3SNDDAT")][S("QUAREXGUID")] = {1625, 1084};
-    e.Tables[S("ABDBSEP3")].append({S("S3DOKU"), S("Dokumente"), 33, 40, 27, 27});
-    e.Fields[S("S3DOKU")] = {S("ADC_ID"), S("PRJ_ID"), S("LOCID"), S("ADC_NAME"), S("ADC_TYPE"), S("ADC_SIZE")};
-    e.FieldCounts[S("S3DOKU")][S("ADC_ID")] = {40, 27};
-    e.FieldCounts[S("S3DOKU")][S("PRJ_ID")] = {40, 27};
-    e.FieldCounts[S("S3DOKU")][S("LOCID")] = {40, 27};
-    e.FieldCounts[S("S3DOKU")][S("ADC_NAME")] = {40, 27};
-    e.FieldCounts[S("S3DOKU")][S("ADC_TYPE")] = {40, 27};
-    e.FieldCounts[S("S3DOKU")][S("ADC_SIZE")] = {40, 27};
-    e.Tables[S("GWMESS")].append({S("GWSTAMM"), S("Stammdaten Messstelle"), 1, 45, 23, 23});
-    e.Fields[S("GWSTAMM")] = {S("PRJ_ID"), S("LOCID"), S("MSTNAME"), S("FILTEROK"), S("QUAREXGUID")};
-    e.FieldCounts[S("GWSTAMM")][S("PRJ_ID")] = {45, 23};
-    e.FieldCounts[S("GWSTAMM")][S("LOCID")] = {45, 23};
-    e.FieldCounts[S("GWSTAMM")][S("MSTNAME")] = {45, 23};
-    e.FieldCounts[S("GWSTAMM")][S("FILTEROK")] = {36, 18};
-    e.FieldCounts[S("GWSTAMM")][S("QUAREXGUID")] = {33, 11};
-    e.Tables[S("GWMESS")].append({S("GWAUSBAU"), S("Ausbau"), 3, 135, 69, 69});
-    e.Fields[S("GWAUSBAU")] = {S("PRJ_ID"), S("LOCID"), S("RECID"), S("VON"), S("BIS"), S("AUSBAU"), S("QUAREXGUID")};
-    e.FieldCounts[S("GWAUSBAU")][S("PRJ_ID")] = {135, 69};
-    e.FieldCounts[S("GWAUSBAU")][S("LOCID")] = {135, 69};
-    e.FieldCounts[S("GWAUSBAU")][S("RECID")] = {135, 69};
-    e.FieldCounts[S("GWAUSBAU")][S("VON")] = {135, 69};
-    e.FieldCounts[S("GWAUSBAU")][S("BIS")] = {135, 69};
-    e.FieldCounts[S("GWAUSBAU")][S("AUSBAU")] = {135, 69};
-    e.FieldCounts[S("GWAUSBAU")][S("QUAREXGUID")] = {90, 46};
-    e.Tables[S("PEGEL")].append({S("PGSTAMM"), S("Stammdaten Pegel"), 1, 6, 6, 6});
-    e.Fields[S("PGSTAMM")] = {S("PRJ_ID"), S("LOCID"), S("PGNAME"), S("GEWAESSER"), S("QUAREXGUID")};
-    e.FieldCounts[S("PGSTAMM")][S("PRJ_ID")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("LOCID")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("PGNAME")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("GEWAESSER")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("QUAREXGUID")] = {0, 0};
+    AddTables(e, {
+        {"ABDBSEP3", "S3SNDREG", "Stammdaten Bohrung", 1, 180, 120, 120,
+         {{"PRJ_ID", 180, 120}, {"LOCID", 180, 120}, {"SNAME", 180, 120}, {"XCOORD", 180, 120},
+          {"YCOORD", 180, 120}, {"ZGELAENDE", 154, 102}, {"BOHRDATUM", 144, 96}, {"ENDTEUFE", 180, 120},
+          {"ZWECK", 144, 96}, {"MBERICHT", 135, 90}, {"QUAREXGUID", 150, 120}}},
+        {"ABDBSEP3", "S3SNDDAT", "Schichtdaten", 3, 1800, 1200, 1200,
+         {{"PRJ_ID", 1800, 1200}, {"LOCID", 1800, 1200}, {"RECID", 1800, 1200}, {"TEUFE", 1800, 1200},
+          {"PETRO", 1800, 1200}, {"STRAT", 1800, 1200}, {"FARBE", 1551, 1025}, {"GENESE", 1221, 821},
+          {"ZUSATZ", 600, 412}, {"BEMERKUNG", 100, 68}, {"QUAREXGUID", 1625, 1084}}},
+        {"ABDBSEP3", "S3DOKU", "Dokumente", 33, 40, 27, 27,
+         {{"ADC_ID", 40, 27}, {"PRJ_ID", 40, 27}, {"LOCID", 40, 27}, {"ADC_NAME", 40, 27},
+          {"ADC_TYPE", 40, 27}, {"ADC_SIZE", 40, 27}}},
+        {"GWMESS", "GWSTAMM", "Stammdaten Messstelle", 1, 45, 23, 23,
+         {{"PRJ_ID", 45, 23}, {"LOCID", 45, 23}, {"MSTNAME", 45, 23}, {"FILTEROK", 36, 18},
+          {"QUAREXGUID", 33, 11}}},
+        {"GWMESS", "GWAUSBAU", "Ausbau", 3, 135, 69, 69,
+         {{"PRJ_ID", 135, 69}, {"LOCID", 135, 69}, {"RECID", 135, 69}, {"VON", 135, 69},
+          {"BIS", 135, 69}, {"AUSBAU", 135, 69}, {"QUAREXGUID", 90, 46}}},
+        {"PEGEL", "PGSTAMM", "Stammdaten Pegel", 1, 6, 6, 6,
+         {{"PRJ_ID", 6, 6}, {"LOCID", 6, 6}, {"PGNAME", 6, 6}, {"GEWAESSER", 6, 6},
+          {"QUAREXGUID", 0, 0}}},
+    });
     return e;
 }
 
@@ -157,61 +154,28 @@ TExpect ExpectLevel1Fixture()
     e.Types.append({S("PEGEL"), 6, 6});
     e.Types.append({S("LEER"), 0, 0});
     e.Types.append({S("O'TYP"), 0, 0});
-    e.Tables[S("ABDBSEP3")].append({S("S3SNDREG"), S("Stammdaten Bohrung"), 1, 60, 38, 38});
-    e.Fields[S("S3SNDREG")] = {S("PRJ_ID"), S("LOCID"), S("SNAME"), S("XCOORD"), S("YCOORD"), S("ZGELAENDE"), S("BOHRDATUM"), S("ENDTEUFE"), S("ZWECK"), S("mbericht")};
-    e.FieldCounts[S("S3SNDREG")][S("PRJ_ID")] = {60, 38};
-    e.FieldCounts[S("S3SNDREG")][S("LOCID")] = {60, 38};
-    e.FieldCounts[S("S3SNDREG")][S("SNAME")] = {60, 38};
-    e.FieldCounts[S("S3SNDREG")][S("XCOORD")] = {60, 38};
-    e.FieldCounts[S("S3SNDREG")][S("YCOORD")] = {60, 38};
-    e.FieldCounts[S("S3SNDREG")][S("ZGELAENDE")] = {51, 32};
-    e.FieldCounts[S("S3SNDREG")][S("BOHRDATUM")] = {48, 30};
-    e.FieldCounts[S("S3SNDREG")][S("ENDTEUFE")] = {60, 38};
-    e.FieldCounts[S("S3SNDREG")][S("ZWECK")] = {48, 30};
-    e.FieldCounts[S("S3SNDREG")][S("mbericht")] = {45, 29};
-    e.Tables[S("ABDBSEP3")].append({S("S3SNDDAT"), S("Schichtdaten"), 3, 600, 380, 380});
-    e.Fields[S("S3SNDDAT")] = {S("PRJ_ID"), S("LOCID"), S("RECID"), S("TEUFE"), S("PETRO"), S("STRAT"), S("FARBE"), S("GENESE"), S("ZUSATZ"), S("BEMERKUNG")};
-    e.FieldCounts[S("S3SNDDAT")][S("PRJ_ID")] = {600, 380};
-    e.FieldCounts[S("S3SNDDAT")][S("LOCID")] = {600, 380};
-    e.FieldCounts[S("S3SNDDAT")][S("RECID")] = {600, 380};
-    e.FieldCounts[S("S3SNDDAT")][S("TEUFE")] = {600, 380};
-    e.FieldCounts[S("S3SNDDAT")][S("PETRO")] = {600, 380};
-    e.FieldCounts[S("S3SNDDAT")][S("STRAT")] = {600, 380};
-    e.FieldCounts[S("S3SNDDAT")][S("FARBE")] = {513, 327};
-    e.FieldCounts[S("S3SNDDAT")][S("GENESE")] = {413, 275};
-    e.FieldCounts[S("S3SNDDAT")][S("ZUSATZ")] = {197, 134};
-    e.FieldCounts[S("S3SNDDAT")][S("BEMERKUNG")] = {25, 15};
-    e.Tables[S("ABDBSEP3")].append({S("S3DOKU"), S("Dokumente"), 33, 40, 25, 25});
-    e.Fields[S("S3DOKU")] = {S("ADC_ID"), S("PRJ_ID"), S("LOCID"), S("ADC_NAME"), S("ADC_TYPE"), S("ADC_SIZE")};
-    e.FieldCounts[S("S3DOKU")][S("ADC_ID")] = {40, 25};
-    e.FieldCounts[S("S3DOKU")][S("PRJ_ID")] = {40, 25};
-    e.FieldCounts[S("S3DOKU")][S("LOCID")] = {40, 25};
-    e.FieldCounts[S("S3DOKU")][S("ADC_NAME")] = {40, 25};
-    e.FieldCounts[S("S3DOKU")][S("ADC_TYPE")] = {40, 25};
-    e.FieldCounts[S("S3DOKU")][S("ADC_SIZE")] = {40, 25};
-    e.Tables[S("GWMESS")].append({S("GWSTAMM"), S("Stammdaten Messstelle"), 1, 15, 8, 8});
-    e.Fields[S("GWSTAMM")] = {S("PRJ_ID"), S("LOCID"), S("MSTNAME"), S("FILTEROK"), S("QUAREXGUID")};
-    e.FieldCounts[S("GWSTAMM")][S("PRJ_ID")] = {15, 8};
-    e.FieldCounts[S("GWSTAMM")][S("LOCID")] = {15, 8};
-    e.FieldCounts[S("GWSTAMM")][S("MSTNAME")] = {15, 8};
-    e.FieldCounts[S("GWSTAMM")][S("FILTEROK")] = {12, 6};
-    e.FieldCounts[S("GWSTAMM")][S("QUAREXGUID")] = {11, 4};
-    e.Tables[S("GWMESS")].append({S("GWAUSBAU"), S("Ausbau"), 3, 45, 24, 24});
-    e.Fields[S("GWAUSBAU")] = {S("PRJ_ID"), S("LOCID"), S("RECID"), S("VON"), S("BIS"), S("AUSBAU"), S("QUAREXGUID")};
-    e.FieldCounts[S("GWAUSBAU")][S("PRJ_ID")] = {45, 24};
-    e.FieldCounts[S("GWAUSBAU")][S("LOCID")] = {45, 24};
-    e.FieldCounts[S("GWAUSBAU")][S("RECID")] = {45, 24};
-    e.FieldCounts[S("GWAUSBAU")][S("VON")] = {45, 24};
-    e.FieldCounts[S("GWAUSBAU")][S("BIS")] = {45, 24};
-    e.FieldCounts[S("GWAUSBAU")][S("AUSBAU")] = {45, 24};
-    e.FieldCounts[S("GWAUSBAU")][S("QUAREXGUID")] = {30, 16};
-    e.Tables[S("PEGEL")].append({S("PGSTAMM"), S("Stammdaten Pegel"), 1, 6, 6, 6});
-    e.Fields[S("PGSTAMM")] = {S("PRJ_ID"), S("LOCID"), S("PGNAME"), S("GEWAESSER"), S("QUAREXGUID")};
-    e.FieldCounts[S("PGSTAMM")][S("PRJ_ID")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("LOCID")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("PGNAME")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("GEWAESSER")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("QUAREXGUID")] = {0, 0};
+    AddTables(e, {
+        {"ABDBSEP3", "S3SNDREG", "Stammdaten Bohrung", 1, 60, 38, 38,
+         {{"PRJ_ID", 60, 38}, {"LOCID", 60, 38}, {"SNAME", 60, 38}, {"XCOORD", 60, 38},
+          {"YCOORD", 60, 38}, {"ZGELAENDE", 51, 32}, {"BOHRDATUM", 48, 30}, {"ENDTEUFE", 60, 38},
+          {"ZWECK", 48, 30}, {"mbericht", 45, 29}}},
+        {"ABDBSEP3", "S3SNDDAT", "Schichtdaten", 3, 600, 380, 380,
+         {{"PRJ_ID", 600, 380}, {"LOCID", 600, 380}, {"RECID", 600, 380}, {"TEUFE", 600, 380},
+          {"PETRO", 600, 380}, {"STRAT", 600, 380}, {"FARBE", 513, 327}, {"GENESE", 413, 275},
+          {"ZUSATZ", 197, 134}, {"BEMERKUNG", 25, 15}}},
+        {"ABDBSEP3", "S3DOKU", "Dokumente", 33, 40, 25, 25,
+         {{"ADC_ID", 40, 25}, {"PRJ_ID", 40, 25}, {"LOCID", 40, 25}, {"ADC_NAME", 40, 25},
+          {"ADC_TYPE", 40, 25}, {"ADC_SIZE", 40, 25}}},
+        {"GWMESS", "GWSTAMM", "Stammdaten Messstelle", 1, 15, 8, 8,
+         {{"PRJ_ID", 15, 8}, {"LOCID", 15, 8}, {"MSTNAME", 15, 8}, {"FILTEROK", 12, 6},
+          {"QUAREXGUID", 11, 4}}},
+        {"GWMESS", "GWAUSBAU", "Ausbau", 3, 45, 24, 24,
+         {{"PRJ_ID", 45, 24}, {"LOCID", 45, 24}, {"RECID", 45, 24}, {"VON", 45, 24},
+          {"BIS", 45, 24}, {"AUSBAU", 45, 24}, {"QUAREXGUID", 30, 16}}},
+        {"PEGEL", "PGSTAMM", "Stammdaten Pegel", 1, 6, 6, 6,
+         {{"PRJ_ID", 6, 6}, {"LOCID", 6, 6}, {"PGNAME", 6, 6}, {"GEWAESSER", 6, 6},
+          {"QUAREXGUID", 0, 0}}},
+    });
     return e;
 }
 
@@ -224,59 +188,27 @@ TExpect ExpectCleanFixture()
     e.Types.append({S("PEGEL"), 6, 6});
     e.Types.append({S("LEER"), 0, 0});
     e.Types.append({S("O'TYP"), 0, 0});
-    e.Tables[S("ABDBSEP3")].append({S("S3SNDREG"), S("Stammdaten Bohrung"), 1, 30, 19, 19});
-    e.Fields[S("S3SNDREG")] = {S("PRJ_ID"), S("LOCID"), S("SNAME"), S("XCOORD"), S("YCOORD"), S("ZGELAENDE"), S("BOHRDATUM"), S("ENDTEUFE"), S("ZWECK")};
-    e.FieldCounts[S("S3SNDREG")][S("PRJ_ID")] = {30, 19};
-    e.FieldCounts[S("S3SNDREG")][S("LOCID")] = {30, 19};
-    e.FieldCounts[S("S3SNDREG")][S("SNAME")] = {30, 19};
-    e.FieldCounts[S("S3SNDREG")][S("XCOORD")] = {30, 19};
-    e.FieldCounts[S("S3SNDREG")][S("YCOORD")] = {30, 19};
-    e.FieldCounts[S("S3SNDREG")][S("ZGELAENDE")] = {26, 16};
-    e.FieldCounts[S("S3SNDREG")][S("BOHRDATUM")] = {24, 15};
-    e.FieldCounts[S("S3SNDREG")][S("ENDTEUFE")] = {30, 19};
-    e.FieldCounts[S("S3SNDREG")][S("ZWECK")] = {24, 15};
-    e.Tables[S("ABDBSEP3")].append({S("S3SNDDAT"), S("Schichtdaten"), 3, 300, 190, 190});
-    e.Fields[S("S3SNDDAT")] = {S("PRJ_ID"), S("LOCID"), S("RECID"), S("TEUFE"), S("PETRO"), S("STRAT"), S("FARBE"), S("GENESE"), S("ZUSATZ"), S("BEMERKUNG")};
-    e.FieldCounts[S("S3SNDDAT")][S("PRJ_ID")] = {300, 190};
-    e.FieldCounts[S("S3SNDDAT")][S("LOCID")] = {300, 190};
-    e.FieldCounts[S("S3SNDDAT")][S("RECID")] = {300, 190};
-    e.FieldCounts[S("S3SNDDAT")][S("TEUFE")] = {300, 190};
-    e.FieldCounts[S("S3SNDDAT")][S("PETRO")] = {300, 190};
-    e.FieldCounts[S("S3SNDDAT")][S("STRAT")] = {300, 190};
-    e.FieldCounts[S("S3SNDDAT")][S("FARBE")] = {246, 155};
-    e.FieldCounts[S("S3SNDDAT")][S("GENESE")] = {199, 126};
-    e.FieldCounts[S("S3SNDDAT")][S("ZUSATZ")] = {104, 74};
-    e.FieldCounts[S("S3SNDDAT")][S("BEMERKUNG")] = {14, 9};
-    e.Tables[S("ABDBSEP3")].append({S("S3DOKU"), S("Dokumente"), 33, 30, 19, 19});
-    e.Fields[S("S3DOKU")] = {S("ADC_ID"), S("PRJ_ID"), S("LOCID"), S("ADC_NAME"), S("ADC_TYPE"), S("ADC_SIZE")};
-    e.FieldCounts[S("S3DOKU")][S("ADC_ID")] = {30, 19};
-    e.FieldCounts[S("S3DOKU")][S("PRJ_ID")] = {30, 19};
-    e.FieldCounts[S("S3DOKU")][S("LOCID")] = {30, 19};
-    e.FieldCounts[S("S3DOKU")][S("ADC_NAME")] = {30, 19};
-    e.FieldCounts[S("S3DOKU")][S("ADC_TYPE")] = {30, 19};
-    e.FieldCounts[S("S3DOKU")][S("ADC_SIZE")] = {30, 19};
-    e.Tables[S("GWMESS")].append({S("GWSTAMM"), S("Stammdaten Messstelle"), 1, 8, 4, 4});
-    e.Fields[S("GWSTAMM")] = {S("PRJ_ID"), S("LOCID"), S("MSTNAME"), S("FILTEROK"), S("QUAREXGUID")};
-    e.FieldCounts[S("GWSTAMM")][S("PRJ_ID")] = {8, 4};
-    e.FieldCounts[S("GWSTAMM")][S("LOCID")] = {8, 4};
-    e.FieldCounts[S("GWSTAMM")][S("MSTNAME")] = {8, 4};
-    e.FieldCounts[S("GWSTAMM")][S("FILTEROK")] = {6, 3};
-    e.FieldCounts[S("GWSTAMM")][S("QUAREXGUID")] = {6, 2};
-    e.Tables[S("GWMESS")].append({S("GWAUSBAU"), S("Ausbau"), 3, 24, 12, 12});
-    e.Fields[S("GWAUSBAU")] = {S("PRJ_ID"), S("LOCID"), S("RECID"), S("VON"), S("BIS"), S("AUSBAU"), S("QUAREXGUID")};
-    e.FieldCounts[S("GWAUSBAU")][S("PRJ_ID")] = {24, 12};
-    e.FieldCounts[S("GWAUSBAU")][S("LOCID")] = {24, 12};
-    e.FieldCounts[S("GWAUSBAU")][S("RECID")] = {24, 12};
-    e.FieldCounts[S("GWAUSBAU")][S("VON")] = {24, 12};
-    e.FieldCounts[S("GWAUSBAU")][S("BIS")] = {24, 12};
-    e.FieldCounts[S("GWAUSBAU")][S("AUSBAU")] = {24, 12};
-    e.FieldCounts[S("GWAUSBAU")][S("QUAREXGUID")] = {16, 8};
-    e.Tables[S("PEGEL")].append({S("PGSTAMM"), S("Stammdaten Pegel"), 1, 6, 6, 6});
-    e.Fields[S("PGSTAMM")] = {S("PRJ_ID"), S("LOCID"), S("PGNAME"), S("GEWAESSER"), S("QUAREXGUID")};
-    e.FieldCounts[S("PGSTAMM")][S("PRJ_ID")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("LOCID")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("PGNAME")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("GEWAESSER")] = {6, 6};
-    e.FieldCounts[S("PGSTAMM")][S("QUAREXGUID")] = {0, 0};
+    AddTables(e, {
+        {"ABDBSEP3", "S3SNDREG", "Stammdaten Bohrung", 1, 30, 19, 19,
+         {{"PRJ_ID", 30, 19}, {"LOCID", 30, 19}, {"SNAME", 30, 19}, {"XCOORD", 30, 19},
+          {"YCOORD", 30, 19}, {"ZGELAENDE", 26, 16}, {"BOHRDATUM", 24, 15}, {"ENDTEUFE", 30, 19},
+          {"ZWECK", 24, 15}}},
+        {"ABDBSEP3", "S3SNDDAT", "Schichtdaten", 3, 300, 190, 190,
+         {{"PRJ_ID", 300, 190}, {"LOCID", 300, 190}, {"RECID", 300, 190}, {"TEUFE", 300, 190},
+          {"PETRO", 300, 190}, {"STRAT", 300, 190}, {"FARBE", 246, 155}, {"GENESE", 199, 126},
+          {"ZUSATZ", 104, 74}, {"BEMERKUNG", 14, 9}}},
+        {"ABDBSEP3", "S3DOKU", "Dokumente", 33, 30, 19, 19,
+         {{"ADC_ID", 30, 19}, {"PRJ_ID", 30, 19}, {"LOCID", 30, 19}, {"ADC_NAME", 30, 19},
+          {"ADC_TYPE", 30, 19}, {"ADC_SIZE", 30, 19}}},
+        {"GWMESS", "GWSTAMM", "Stammdaten Messstelle", 1, 8, 4, 4,
+         {{"PRJ_ID", 8, 4}, {"LOCID", 8, 4}, {"MSTNAME", 8, 4}, {"FILTEROK", 6, 3},
+          {"QUAREXGUID", 6, 2}}},
+        {"GWMESS", "GWAUSBAU", "Ausbau", 3, 24, 12, 12,
+         {{"PRJ_ID", 24, 12}, {"LOCID", 24, 12}, {"RECID", 24, 12}, {"VON", 24, 12},
+          {"BIS", 24, 12}, {"AUSBAU", 24, 12}, {"QUAREXGUID", 16, 8}}},
+        {"PEGEL", "PGSTAMM", "Stammdaten Pegel", 1, 6, 6, 6,
+         {{"PRJ_ID", 6, 6}, {"LOCID", 6, 6}, {"PGNAME", 6, 6}, {"GEWAESSER", 6, 6},
+          {"QUAREXGUID", 0, 0}}},
+    });
     return e;
 }

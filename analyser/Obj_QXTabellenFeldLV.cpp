@@ -1,5 +1,5 @@
 // Presenter of the field list (see header).
-#include "app/Obj_QXTabellenFeldLV.h"
+#include "analyser/Obj_QXTabellenFeldLV.h"
 
 #include "common/ListViewIntf.h"
 #include "objects/Collection_BasicObjects.h"

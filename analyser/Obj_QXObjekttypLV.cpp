@@ -1,5 +1,5 @@
 // Presenter of the object type list (see header).
-#include "app/Obj_QXObjekttypLV.h"
+#include "analyser/Obj_QXObjekttypLV.h"
 
 #include "common/ListViewIntf.h"
 #include "objects/Collection_BasicObjects.h"

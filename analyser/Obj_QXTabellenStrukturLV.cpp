@@ -1,5 +1,5 @@
 // Presenter of the table list (see header).
-#include "app/Obj_QXTabellenStrukturLV.h"
+#include "analyser/Obj_QXTabellenStrukturLV.h"
 
 #include "common/ListViewIntf.h"
 #include "objects/Collection_BasicObjects.h"
