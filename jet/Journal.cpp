@@ -116,7 +116,7 @@ std::string WithExtension(const std::string& path, const std::string& extension)
 std::string LockFileInUseBeside(const std::string& databasePath) {
     for (const char* extension : {".ldb", ".laccdb"}) {
         std::string lock = WithExtension(databasePath, extension);
-        if (LockFileInUse(lock)) return lock;
+        if (LockFileInUse(databasePath, lock)) return lock;
     }
     return {};
 }

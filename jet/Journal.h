@@ -24,8 +24,8 @@ class PageChannel;
 std::string JournalPath(const std::string& databasePath);
 
 // Throws JetError when the file may not be written: Access's lock file
-// (.ldb beside an .mdb, .laccdb beside an .accdb) is in use (LockFile.h), or
-// the file or its folder is not writable.
+// (.ldb beside an .mdb, .laccdb beside an .accdb) is in use or no regular
+// file (LockFile.h), or the file or its folder is not writable.
 void CheckWritable(const std::string& databasePath);
 
 // Throws JetError when a complete journal of an interrupted write lies beside

@@ -92,6 +92,42 @@ bool StillAt(int fd, const std::string& path) {
                    ErrorContext{databasePath, {}, {}, -1});
 }
 
+// What a lock file that is no regular file is, for the message.
+const char* KindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "of an unknown kind";
+}
+
+[[noreturn]] void NoRegularFile(const std::string& databasePath, const std::string& path, mode_t mode) {
+    throw JetError("the lock file " + path + " is no regular file (" + KindOf(mode) +
+                       "), so it cannot tell whether the database is open elsewhere; remove it; the file was not "
+                       "changed",
+                   ErrorContext{databasePath, {}, {}, -1});
+}
+
+// Opens a lock file that is there: never through a link, never waiting on a
+// FIFO. Throws when it is no regular file; -1 with errno when it cannot be
+// opened (ENOENT: it is gone).
+int OpenExisting(const std::string& databasePath, const std::string& path, int flags) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) NoRegularFile(databasePath, path, st.st_mode);
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) NoRegularFile(databasePath, path, S_IFLNK);  // replaced meanwhile
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        NoRegularFile(databasePath, path, st.st_mode);
+    }
+    return fd;
+}
+
 [[noreturn]] void OpenElsewhere(const std::string& databasePath, const std::string& path) {
     throw JetError("the database is open in another program (lock file " + path +
                        " exists); close it there first; the file was not changed",
@@ -109,9 +145,9 @@ std::string LockFilePath(const std::string& databasePath) {
     return stem + (EndsWith(databasePath, ".accdb") ? ".laccdb" : ".ldb");
 }
 
-bool LockFileInUse(const std::string& lockPath) {
-    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno != ENOENT;  // a link or an unreadable file counts as in use
+bool LockFileInUse(const std::string& databasePath, const std::string& lockPath) {
+    const int fd = OpenExisting(databasePath, lockPath, O_RDONLY);
+    if (fd < 0) return errno != ENOENT;  // an unreadable file counts as in use
     bool inUse = true;
     if (HoldsOwnEntry(fd)) {
         struct flock lock = WholeFile();
@@ -138,7 +174,7 @@ std::unique_ptr<LockFile> LockFile::Acquire(const std::string& databasePath) {
             return std::unique_ptr<LockFile>(new LockFile(path, fd));
         }
         if (errno != EEXIST) CannotWrite(databasePath, path, -1, "create");
-        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        fd = OpenExisting(databasePath, path, O_RDWR);
         if (fd < 0) {
             if (errno == ENOENT) continue;
             OpenElsewhere(databasePath, path);

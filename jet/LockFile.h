@@ -19,13 +19,16 @@ std::string LockFilePath(const std::string& databasePath);
 
 // Whether a lock file keeps writers out: false when there is none, or when it
 // is one this engine wrote on this computer and nobody holds it any more.
-bool LockFileInUse(const std::string& lockPath);
+// Throws JetError naming it (and the database) when it is no regular file: a
+// FIFO is not waited on, a link not followed.
+bool LockFileInUse(const std::string& databasePath, const std::string& lockPath);
 
 class LockFile {
 public:
     // Creates the lock file with this computer's entry, or takes over one this
     // engine left behind (LockFileInUse false). Throws JetError when another
-    // lock file exists (the database is open elsewhere) or none can be made.
+    // lock file exists (the database is open elsewhere), is no regular file,
+    // or none can be made.
     static std::unique_ptr<LockFile> Acquire(const std::string& databasePath);
     // Removes the lock file.
     ~LockFile();

@@ -1,7 +1,8 @@
 // The journal beside an Access file as someone else may have left it: a FIFO
 // or a link of the journal's name is refused at once (never waited on, never
 // followed), the journal a write creates has the database file's own mode, and
-// a read-only open leaves a leftover journal and the file alone.
+// a read-only open leaves a leftover journal and the file alone. A lock file
+// that is no regular file is refused the same way.
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -77,5 +79,34 @@ TEST(JournalSafetyTest, TheJournalHasTheModeOfTheDatabaseFile)
         EXPECT_EQ(mode, st.st_mode & 0777) << std::oct << mode;
         EXPECT_EQ("", OpenError(file, false));  // rolls back
         EXPECT_FALSE(fs::exists(jet::JournalPath(file.string())));
+    }
+}
+
+// A FIFO, a folder or a link where the lock file belongs: the file is still
+// attached for reading, and a write is refused at once naming the lock file
+// (a FIFO is never opened so that it waits for a writer).
+TEST(JournalSafetyTest, ALockFileThatIsNoRegularFileRefusesTheWrite)
+{
+    struct Case {
+        const char* Kind;
+        std::function<void(const fs::path&)> Make;
+    } cases[] = {
+        {"fifo", [](const fs::path& lock) { ASSERT_EQ(0, ::mkfifo(lock.c_str(), 0600)); }},
+        {"folder", [](const fs::path& lock) { fs::create_directory(lock); }},
+        {"link", [](const fs::path& lock) { fs::create_symlink(lock.parent_path() / "elsewhere", lock); }},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        const fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), "q.mdb");
+        const std::vector<uint8_t> original = Bytes(file);
+        const fs::path lock = dir.path() / "q.ldb";
+        c.Make(lock);
+        Session session(file);
+        EXPECT_EQ("", session.Execute("select count(*) from quarex_sys_locstrs")) << c.Kind;
+        const std::string error = session.Execute("delete from quarex_sys_locstrs");
+        EXPECT_NE(std::string::npos, error.find("lock file " + lock.string() + " is no regular file"))
+            << c.Kind << ": " << error;
+        EXPECT_TRUE(original == Bytes(file)) << c.Kind;
+        EXPECT_FALSE(fs::exists(dir.path() / "elsewhere")) << c.Kind;
     }
 }
