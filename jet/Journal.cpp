@@ -73,21 +73,22 @@ void WriteAll(int fd, const uint8_t* data, size_t length, uint64_t offset, const
 
 // Reads the journal beside databasePath; false when there is none. A link, a
 // FIFO or anything else that is no regular file is refused (not followed, not
-// waited for).
-bool ReadJournal(const std::string& databasePath, const std::string& path, std::vector<uint8_t>& out) {
+// waited for); `outcome` ends that message.
+bool ReadJournal(const std::string& databasePath, const std::string& path, std::vector<uint8_t>& out,
+                 const std::string& outcome = "the file was not read or changed") {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return false;
         if (errno == ELOOP)
             Fail(databasePath, "the journal " + path + " is a symbolic link, not a journal of this program; "
-                               "remove it; the file was not read or changed");
+                               "remove it; " + outcome);
         Fail(databasePath, SysError("cannot read the journal " + path));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        Fail(databasePath, "the journal " + path + " is no regular file, not a journal of this program; remove it; "
-                           "the file was not read or changed");
+        Fail(databasePath, "the journal " + path + " is no regular file, not a journal of this program; remove it; " +
+                               outcome);
     }
     out.resize(size_t(st.st_size));
     size_t done = 0;
@@ -154,6 +155,14 @@ bool Complete(const std::vector<uint8_t>& bytes) {
     return Checksum(body) == ReadU64(bytes.data() + bytes.size() - 8);
 }
 
+// A complete journal's page count, or -1 when its sizes do not add up.
+int64_t JournalPages(const std::vector<uint8_t>& bytes) {
+    const uint32_t pageSize = ReadU32(bytes.data() + MagicSize);
+    const uint32_t count = ReadU32(bytes.data() + MagicSize + 12);
+    if (pageSize == 0 || uint64_t(count) * (4 + pageSize) + HeaderSize + TrailerSize != bytes.size()) return -1;
+    return count;
+}
+
 }  // namespace
 
 void CheckNoPendingJournal(const std::string& databasePath) {
@@ -163,6 +172,33 @@ void CheckNoPendingJournal(const std::string& databasePath) {
         Fail(databasePath, "a write to this file was interrupted and its journal " + journal +
                                " is still there, so the file may be half-written; open it once for writing "
                                "(not with Mode=Read) to roll the interrupted write back; nothing was read or changed");
+}
+
+std::string DescribePendingJournal(const std::string& databasePath) {
+    const std::string journal = JournalPath(databasePath);
+    std::vector<uint8_t> bytes;
+    try {
+        if (!ReadJournal(databasePath, journal, bytes, "it was left as it is")) return {};
+    } catch (const JetError& e) {
+        return e.Description();
+    }
+    if (!Complete(bytes))
+        return "an incomplete journal " + journal + " of an interrupted write is there; that write had not changed "
+               "the file yet, and the next open for writing only removes the journal";
+    const int64_t pages = JournalPages(bytes);
+    if (pages < 0)
+        return "a write to this file was interrupted and its journal " + journal + " is damaged, so it cannot be "
+               "rolled back and the file may be half-written; restore the file from a backup";
+    std::string text = "a write to this file was interrupted and its journal " + journal +
+                       " is still there, so the file may be half-written; the next open for writing rolls the "
+                       "interrupted write back (" + std::to_string(pages) + " pages)";
+    try {
+        const std::string lock = LockFileInUseBeside(databasePath);
+        if (!lock.empty()) text += " once the file is closed where it is open (lock file " + lock + ")";
+    } catch (const JetError& e) {
+        text += " once the lock file is mended: " + e.Description();
+    }
+    return text;
 }
 
 bool RecoverJournal(const std::string& databasePath) {
@@ -183,11 +219,10 @@ bool RecoverJournal(const std::string& databasePath) {
             Fail(databasePath, SysError("cannot remove the incomplete journal " + journal));
         return false;
     }
+    if (JournalPages(bytes) < 0) Fail(databasePath, "the journal " + journal + " is damaged; restore the file from a backup");
     const uint32_t pageSize = ReadU32(bytes.data() + MagicSize);
     const uint64_t originalSize = ReadU64(bytes.data() + MagicSize + 4);
     const uint32_t count = ReadU32(bytes.data() + MagicSize + 12);
-    if (pageSize == 0 || uint64_t(count) * (4 + pageSize) + HeaderSize + TrailerSize != bytes.size())
-        Fail(databasePath, "the journal " + journal + " is damaged; restore the file from a backup");
     int fd = ::open(databasePath.c_str(), O_RDWR);
     if (fd < 0)
         Fail(databasePath, SysError("an interrupted write must be rolled back from " + journal +

@@ -34,6 +34,12 @@ void CheckWritable(const std::string& databasePath);
 // anything but a regular file is an error too; an incomplete one is left.
 void CheckNoPendingJournal(const std::string& databasePath);
 
+// A journal beside the file, for a consistency report: empty when there is
+// none, else one line naming it and telling what the next open for writing
+// does with it (rolls the interrupted write back, or only removes an
+// incomplete journal) or why it cannot. Reads only.
+std::string DescribePendingJournal(const std::string& databasePath);
+
 // Restores the file from a complete journal left by an interrupted write and
 // removes the journal; removes an incomplete journal (the file was not touched
 // yet then). Returns true when pages were restored. Throws JetError when a

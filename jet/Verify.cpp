@@ -8,6 +8,7 @@
 #include "jet/IndexKey.h"
 #include "jet/IndexWriter.h"
 #include "jet/JetError.h"
+#include "jet/Journal.h"
 #include "jet/PageChannel.h"
 #include "jet/TableReader.h"
 #include "jet/UsageMap.h"
@@ -271,6 +272,9 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
 
 VerifyReport VerifyDatabase(const std::string& path) {
     VerifyReport report;
+    // A write left unfinished: what is checked below may be half-written.
+    const std::string journal = DescribePendingJournal(path);
+    if (!journal.empty()) report.Problems.push_back(journal);
     auto db = Database::Open(path, true);
     for (const auto& name : db->TableNames(true)) {
         try {

@@ -5,7 +5,8 @@
 // every index (one entry per live row, pointing at live rows of the table, in
 // key order, each key the encoding of its row's values where the key encoder
 // knows the types and characters, parents repeating their children's last
-// entries). Reads only.
+// entries). A journal of an interrupted write beside the file is reported
+// first. Reads only.
 #pragma once
 
 #include <string>

@@ -1,6 +1,9 @@
 // Runs the built schichtwart-cli (path in SW_CLI) on real databases: SQLite
 // demo databases it writes itself, and copies of the shared Access files.
 // Asserts what a script sees: stdout lines, stderr, exit status, files.
+#include "jet/Database.h"
+#include "jet/Journal.h"
+#include "jet/WriteTransaction.h"
 #include "quarexdb/QuarexDemoBuilder.h"
 #include "support/CliRun.h"
 #include "support/TestSupport.h"
@@ -578,4 +581,23 @@ TEST(CliAccessTest, VerifyReportsDamageOnStderrAndUnreadableFiles)
     EXPECT_EQ(run.Exit, 2);
     EXPECT_TRUE(run.Out.isEmpty());
     EXPECT_TRUE(run.Err.contains(QStringLiteral("junk.mdb"))) << qPrintable(run.Err);
+}
+
+TEST(CliAccessTest, VerifyReportsAPendingJournal)
+{
+    testsupport::TempDir dir;
+    const std::filesystem::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    {
+        // A write interrupted after its journal was written and one page changed.
+        auto db = jet::Database::Open(file.string(), false);
+        jet::WriteTransaction tx(*db);
+        tx.Modify(3)[100] ^= 0xFF;
+        EXPECT_THROW(tx.Commit([](size_t) { throw std::runtime_error("simulated crash"); }), std::runtime_error);
+    }
+    const TRun run = RunCli({QStringLiteral("verify"), Str(file)});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Out.isEmpty()) << qPrintable(run.Out);
+    EXPECT_TRUE(run.Err.contains(QString::fromStdString(jet::JournalPath(file.string())) + QStringLiteral(" is still there")))
+        << qPrintable(run.Err);
+    EXPECT_TRUE(std::filesystem::exists(jet::JournalPath(file.string())));
 }

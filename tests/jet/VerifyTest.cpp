@@ -6,8 +6,10 @@
 #include "jet/Format.h"
 #include "jet/IndexPage.h"
 #include "jet/IndexWriter.h"
+#include "jet/Journal.h"
 #include "jet/PageChannel.h"
 #include "jet/Verify.h"
+#include "jet/WriteTransaction.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -127,4 +132,44 @@ TEST(VerifyTest, KeyNotMatchingItsRowIsReported) {
     for (const auto& p : report.Problems) all += p + "\n";
     EXPECT_NE(std::string::npos, all.find("index 'PrimaryKey'")) << all;
     EXPECT_NE(std::string::npos, all.find("does not match the row's values")) << all;
+}
+
+// A journal left beside the file by an interrupted write is reported with
+// what the next open for writing does with it; checking leaves it and the
+// file alone.
+TEST(VerifyTest, PendingJournalIsReported) {
+    struct Case {
+        const char* Kind;
+        std::function<void(const fs::path& file)> Leave;
+        const char* Expected;
+    } cases[] = {
+        {"complete",
+         [](const fs::path& file) {
+             auto db = jet::Database::Open(file.string(), false);
+             jet::WriteTransaction tx(*db);
+             for (uint32_t page : {3u, 5u}) tx.Modify(page)[100] ^= 0xFF;
+             EXPECT_THROW(tx.Commit([](size_t) { throw std::runtime_error("simulated crash"); }), std::runtime_error);
+         },
+         "the next open for writing rolls the interrupted write back"},
+        {"incomplete",
+         [](const fs::path& file) { std::ofstream(jet::JournalPath(file.string())) << "SWJETJOURNAL0001 torn"; },
+         "had not changed the file yet"},
+        {"fifo", [](const fs::path& file) { ASSERT_EQ(0, ::mkfifo(jet::JournalPath(file.string()).c_str(), 0600)); },
+         "is no regular file"},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir temp;
+        const fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+        c.Leave(file);
+        std::ifstream in(file, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto report = jet::VerifyDatabase(file.string());
+        std::string all;
+        for (const auto& p : report.Problems) all += p + "\n";
+        EXPECT_NE(std::string::npos, all.find(jet::JournalPath(file.string()))) << c.Kind << ": " << all;
+        EXPECT_NE(std::string::npos, all.find(c.Expected)) << c.Kind << ": " << all;
+        std::ifstream again(file, std::ios::binary);
+        EXPECT_EQ(before, std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>())) << c.Kind;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(jet::JournalPath(file.string())))) << c.Kind;
+    }
 }
