@@ -104,6 +104,8 @@ bool ScanForRow(WriteTransaction& tx, uint32_t pageNumber, const RowLocation& ro
     const IndexPageFormat& layout = IndexPageFormatFor(tx.GetFormat());
     if (!seen.insert(pageNumber).second)
         throw JetError("damaged index: page tree loops", ErrorContext{tx.Path(), table, {}, int64_t(pageNumber)});
+    if (path.Pages.size() > size_t(MaxDepth))
+        throw JetError("damaged index: page tree too deep", ErrorContext{tx.Path(), table, {}, int64_t(pageNumber)});
     const PagePtr kept = ReadPage(tx, pageNumber, table);
     const IndexPage& page = *kept;
     path.Pages.push_back(kept);
@@ -662,6 +664,8 @@ void WalkIndex(const uint8_t* (*pageOf)(void*, uint32_t), void* context, uint32_
     std::function<void(uint32_t, int)> walk = [&](uint32_t number, int depth) {
         if (!seen.insert(number).second)
             throw JetError("damaged index: page tree loops", ErrorContext{file, table, {}, int64_t(number)});
+        if (depth > MaxDepth)
+            throw JetError("damaged index: page tree too deep", ErrorContext{file, table, {}, int64_t(number)});
         IndexPage page = DecodeIndexPage(pageOf(context, number), number, format, file, table);
         visit(page, depth);
         if (!page.Leaf) {

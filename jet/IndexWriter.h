@@ -70,8 +70,8 @@ void ForEachRowWithKey(WriteTransaction& transaction, const TableDef& table, con
 std::vector<const IndexDef*> PhysicalIndexes(const TableDef& table);
 
 // Visits every page of an index tree depth-first (parent before its
-// children), with the page's depth (root = 0). Loops and pages outside the
-// file are a JetError.
+// children), with the page's depth (root = 0). Loops, trees deeper than any
+// Access writes and pages outside the file are a JetError.
 void WalkIndex(const uint8_t* (*pageOf)(void* context, uint32_t), void* context, uint32_t root, const Format& format,
                const std::string& file, const std::string& table,
                const std::function<void(const IndexPage&, int depth)>& visit);

@@ -193,6 +193,15 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                                        (page.Tail ? ", only its tail child" : ""));
                           else if (!page.Leaf && !page.Tail)
                               iproblem("intermediate page " + std::to_string(page.Number) + " has no tail child");
+                          // Readers that follow such a pointer loop for ever.
+                          const uint8_t* stored = db.Channel().Page(page.Number);
+                          for (const auto& [field, offset] :
+                               {std::pair<const char*, uint32_t>{"previous", layout.PrevPageOffset},
+                                {"next", layout.NextPageOffset},
+                                {"tail", layout.TailPageOffset}})
+                              if (ReadU32(stored + offset) == page.Number)
+                                  iproblem("page " + std::to_string(page.Number) + " names itself as its " + field +
+                                           " page");
                           Shape& shape = shapes[page.Number];
                           shape.Tail = page.Leaf ? 0 : page.Tail;
                           if (!page.Entries.empty()) shape.Last = page.KeyAndRow(page.Entries.size() - 1, layout);

@@ -6,14 +6,17 @@
 #include "jet/Format.h"
 #include "jet/IndexPage.h"
 #include "jet/IndexWriter.h"
+#include "jet/JetError.h"
 #include "jet/Journal.h"
 #include "jet/PageChannel.h"
 #include "jet/Verify.h"
 #include "jet/WriteTransaction.h"
 #include "support/TestSupport.h"
+#include "WriteSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <cstring>
@@ -172,4 +175,71 @@ TEST(VerifyTest, PendingJournalIsReported) {
         EXPECT_EQ(before, std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>())) << c.Kind;
         EXPECT_TRUE(fs::exists(fs::symlink_status(jet::JournalPath(file.string())))) << c.Kind;
     }
+}
+
+// An index page whose previous, next or tail page is the page itself is
+// reported (other readers loop or overflow their stack on it).
+TEST(VerifyTest, IndexPageNamingItselfIsReported) {
+    struct Case {
+        const char* Field;
+        uint32_t jet::IndexPageFormat::*Offset;
+    } cases[] = {
+        {"previous", &jet::IndexPageFormat::PrevPageOffset},
+        {"next", &jet::IndexPageFormat::NextPageOffset},
+        {"tail", &jet::IndexPageFormat::TailPageOffset},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+        uint32_t page = 0, offset = 0;
+        {
+            auto db = jet::Database::Open(file.string());
+            page = db->Table("quarex_loc_S3SNDREG")->FindIndex("PrimaryKey")->FirstPage;
+            offset = jet::IndexPageFormatFor(db->GetFormat()).*c.Offset;
+        }
+        {
+            std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+            out.seekp(std::streamoff(page) * 4096 + offset);
+            const char bytes[4] = {char(page), char(page >> 8), char(page >> 16), char(page >> 24)};
+            out.write(bytes, 4);
+        }
+        auto report = jet::VerifyDatabase(file.string());
+        std::string all;
+        for (const auto& p : report.Problems) all += p + "\n";
+        EXPECT_NE(std::string::npos, all.find("index 'PrimaryKey': page " + std::to_string(page) + " names itself as its " +
+                                              c.Field + " page"))
+            << c.Field << ": " << all;
+        // A write through the damaged index ends (done or refused) instead of following the page round.
+        writetest::Session session(file);
+        (void)session.Execute("delete from quarex_loc_S3SNDREG where LOCID = 1");
+    }
+}
+
+// A chain of intermediate pages deeper than any real tree ends the walk with
+// an error instead of recursing on.
+TEST(VerifyTest, IndexWalkStopsAtAnImpossibleDepth) {
+    const jet::Format& f = jet::FormatFor(jet::FormatVersion::Jet4);
+    constexpr uint32_t Depth = 2000;
+    std::vector<std::vector<uint8_t>> pages(Depth + 2, std::vector<uint8_t>(f.PageSize, 0));
+    for (uint32_t n = 1; n <= Depth + 1; ++n) {
+        jet::IndexPage page;
+        page.Number = n;
+        page.Leaf = n > Depth;
+        page.Tail = page.Leaf ? 0 : n + 1;
+        jet::EncodeIndexPage(page, pages[n].data(), f, "chain", "t");
+    }
+    struct Source {
+        static const uint8_t* Page(void* context, uint32_t n) {
+            return (*static_cast<std::vector<std::vector<uint8_t>>*>(context))[n].data();
+        }
+    };
+    int deepest = 0;
+    try {
+        jet::WalkIndex(Source::Page, &pages, 1, f, "chain", "t",
+                       [&](const jet::IndexPage&, int depth) { deepest = std::max(deepest, depth); });
+        ADD_FAILURE() << "walked " << deepest << " levels deep";
+    } catch (const jet::JetError& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("too deep")) << e.what();
+    }
+    EXPECT_LT(deepest, 100);
 }
