@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace jet {
 
@@ -282,6 +283,15 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
         if (value.GetKind() == Value::Kind::Binary) Refuse("value does not convert to a number", file, table, name);
         return value.AsDouble();
     };
+    // Access stores no infinity and no NaN: a number beyond the column's
+    // type is an overflow there.
+    auto within = [&](double r, double limit, const char* type) {
+        if (std::isnan(r)) Refuse("value is not a number (NaN), which a " + std::string(type) + " column cannot hold",
+                                  file, table, name);
+        if (!(std::fabs(r) <= limit))
+            Refuse("value " + value.ToString() + " is out of range for a " + type + " column", file, table, name);
+        return r;
+    };
     std::vector<uint8_t> out;
     auto put = [&](uint64_t bits, int size) {
         for (int i = 0; i < size; ++i) out.push_back(uint8_t(bits >> (8 * i)));
@@ -291,16 +301,18 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
     case ColumnType::Integer: put(uint64_t(integer(-32768, 32767)), 2); break;
     case ColumnType::Long: put(uint64_t(integer(INT32_MIN, INT32_MAX)), 4); break;
     case ColumnType::BigInt: put(uint64_t(integer(INT64_MIN, INT64_MAX)), 8); break;
-    case ColumnType::Currency: put(uint64_t(int64_t(std::llround(real() * 10000.0))), 8); break;
+    case ColumnType::Currency:  // whole ten-thousandths in 64 bits
+        put(uint64_t(int64_t(std::llround(within(real(), 922337203685477.0, "Currency") * 10000.0))), 8);
+        break;
     case ColumnType::Single: {
-        float f = float(real());
+        float f = float(within(real(), std::numeric_limits<float>::max(), "Single"));
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
         put(bits, 4);
         break;
     }
     case ColumnType::Double: {
-        double d = real();
+        double d = within(real(), std::numeric_limits<double>::max(), "Double");
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
         put(bits, 8);
@@ -313,7 +325,7 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
                 Refuse("text '" + value.AsText() + "' is no date (YYYY-MM-DD HH:MM:SS or DD.MM.YYYY HH:MM:SS)", file,
                        table, name);
         } else {
-            days = real();
+            days = within(real(), std::numeric_limits<double>::max(), "Date/Time");
         }
         uint64_t bits;
         std::memcpy(&bits, &days, 8);

@@ -3,6 +3,7 @@
 // consistency checker and with mdbtools), row deletes on multi-page indexes,
 // refusals that leave the file byte for byte unchanged, the lock and
 // read-only checks, and the rollback journal after a simulated crash.
+#include "jet/ColumnCodec.h"
 #include "jet/Database.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -173,6 +175,56 @@ TEST(WriteTest, RefusalsLeaveTheFileUnchanged) {
         EXPECT_NE(std::string::npos, error.find(r.Expected)) << r.Sql << ": " << error;
         EXPECT_TRUE(original == Bytes(file)) << r.Sql;
     }
+}
+
+// Access has no infinity and no NaN: a DOUBLE or SINGLE value that is none
+// of its finite numbers (or a finite double beyond SINGLE's range) is refused
+// naming the column, and the file stays as it was; so are such values for the
+// other columns stored from a double (CURRENCY, DATETIME).
+TEST(WriteTest, FloatsBeyondTheirTypeAreRefused) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    {
+        Session session(file);
+        ASSERT_EQ("", session.Execute("create table floats (d DOUBLE, s SINGLE, c CURRENCY, t DATETIME)"));
+        ASSERT_EQ("", session.Execute("insert into floats (d, s) values (1.5, 2.5)"));
+    }
+    const std::vector<uint8_t> original = Bytes(file);
+    const struct {
+        const char* Sql;
+        const char* Column;
+    } refusals[] = {
+        {"insert into floats (d) values (9e999)", "d"},
+        {"update floats set d = -9e999", "d"},
+        {"update floats set s = 9e999", "s"},
+        {"insert into floats (s) values (-1e39)", "s"},
+        {"update floats set s = '3.5e38'", "s"},
+        {"update floats set c = 9e999", "c"},  // the other kinds stored from a double
+        {"update floats set c = 1e15", "c"},
+        {"update floats set t = -9e999", "t"},
+    };
+    {
+        Session session(file);
+        for (const auto& r : refusals) {
+            const std::string error = session.Execute(r.Sql);
+            EXPECT_NE(std::string::npos, error.find("out of range")) << r.Sql << ": " << error;
+            EXPECT_NE(std::string::npos, error.find(std::string("column '") + r.Column + "'")) << r.Sql << ": " << error;
+            EXPECT_TRUE(original == Bytes(file)) << r.Sql;
+        }
+        EXPECT_EQ("", session.Execute("update floats set s = 3.4e38, d = -1.7e308"));
+    }
+    // NaN does not pass through SQLite (it becomes NULL): the codec itself refuses it.
+    auto db = jet::Database::Open(file.string(), true);
+    for (const auto& column : db->Table("floats")->Columns) {
+        try {
+            jet::EncodeValue(column, jet::Value::Real(std::nan("")), file.string(), "floats");
+            ADD_FAILURE() << column.Name << " took NaN";
+        } catch (const jet::JetError& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("not a number")) << e.what();
+            EXPECT_EQ(column.Name, e.Context().Column);
+        }
+    }
+    EXPECT_EQ("", Problems(file));
 }
 
 TEST(WriteTest, LockFileAndReadOnlyFileAreRefused) {
