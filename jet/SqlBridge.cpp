@@ -920,9 +920,9 @@ int Authorize(void* data, int action, const char* first, const char* second, con
     // Renaming or dropping one of the file's tables reaches the table itself,
     // which refuses with a message naming the file.
     const char* table = action == SQLITE_ALTER_TABLE ? second : action == SQLITE_DROP_VTABLE ? first : nullptr;
-    if (table && std::any_of(session.UserTables.begin(), session.UserTables.end(),
-                             [&](const std::string& name) { return SameName(name, table); }))
-        return SQLITE_OK;
+    if (table)
+        for (size_t i = 0; i < session.UserTables.size(); ++i)
+            if (SameName(SqlTableName(session.UserTables, i), table)) return SQLITE_OK;
     switch (action) {
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TABLE:
@@ -959,7 +959,8 @@ void Detach(State& session) {
     if (session.Guarded) sqlite3_set_authorizer(session.Db, nullptr, nullptr);
     session.Internal = true;
     if (!session.UserTables.empty() && Exec(session.Db, "SAVEPOINT jet_detach").empty()) {
-        for (const auto& name : session.UserTables) Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(name));
+        for (size_t i = 0; i < session.UserTables.size(); ++i)
+            Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(SqlTableName(session.UserTables, i)));
         if (!Exec(session.Db, "RELEASE jet_detach").empty()) {
             Exec(session.Db, "ROLLBACK TO jet_detach");
             Exec(session.Db, "RELEASE jet_detach");
@@ -1031,8 +1032,8 @@ std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& p
         state->Internal = true;
         for (size_t i = 0; i < state->UserTables.size(); ++i) {
             const std::string name = state->UserTables[i];
-            error = Exec(db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(name) + " USING " + state->ModuleName + "(" +
-                                 std::to_string(i) + ")");
+            error = Exec(db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(SqlTableName(state->UserTables, i)) +
+                                 " USING " + state->ModuleName + "(" + std::to_string(i) + ")");
             if (!error.empty()) {
                 Exec(db, "ROLLBACK TO jet_attach");
                 Exec(db, "RELEASE jet_attach");
@@ -1088,13 +1089,13 @@ void Redeclare(State& session) {
     session.FilledCounts.clear();
     session.Internal = true;
     std::string error;
-    for (const auto& name : session.UserTables)
-        if (error.empty()) error = Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(name));
+    for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i)
+        error = Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(SqlTableName(session.UserTables, i)));
     if (error.empty()) {
         session.UserTables = session.File->TableNames(false);
         for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i)
-            error = Exec(session.Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(session.UserTables[i]) + " USING " +
-                                         session.ModuleName + "(" + std::to_string(i) + ")");
+            error = Exec(session.Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(SqlTableName(session.UserTables, i)) +
+                                         " USING " + session.ModuleName + "(" + std::to_string(i) + ")");
     }
     session.Internal = false;
     if (!error.empty())

@@ -71,7 +71,8 @@ struct ScanStatistics {
 class SqlSession {
 public:
     // Opens the Access file and declares each of its user tables as a virtual
-    // table of the same name in the "main" schema of db, so that
+    // table of the same name in the "main" schema of db (names SQLite keeps
+    // for itself under another, SqlTableName in SqlTypes.h), so that
     // `SELECT name FROM sqlite_master` lists them. System tables (MSys*) are
     // reachable by name as well but are not declared in the schema, so they stay
     // out of listings. Throws JetError with a clear message on any failure and

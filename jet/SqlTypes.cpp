@@ -2,10 +2,12 @@
 #include "jet/SqlTypes.h"
 
 #include "jet/DateText.h"
+#include "jet/TextCodec.h"
 #include "jet/SqlFunctions.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +20,16 @@ std::string QuoteIdentifier(const std::string& name) {
         if (c == '"') quoted += '"';
     }
     return quoted + "\"";
+}
+
+std::string SqlTableName(const std::vector<std::string>& tables, size_t i) {
+    const std::string& name = tables.at(i);
+    constexpr char Reserved[] = "sqlite_";
+    if (name.size() < sizeof Reserved - 1 || !SameName(name.substr(0, sizeof Reserved - 1), Reserved)) return name;
+    std::string declared = "access_" + name;
+    while (std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return SameName(t, declared); }))
+        declared = "access_" + declared;
+    return declared;
 }
 
 ValueClass ClassOf(const ColumnDef& column) {

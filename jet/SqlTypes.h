@@ -9,6 +9,7 @@
 #include "jet/Value.h"
 
 #include <string>
+#include <vector>
 
 struct sqlite3_context;
 struct sqlite3_value;
@@ -17,6 +18,12 @@ namespace jet {
 
 // A name in double quotes, inner quotes doubled.
 std::string QuoteIdentifier(const std::string& name);
+
+// The name the table tables[i] is declared under in SQLite: its own, except
+// for names SQLite keeps for itself ("sqlite_..." in any case), which Access
+// allows: "access_" goes before those, once more while another of the tables
+// has that name.
+std::string SqlTableName(const std::vector<std::string>& tables, size_t i);
 
 // How a column's values compare, for the equality pre-filter.
 enum class ValueClass { None, Number, Text };

@@ -227,6 +227,40 @@ TEST(WriteTest, FloatsBeyondTheirTypeAreRefused) {
     EXPECT_EQ("", Problems(file));
 }
 
+// Access allows table names SQLite keeps for itself ("sqlite_..."): such a
+// table is made, declared under "access_" before its name (again while that
+// name is taken too), read, written and dropped by its Access name, and the
+// file opens again afterwards.
+TEST(WriteTest, TablesNamedLikeSqlitesOwnAreDeclaredUnderAnotherName) {
+    testsupport::TempDir dir;
+    fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    const struct {
+        const char* Access;
+        const char* Declared;
+    } tables[] = {
+        {"access_sqlite_stat1", "access_sqlite_stat1"},  // an ordinary name, first
+        {"sqlite_stat1", "access_access_sqlite_stat1"},
+        {"SQLite_Sequence", "access_SQLite_Sequence"},
+    };
+    {
+        Session session(file);
+        for (const auto& t : tables) {
+            EXPECT_EQ("", session.Execute(std::string("create table [") + t.Access + "] (a INTEGER)")) << t.Access;
+            EXPECT_EQ("", session.Execute(std::string("insert into \"") + t.Declared + "\" (a) values (7)")) << t.Access;
+        }
+    }
+    {
+        Session session(file);
+        for (const auto& t : tables)
+            EXPECT_EQ("7", session.Values(std::string("select a from \"") + t.Declared + "\"")) << t.Access;
+        EXPECT_EQ("", session.Execute("drop table [sqlite_stat1]"));
+        EXPECT_EQ("7", session.Values("select a from access_sqlite_stat1"));
+    }
+    EXPECT_EQ("", Problems(file));
+    Session again(file);
+    EXPECT_EQ("7", again.Values("select a from \"access_SQLite_Sequence\""));
+}
+
 TEST(WriteTest, LockFileAndReadOnlyFileAreRefused) {
     testsupport::TempDir dir;
     fs::path file = dir.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), "q.mdb");
