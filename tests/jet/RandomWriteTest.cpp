@@ -100,6 +100,31 @@ std::string Quote(const std::string& text) {
     return out + "'";
 }
 
+// Copies a table's rows (the listed columns) from the engine's connection into the model's table.
+void CopyRows(sqlite3* from, sqlite3* to, const std::string& table, const std::string& names, size_t columns) {
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(from, ("SELECT " + names + " FROM " + table).c_str(), -1, &read, nullptr);
+    std::string marks;
+    for (size_t i = 0; i < columns; ++i) marks += i ? ",?" : "?";
+    sqlite3_stmt* write = nullptr;
+    sqlite3_prepare_v2(to, ("INSERT INTO " + table + " VALUES (" + marks + ")").c_str(), -1, &write, nullptr);
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        for (int i = 0; i < int(columns); ++i) sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+        sqlite3_step(write);
+        sqlite3_reset(write);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+}
+
+// The first line where two sorted row lists differ, as "ours where the model has theirs".
+std::string FirstDifference(const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
+    for (size_t i = 0; i < std::max(ours.size(), theirs.size()); ++i)
+        if (i >= ours.size() || i >= theirs.size() || ours[i] != theirs[i])
+            return (i < ours.size() ? ours[i] : "(none)") + " where the model has " + (i < theirs.size() ? theirs[i] : "(none)");
+    return {};
+}
+
 // The model: the tables' rows copied through the engine, and the file's
 // definitions for the rules.
 struct Model {
@@ -122,19 +147,7 @@ struct Model {
                 names += (i ? ", " : "") + name;
             }
             Sql.Execute(create + ")");
-            sqlite3_stmt* read = nullptr;
-            sqlite3_prepare_v2(engine.Db(), ("SELECT " + names + " FROM " + table).c_str(), -1, &read, nullptr);
-            sqlite3_stmt* write = nullptr;
-            std::string marks;
-            for (size_t i = 0; i < columns.size(); ++i) marks += i ? ",?" : "?";
-            sqlite3_prepare_v2(Sql.Db(), ("INSERT INTO " + table + " VALUES (" + marks + ")").c_str(), -1, &write, nullptr);
-            while (sqlite3_step(read) == SQLITE_ROW) {
-                for (int i = 0; i < int(columns.size()); ++i) sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
-                sqlite3_step(write);
-                sqlite3_reset(write);
-            }
-            sqlite3_finalize(read);
-            sqlite3_finalize(write);
+            CopyRows(engine.Db(), Sql.Db(), table, names, columns.size());
         }
         ReadDefinitions(file);
     }
@@ -378,7 +391,7 @@ struct RuleModel {
         // Referenced tables first, so their keys exist when the referring table is declared.
         for (const auto& table : {"Table2", "Table3", "r", "Table1"}) {
             auto columns = Rows(engine.Db(), std::string("SELECT name, type FROM pragma_table_info('") + table + "')");
-            std::string create = std::string("CREATE TABLE ") + table + " (", names, marks;
+            std::string create = std::string("CREATE TABLE ") + table + " (", names;
             for (size_t i = 0; i < columns.size(); ++i) {
                 const std::string name = columns[i].substr(0, columns[i].find('|'));
                 const std::string type = columns[i].substr(columns[i].find('|') + 1);
@@ -389,25 +402,13 @@ struct RuleModel {
                                   (r.CascadeDelete ? " ON DELETE CASCADE" : "") + (r.CascadeUpdate ? " ON UPDATE CASCADE" : "");
                 if (type == "BOOLEAN") YesNo.push_back(std::string(table) + "." + name);
                 names += (i ? ", " : "") + name;
-                marks += i ? ",?" : "?";
             }
             EXPECT_EQ("", Sql.Execute(create + ")"));
             for (const auto& r : relationships)
                 if (r.ReferencedTable == table && r.ReferencedColumns.size() == 1)
                     Sql.Execute("CREATE UNIQUE INDEX IF NOT EXISTS key_" + r.ReferencedTable + " ON " + r.ReferencedTable + " (" +
                                 r.ReferencedColumns[0] + ")");
-            sqlite3_stmt* read = nullptr;
-            sqlite3_prepare_v2(engine.Db(), ("SELECT " + names + " FROM " + table).c_str(), -1, &read, nullptr);
-            sqlite3_stmt* write = nullptr;
-            sqlite3_prepare_v2(Sql.Db(), (std::string("INSERT INTO ") + table + " VALUES (" + marks + ")").c_str(), -1, &write,
-                               nullptr);
-            while (sqlite3_step(read) == SQLITE_ROW) {
-                for (int i = 0; i < int(columns.size()); ++i) sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
-                sqlite3_step(write);
-                sqlite3_reset(write);
-            }
-            sqlite3_finalize(read);
-            sqlite3_finalize(write);
+            CopyRows(engine.Db(), Sql.Db(), table, names, columns.size());
         }
         for (const auto& column : YesNo)
             EXPECT_EQ("", Sql.Execute(YesNoTriggers(column.substr(0, column.find('.')), column.substr(column.find('.') + 1))));
@@ -514,15 +515,9 @@ struct Oracles {
             std::istringstream out(Shell(command + " '" + file.string() + "'" + tables + " 2>&1"));
             for (std::string line; std::getline(out, line);) lines.push_back(line);
             std::sort(lines.begin(), lines.end());
-            if (lines != expected) {
-                std::string first;
-                for (size_t i = 0; i < std::max(lines.size(), expected.size()) && first.empty(); ++i)
-                    if (i >= lines.size() || i >= expected.size() || lines[i] != expected[i])
-                        first = (i < lines.size() ? lines[i] : "(none)") + " where the model has " +
-                                (i < expected.size() ? expected[i] : "(none)");
+            if (lines != expected)
                 return std::string(name) + " reads " + std::to_string(lines.size()) + " rows, the model holds " +
-                       std::to_string(expected.size()) + "; first difference: " + first;
-            }
+                       std::to_string(expected.size()) + "; first difference: " + FirstDifference(lines, expected);
         }
         return {};
     }
@@ -614,15 +609,9 @@ struct RuleRunner {
             auto theirs = model.Sql.Rows(query);
             std::sort(ours.begin(), ours.end());
             std::sort(theirs.begin(), theirs.end());
-            if (ours != theirs) {
-                std::string first;
-                for (size_t i = 0; i < std::max(ours.size(), theirs.size()) && first.empty(); ++i)
-                    if (i >= ours.size() || i >= theirs.size() || ours[i] != theirs[i])
-                        first = (i < ours.size() ? ours[i] : "(none)") + " where the model has " +
-                                (i < theirs.size() ? theirs[i] : "(none)");
+            if (ours != theirs)
                 return "table " + table + " holds " + std::to_string(ours.size()) + " rows, the model " +
-                       std::to_string(theirs.size()) + "; first difference: " + first;
-            }
+                       std::to_string(theirs.size()) + "; first difference: " + FirstDifference(ours, theirs);
             const std::string count = Shell("mdb-count '" + file.string() + "' " + table);
             if (count != std::to_string(theirs.size()) + "\n")
                 return "mdb-count reads " + count + " rows of " + table + ", the model holds " + std::to_string(theirs.size());
