@@ -7,7 +7,7 @@
 // byte. A divergence is minimised and printed as a reproducer.
 // Short by default; SW_RANDOM_WRITES=<statements> and SW_RANDOM_SEED=<n> run longer.
 #include "jet/Database.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 #include "jet/TableDef.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
