@@ -1,8 +1,8 @@
 // What one SqlSession shares with the virtual tables it registers on its
 // connection: the open file, the tables it declared, the pending write and the
 // caches of the table cursor. Private to the SQL floor; SqlBridge.h is the
-// public face. Owns nothing but the state and the name rules every unit of the
-// bridge compares by.
+// public face. Owns the state and the two helpers every unit of the bridge
+// shares: comparing names as SQLite does, and running a statement of its own.
 #pragma once
 
 #include "jet/Database.h"
