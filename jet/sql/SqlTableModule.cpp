@@ -594,67 +594,6 @@ int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
     return SQLITE_OK;
 }
 
-// Before a write: the file must be writable now; a file attached while it was
-// not (lock file, read-only on disk) is opened anew for writing.
-void OpenForWriting(State& session) {
-    CheckWritable(session.Path);
-    if (!session.File->ReadOnly()) return;
-    session.Retired.push_back(std::move(session.File));
-    session.File = Database::Open(session.Path, false);
-}
-
-// The transaction the next write goes into: the open one, or a new one
-// (shared with the readers, so later statements see its rows).
-WriteTransaction& PendingTransaction(State& session) {
-    if (!session.Pending) {
-        OpenForWriting(session);
-        session.Lock = LockFile::Acquire(session.Path);
-        try {
-            session.Pending = std::make_unique<WriteTransaction>(*session.File);
-        } catch (...) {
-            session.Lock.reset();
-            throw;
-        }
-        session.Pending->ShareWithReaders();
-    }
-    return *session.Pending;
-}
-
-// The pending changes go (written or dropped); so does the lock file.
-void DropPending(State& session) {
-    session.Pending.reset();
-    session.Lock.reset();
-}
-
-void StartStatement(State& session) {
-    WriteTransaction& transaction = PendingTransaction(session);
-    if (session.StatementOpen) return;
-    transaction.BeginStatement();
-    session.StatementOpen = true;
-}
-
-// A write statement failed: inside a transaction only its own changes go,
-// otherwise everything pending.
-void FailStatement(State& session) {
-    if (session.Pending && session.StatementOpen && session.UserTransaction) session.Pending->RollbackStatement();
-    else if (!session.UserTransaction) DropPending(session);
-    session.StatementOpen = false;
-    session.FilterUses.clear();
-    session.Indexes.clear();
-    session.FilledCounts.clear();
-}
-
-// A write statement succeeded: outside a transaction its pages go to the file now.
-void FinishStatement(State& session) {
-    if (!session.Pending) return;
-    if (session.StatementOpen) session.Pending->EndStatement();
-    session.StatementOpen = false;
-    session.FilterUses.clear();
-    session.Indexes.clear();
-    session.FilledCounts.clear();
-    if (!session.UserTransaction) session.Pending->Commit();
-}
-
 // Write paths: a session attached read-only refuses every statement that
 // would change a table (INSERT, UPDATE, DELETE) before the first row with one
 // clear message; a writable one puts the statement's changes into the
