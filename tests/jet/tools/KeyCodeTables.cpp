@@ -273,7 +273,7 @@ TextKeyCodeTables DeriveTextKeyCodes(const std::vector<fs::path>& files) {
 
 std::string TextKeyCodeTablesText(const TextKeyCodeTables& tables) {
     return "// Generated from the stored keys of the index-codes files by\n"
-           "// TextKeyCodesTest (SW_WRITE_KEY_CODES=1); do not edit by hand.\n"
+           "// build/tests/generate-key-codes (cmake --build build --target key-codes); do not edit by hand.\n"
            "// {character, kind, sizes (primary | other << 4), {primary bytes, other bytes}}\n" +
            TableText("OlderKeyCodes", tables.Older) + TableText("NewerKeyCodes", tables.Newer);
 }
@@ -321,7 +321,7 @@ Jet3KeyCodeTable DeriveJet3KeyCodes(const fs::path& file) {
 std::string Jet3KeyCodeTableText(const Jet3KeyCodeTable& table) {
     std::string out =
         "// Generated from the stored keys of testIndexCodesV1997.mdb by\n"
-        "// TextKeyCodesTest (SW_WRITE_KEY_CODES=1); do not edit by hand.\n"
+        "// build/tests/generate-key-codes (cmake --build build --target key-codes); do not edit by hand.\n"
         "// {character, {primary bytes}, primary byte count, accent (0 none, 1 place unknown, 2 plain, 3.. accent)}\n"
         "constexpr Jet3KeyCode Jet3Codes[] = {\n";
     int column = 0;
