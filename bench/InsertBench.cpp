@@ -6,7 +6,7 @@
 // between BEGIN and COMMIT. Then the doubling a generator does: a table grown
 // to 2^k times its first rows by INSERT INTO t SELECT ... FROM t, in one
 // transaction. Making the copy and the table is not timed; COMMIT is.
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 
 #include "BenchSql.h"
 #include "LargeFixture.h"

@@ -6,7 +6,7 @@
 // field's value list) side by side with SQLite running the same statements on
 // an SQLite copy of the same rows. The fixture is unpacked to a temporary
 // folder once per run, where the copy is made as well.
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 
 #include "BenchSql.h"
 #include "LargeFixture.h"

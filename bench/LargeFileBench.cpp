@@ -6,7 +6,7 @@
 // in the build folder so later runs reuse it.
 #include "analyser/SEP3Korrektur.h"
 #include "jet/Journal.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 #include "objects/Collection_BasicObjects.h"
 #include "quarexdb/Obj_QXObjekttyp.h"
 #include "quarexdb/QuarexDB.h"

@@ -8,10 +8,10 @@
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
-#include "jet/AccessFunctions.h"
+#include "jet/sql/AccessFunctions.h"
 #include "jet/JetError.h"
-#include "jet/SqlBridge.h"
-#include "jet/SqlFunctions.h"
+#include "jet/sql/SqlBridge.h"
+#include "jet/sql/SqlFunctions.h"
 #include "jet/Verify.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "generaldb/SQLiteHandleSession.h"
 #include "jet/Database.h"
 #include "jet/NewDatabase.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 
 #include <QFile>
 #include <QRegularExpression>

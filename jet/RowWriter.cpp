@@ -293,7 +293,7 @@ std::vector<uint8_t> FitOnPage(WriteTransaction& tx, const TableDef& table, RowP
 // page when no page of the table has room) and its old place keeps a pointer.
 void StoreRowBytes(WriteTransaction& tx, const TableDef& table, const RowLocation& row, const RowLocation& real,
                    const std::vector<uint8_t>& bytes) {
-    const Format& f = tx.Db().GetFormat();
+    const Format& f = tx.GetFormat();
     PageRows updated = ReadRows(tx.Page(real.Page), f);
     updated.Bytes[real.Row] = bytes;
     if (Rewrite(tx, table, real.Page, updated)) return;

@@ -1,6 +1,8 @@
 // Character key code tables and their lookup. The tables themselves are in
 // TextKeyCodeTables.inc, generated from the stored keys of the shared
-// index-codes files by IndexKeyTest (run it with SW_WRITE_KEY_CODES=1).
+// index-codes files by generate-key-codes (tests/jet/tools; run it with
+// `cmake --build build --target key-codes`); TextKeyCodesTest fails while
+// they differ from what it writes.
 #include "jet/TextKeyCodes.h"
 
 #include <algorithm>

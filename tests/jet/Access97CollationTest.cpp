@@ -11,7 +11,7 @@
 #include "jet/IndexWriter.h"
 #include "jet/Jet3TextKey.h"
 #include "jet/PageChannel.h"
-#include "jet/SqlFunctions.h"
+#include "jet/sql/SqlFunctions.h"
 #include "jet/TableReader.h"
 #include "jet/TextCodec.h"
 #include "support/TestSupport.h"

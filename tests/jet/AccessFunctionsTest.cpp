@@ -1,6 +1,6 @@
 // The Access functions on a plain SQLite connection: each expression of a
 // table evaluated and compared as text, and the errors of bad arguments.
-#include "jet/AccessFunctions.h"
+#include "jet/sql/AccessFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // hand over: case, accents, ß/ss, hyphens, apostrophes, blanks (also at the
 // end), combining marks, characters no table holds and bytes that are not UTF-8.
 #include "jet/Database.h"
-#include "jet/SqlFunctions.h"
+#include "jet/sql/SqlFunctions.h"
 #include "jet/TableReader.h"
 #include "jet/TextCodec.h"
 #include "jet/TextKeyCodes.h"

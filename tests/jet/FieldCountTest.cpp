@@ -2,8 +2,8 @@
 // "SELECT COUNT(c) FROM t WHERE c IS NOT NULL [AND g = 'v']" equals the count
 // over fully decoded rows, also right after UPDATE, DELETE and a dropped column
 // in the same session; other statements on the column still get its real values.
-#include "jet/FieldCount.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/FieldCount.h"
+#include "jet/sql/SqlBridge.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

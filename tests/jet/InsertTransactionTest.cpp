@@ -6,7 +6,7 @@
 // only live in SQLite's own catalogue refused.
 #include "jet/Database.h"
 #include "jet/LockFile.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
 

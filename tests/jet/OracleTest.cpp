@@ -13,7 +13,7 @@
 // Column-specific differences are listed in KnownDifferences.
 #include "jet/Database.h"
 #include "jet/JetError.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 #include "jet/TableReader.h"
 #include "jet/TableDef.h"
 #include "support/TestSupport.h"

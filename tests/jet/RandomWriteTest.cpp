@@ -16,7 +16,7 @@
 // library (java, ../shared/tools/java-access-library).
 #include "jet/Database.h"
 #include "jet/Relationships.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 #include "jet/TableDef.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"

@@ -4,8 +4,8 @@
 // and only the columns a statement uses decoded.
 #include "jet/DateText.h"
 #include "jet/JetError.h"
-#include "jet/SqlBridge.h"
-#include "jet/SqlFunctions.h"
+#include "jet/sql/SqlBridge.h"
+#include "jet/sql/SqlFunctions.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // after reopening and by mdbtools, and the consistency checkers clean after
 // every statement.
 #include "jet/Database.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 #include "jet/TableReader.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"

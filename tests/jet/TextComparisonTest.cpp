@@ -4,7 +4,7 @@
 // order of an index orders it (accents after the letters, hyphens and
 // apostrophes last), not by code point. Each case runs on copies of the Quarex
 // fixtures in both generations of key codes.
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 #include "support/TestSupport.h"
 #include "WriteSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "jet/Database.h"
 #include "jet/SpaceCheck.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 #include "jet/Verify.h"
 
 #include <sqlite3.h>

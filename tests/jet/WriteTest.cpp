@@ -8,7 +8,7 @@
 #include "jet/JetError.h"
 #include "jet/Journal.h"
 #include "jet/PageChannel.h"
-#include "jet/SqlBridge.h"
+#include "jet/sql/SqlBridge.h"
 #include "jet/Verify.h"
 #include "jet/WriteTransaction.h"
 #include "support/TestSupport.h"

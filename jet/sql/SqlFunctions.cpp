@@ -1,6 +1,6 @@
 // Case folding over UTF-8, the collations in Access's General order and in
 // Access 97's order, and LIKE.
-#include "jet/SqlFunctions.h"
+#include "jet/sql/SqlFunctions.h"
 
 #include "jet/AccessText.h"
 #include "jet/IndexKey.h"

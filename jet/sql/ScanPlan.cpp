@@ -1,5 +1,5 @@
 // A scan plan as text and back.
-#include "jet/ScanPlan.h"
+#include "jet/sql/ScanPlan.h"
 
 #include <cstdlib>
 

@@ -1,99 +1,32 @@
-// Virtual tables over an Access file: one module per session for the user
-// tables (declared in "main"), one eponymous module per system table (usable
-// by name, never listed). Cursors decode only the columns a statement uses and
-// pre-filter rows on equality constraints, through an index of the column when
-// it is filtered repeatedly; SQLite re-checks every constraint, so the
-// pre-filter only ever drops rows SQLite would drop as well.
-#include "jet/SqlBridge.h"
+// Virtual tables over an Access file (see SqlTableModule.h). Cursors decode
+// only the columns a statement uses and pre-filter rows on equality
+// constraints, through an index of the column when it is filtered repeatedly;
+// SQLite re-checks every constraint, so the pre-filter only ever drops rows
+// SQLite would drop as well.
+#include "jet/sql/SqlTableModule.h"
 
 #include "jet/AccessText.h"
-#include "jet/CivilDate.h"
-#include "jet/Database.h"
 #include "jet/DateText.h"
-#include "jet/FieldCount.h"
-#include "jet/JetError.h"
-#include "jet/Journal.h"
-#include "jet/LockFile.h"
 #include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
-#include "jet/ScanPlan.h"
-#include "jet/TableDefWriter.h"
-#include "jet/WriteTransaction.h"
-#include "jet/AccessFunctions.h"
-#include "jet/SqlFunctions.h"
-#include "jet/SqlStatement.h"
-#include "jet/SqlTypes.h"
 #include "jet/TableReader.h"
+#include "jet/sql/FieldCount.h"
+#include "jet/sql/ScanPlan.h"
+#include "jet/sql/SqlFunctions.h"
+#include "jet/sql/SqlTransaction.h"
+#include "jet/sql/SqlTypes.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <map>
-#include <optional>
-#include <unordered_map>
 
-namespace jet {
-
-// The rows of one column grouped by the value an equality filter compares,
-// built when a statement filters on that column a second time (a join's inner
-// table, an IN list), so later filters visit only the matching rows. Rows are
-// numbered in storage order, so a lookup yields them in the order a scan would.
-struct ColumnIndex {
-    std::vector<RowLocation> Locations;                             // by row number
-    std::unordered_map<std::string, std::vector<uint32_t>> Texts;  // CollationKey(text) -> row numbers
-    std::unordered_map<double, std::vector<uint32_t>> Numbers;      // numeric value -> row numbers
-    std::vector<uint32_t> Others;  // rows whose value has neither form: candidates for every lookup
-};
-
-struct SqlSession::State {
-    sqlite3* Db = nullptr;
-    std::string Path;
-    std::unique_ptr<Database> File;
-    std::string ModuleName;                 // module of the user tables
-    std::vector<std::string> UserTables;    // declared in "main"; the index is the module argument
-    std::vector<std::string> SystemTables;  // each one an eponymous module of its own name
-    std::vector<std::string> Modules;       // every module name registered by this session
-    bool Internal = false;                  // the session itself is changing the schema
-    bool ConnectionGone = false;            // the connection was closed before the session
-    ScanStatistics Stats;
-    std::optional<JetError> ConnectError;   // the engine's error behind the last failed declaration
-    // Equality filters seen per table and column, and the indexes built for them.
-    // The file is read-only, so an index stays valid for the session's life.
-    std::map<std::pair<std::string, int>, int> FilterUses;
-    std::map<std::pair<std::string, int>, std::shared_ptr<const ColumnIndex>> Indexes;
-    // Filled-row counts per column of a table (FieldCount.h), by folded table
-    // name, for File as it was when they were counted; emptied by every write.
-    std::map<std::pair<std::string, int>, FilledRowCounts> FilledCounts;  // key: table, group column or -1
-    const Database* FilledCountsOf = nullptr;
-    // Writing (AttachOptions::readOnly = false): the pages the current
-    // statement changes, written all at once when SQLite commits it.
-    bool Writable = false;
-    std::unique_ptr<LockFile> Lock;          // Access's lock file, held while changes are pending
-    std::unique_ptr<WriteTransaction> Pending;
-    bool Guarded = false;           // the connection refuses changes to SQLite's own catalogue (Authorize)
-    bool UserTransaction = false;   // BEGIN ran: statements stay pending until COMMIT or ROLLBACK
-    bool StatementOpen = false;     // a write statement is running; its changes can be undone alone
-    bool StructureChanged = false;  // the open transaction changed tables or indexes
-    std::vector<std::unique_ptr<Database>> Retired;  // replaced after a definition change; still referenced
-};
+namespace jet::bridge {
 
 namespace {
-
-using State = SqlSession::State;
-
-// Names (tables, keywords) compare as SQLite compares them: ASCII case folded.
-std::string Fold(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return folded;
-}
 
 // Values compare under the text collation of their file (see SqlFunctions).
 std::string FoldValue(const std::string& text, bool access97) {
@@ -101,25 +34,6 @@ std::string FoldValue(const std::string& text, bool access97) {
 }
 
 bool Access97Order(const State& session) { return session.File->Version() == FormatVersion::Jet3; }
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && Fold(a) == Fold(b);
-}
-
-// ---------------------------------------------------------------------------
-// Virtual table objects
-
-// Client data of a module: the session state, and for an eponymous module the
-// system table it stands for.
-struct ModuleRef {
-    std::shared_ptr<State> Session;
-    std::string Table;  // empty for the module of the user tables
-    bool Main = false;  // the session's first module: its end tells the connection closed
-
-    ~ModuleRef() {
-        if (Main && !Session->Internal) Session->ConnectionGone = true;
-    }
-};
 
 struct JetTable {
     sqlite3_vtab Base{};  // must come first: SQLite sees only this part
@@ -680,67 +594,6 @@ int Rowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
     return SQLITE_OK;
 }
 
-// Before a write: the file must be writable now; a file attached while it was
-// not (lock file, read-only on disk) is opened anew for writing.
-void OpenForWriting(State& session) {
-    CheckWritable(session.Path);
-    if (!session.File->ReadOnly()) return;
-    session.Retired.push_back(std::move(session.File));
-    session.File = Database::Open(session.Path, false);
-}
-
-// The transaction the next write goes into: the open one, or a new one
-// (shared with the readers, so later statements see its rows).
-WriteTransaction& PendingTransaction(State& session) {
-    if (!session.Pending) {
-        OpenForWriting(session);
-        session.Lock = LockFile::Acquire(session.Path);
-        try {
-            session.Pending = std::make_unique<WriteTransaction>(*session.File);
-        } catch (...) {
-            session.Lock.reset();
-            throw;
-        }
-        session.Pending->ShareWithReaders();
-    }
-    return *session.Pending;
-}
-
-// The pending changes go (written or dropped); so does the lock file.
-void DropPending(State& session) {
-    session.Pending.reset();
-    session.Lock.reset();
-}
-
-void StartStatement(State& session) {
-    WriteTransaction& transaction = PendingTransaction(session);
-    if (session.StatementOpen) return;
-    transaction.BeginStatement();
-    session.StatementOpen = true;
-}
-
-// A write statement failed: inside a transaction only its own changes go,
-// otherwise everything pending.
-void FailStatement(State& session) {
-    if (session.Pending && session.StatementOpen && session.UserTransaction) session.Pending->RollbackStatement();
-    else if (!session.UserTransaction) DropPending(session);
-    session.StatementOpen = false;
-    session.FilterUses.clear();
-    session.Indexes.clear();
-    session.FilledCounts.clear();
-}
-
-// A write statement succeeded: outside a transaction its pages go to the file now.
-void FinishStatement(State& session) {
-    if (!session.Pending) return;
-    if (session.StatementOpen) session.Pending->EndStatement();
-    session.StatementOpen = false;
-    session.FilterUses.clear();
-    session.Indexes.clear();
-    session.FilledCounts.clear();
-    if (!session.UserTransaction) session.Pending->Commit();
-}
-
 // Write paths: a session attached read-only refuses every statement that
 // would change a table (INSERT, UPDATE, DELETE) before the first row with one
 // clear message; a writable one puts the statement's changes into the
@@ -897,373 +750,15 @@ sqlite3_module MakeModule(bool eponymous) {
     return module;
 }
 
-const sqlite3_module TableModule = MakeModule(false);
-const sqlite3_module SystemTableModule = MakeModule(true);
+const sqlite3_module UserModule = MakeModule(false);
+const sqlite3_module SystemModule = MakeModule(true);
+
+}  // namespace
+
+const sqlite3_module* UserTableModule() { return &UserModule; }
+
+const sqlite3_module* SystemTableModule() { return &SystemModule; }
 
 void DeleteModuleRef(void* ref) { delete static_cast<ModuleRef*>(ref); }
 
-std::string Exec(sqlite3* db, const std::string& sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return {};
-    std::string text = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    return text.empty() ? "unknown SQLite error" : text;
-}
-
-// The connection's guard: statements that would create, change or drop
-// anything in SQLite's own catalogue (tables, views, triggers, indexes,
-// attached databases) are refused, so nothing is ever created only in memory
-// beside the Access file. The session's own declarations pass.
-int Authorize(void* data, int action, const char* first, const char* second, const char*, const char*) {
-    const State& session = *static_cast<const State*>(data);
-    if (session.Internal) return SQLITE_OK;
-    // Renaming or dropping one of the file's tables reaches the table itself,
-    // which refuses with a message naming the file.
-    const char* table = action == SQLITE_ALTER_TABLE ? second : action == SQLITE_DROP_VTABLE ? first : nullptr;
-    if (table)
-        for (size_t i = 0; i < session.UserTables.size(); ++i)
-            if (SameName(SqlTableName(session.UserTables, i), table)) return SQLITE_OK;
-    switch (action) {
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_CREATE_TABLE:
-    case SQLITE_CREATE_TEMP_INDEX:
-    case SQLITE_CREATE_TEMP_TABLE:
-    case SQLITE_CREATE_TEMP_TRIGGER:
-    case SQLITE_CREATE_TEMP_VIEW:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_DROP_TABLE:
-    case SQLITE_DROP_TEMP_INDEX:
-    case SQLITE_DROP_TEMP_TABLE:
-    case SQLITE_DROP_TEMP_TRIGGER:
-    case SQLITE_DROP_TEMP_VIEW:
-    case SQLITE_DROP_TRIGGER:
-    case SQLITE_DROP_VIEW:
-    case SQLITE_ALTER_TABLE:
-    case SQLITE_CREATE_VTABLE:
-    case SQLITE_DROP_VTABLE:
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_SAVEPOINT:
-    case SQLITE_TRANSACTION:
-        return SQLITE_DENY;
-    default:
-        return SQLITE_OK;
-    }
-}
-
-// Removes the modules and declarations of a session from its connection.
-void Detach(State& session) {
-    if (session.ConnectionGone || !session.Db) return;
-    if (session.Guarded) sqlite3_set_authorizer(session.Db, nullptr, nullptr);
-    session.Internal = true;
-    if (!session.UserTables.empty() && Exec(session.Db, "SAVEPOINT jet_detach").empty()) {
-        for (size_t i = 0; i < session.UserTables.size(); ++i)
-            Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(SqlTableName(session.UserTables, i)));
-        if (!Exec(session.Db, "RELEASE jet_detach").empty()) {
-            Exec(session.Db, "ROLLBACK TO jet_detach");
-            Exec(session.Db, "RELEASE jet_detach");
-        }
-    }
-    for (const auto& module : session.Modules) sqlite3_create_module_v2(session.Db, module.c_str(), nullptr, nullptr, nullptr);
-    session.Modules.clear();
-    session.Internal = false;
-}
-
-}  // namespace
-
-SqlSession::SqlSession(std::shared_ptr<State> state) : FState(std::move(state)) {}
-
-SqlSession::~SqlSession() { Detach(*FState); }
-
-void SqlSession::ConnectionClosing() { FState->ConnectionGone = true; }
-
-std::unique_ptr<SqlSession> SqlSession::Attach(sqlite3* db, const std::string& path, AttachOptions options) {
-    static std::atomic<unsigned> sessionCounter{0};
-    if (!db) throw JetError("No SQLite connection given to attach the Access file to", ErrorContext{path, {}, {}, -1});
-    auto state = std::make_shared<State>();
-    state->Db = db;
-    state->Path = path;
-    // A write left unfinished by a crash is rolled back before anything reads
-    // the file; a read-only session never writes, so it refuses such a file.
-    if (options.readOnly)
-        CheckNoPendingJournal(path);
-    else
-        RecoverJournal(path);
-    // A file that may not be written (Access's lock file beside it, read-only
-    // on disk) is still attached for reading; each write checks again and fails
-    // with the reason.
-    state->Writable = !options.readOnly;
-    bool openWritable = state->Writable;
-    if (openWritable) {
-        try {
-            CheckWritable(path);
-        } catch (const JetError&) {
-            openWritable = false;
-        }
-    }
-    state->File = Database::Open(path, !openWritable);
-    state->UserTables = state->File->TableNames(false);
-    for (const auto& name : state->File->TableNames(true))
-        if (std::none_of(state->UserTables.begin(), state->UserTables.end(),
-                         [&](const std::string& user) { return SameName(user, name); }))
-            state->SystemTables.push_back(name);
-    state->ModuleName = "jet_access_" + std::to_string(++sessionCounter);
-
-    auto fail = [&](const std::string& message, const std::string& table) {
-        Detach(*state);
-        throw JetError(message, ErrorContext{path, table, {}, -1});
-    };
-
-    if (RegisterAccessCollation(db) != SQLITE_OK)
-        fail(std::string("Cannot register the Access text collation on the SQLite connection: ") + sqlite3_errmsg(db),
-             {});
-    if (RegisterAccessFunctions(db) != SQLITE_OK)
-        fail(std::string("Cannot register the Access functions on the SQLite connection: ") + sqlite3_errmsg(db), {});
-    auto* ref = new ModuleRef{state, {}, true};
-    if (sqlite3_create_module_v2(db, state->ModuleName.c_str(), &TableModule, ref, DeleteModuleRef) != SQLITE_OK)
-        fail(std::string("Cannot register the Access table module on the SQLite connection: ") + sqlite3_errmsg(db), {});
-    state->Modules.push_back(state->ModuleName);
-
-    if (!state->UserTables.empty()) {
-        std::string error = Exec(db, "SAVEPOINT jet_attach");
-        if (!error.empty()) fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
-        state->Internal = true;
-        for (size_t i = 0; i < state->UserTables.size(); ++i) {
-            const std::string name = state->UserTables[i];
-            error = Exec(db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(SqlTableName(state->UserTables, i)) +
-                                 " USING " + state->ModuleName + "(" + std::to_string(i) + ")");
-            if (!error.empty()) {
-                Exec(db, "ROLLBACK TO jet_attach");
-                Exec(db, "RELEASE jet_attach");
-                state->Internal = false;
-                state->UserTables.clear();  // nothing stays declared after the rollback
-                if (state->ConnectError) {
-                    const JetError cause = *state->ConnectError;
-                    Detach(*state);
-                    throw JetError("Cannot read Access table '" + name + "': " + cause.Description(),
-                                   cause.Context());
-                }
-                fail("Cannot declare Access table '" + name + "' on the SQLite connection: " + error, name);
-            }
-        }
-        error = Exec(db, "RELEASE jet_attach");
-        state->Internal = false;
-        if (!error.empty()) {
-            Exec(db, "ROLLBACK TO jet_attach");
-            Exec(db, "RELEASE jet_attach");
-            state->UserTables.clear();
-            fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
-        }
-    }
-    // System tables: one eponymous module each, unless the name is taken
-    // already (a table of the connection, or another session's module).
-    for (const auto& name : state->SystemTables) {
-        sqlite3_stmt* probe = nullptr;
-        const std::string sql = "SELECT 1 FROM " + QuoteIdentifier(name) + " LIMIT 0";
-        const bool taken = sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK;
-        sqlite3_finalize(probe);
-        if (taken) continue;
-        auto* systemRef = new ModuleRef{state, name, false};
-        if (sqlite3_create_module_v2(db, name.c_str(), &SystemTableModule, systemRef, DeleteModuleRef) != SQLITE_OK)
-            fail(std::string("Cannot register Access system table on the SQLite connection: ") + sqlite3_errmsg(db),
-                 name);
-        state->Modules.push_back(name);
-    }
-    if (options.fileOnly) {
-        state->Guarded = true;
-        sqlite3_set_authorizer(db, Authorize, state.get());
-    }
-    return std::unique_ptr<SqlSession>(new SqlSession(state));
-}
-
-namespace {
-
-// Declares the file's user tables anew after its tables or their columns
-// changed (or a transaction that changed them was rolled back).
-void Redeclare(State& session) {
-    session.File->Reload();
-    session.FilterUses.clear();
-    session.Indexes.clear();
-    session.FilledCounts.clear();
-    session.Internal = true;
-    std::string error;
-    for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i)
-        error = Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(SqlTableName(session.UserTables, i)));
-    if (error.empty()) {
-        session.UserTables = session.File->TableNames(false);
-        for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i)
-            error = Exec(session.Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(SqlTableName(session.UserTables, i)) +
-                                         " USING " + session.ModuleName + "(" + std::to_string(i) + ")");
-    }
-    session.Internal = false;
-    if (!error.empty())
-        throw JetError("The Access file was changed, but its tables could not be declared again: " + error,
-                       ErrorContext{session.Path, {}, {}, -1});
-}
-
-// Runs one change of tables or indexes as a statement of the pending
-// transaction: undone alone when it fails, written at once outside a transaction.
-void RunStructureStatement(State& session, const std::function<void(WriteTransaction&)>& work) {
-    StartStatement(session);
-    try {
-        work(*session.Pending);
-        FinishStatement(session);
-    } catch (...) {
-        // Inside a transaction only this statement's pages go back; the
-        // statements before it stay pending for COMMIT. Outside one, the
-        // pending pages (and a failed commit) are dropped by FailStatement.
-        FailStatement(session);
-        if (!session.UserTransaction) DropPending(session);
-        Redeclare(session);
-        throw;
-    }
-    if (session.UserTransaction) session.StructureChanged = true;
-    else DropPending(session);
-    Redeclare(session);
-}
-
-}  // namespace
-
-bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffected) {
-    State& session = *FState;
-    const SqlStatement statement = ParseSqlStatement(sql);
-    const ErrorContext where{session.Path, statement.Table, {}, -1};
-    auto fileTable = [&](const std::string& name) {
-        for (const auto* list : {&session.UserTables, &session.SystemTables})
-            for (const auto& candidate : *list)
-                if (SameName(candidate, name)) return candidate;
-        return std::string();
-    };
-    switch (statement.Kind) {
-    case StatementKind::Other:
-        return false;
-    case StatementKind::Invalid:
-        // A statement on a table the file does not have is SQLite's to judge.
-        if (!statement.Table.empty() && fileTable(statement.Table).empty()) return false;
-        throw JetError(statement.Error, where);
-    case StatementKind::Refused:
-        throw JetError("an Access file has no " + statement.Refusal +
-                           "; the statement was not carried out and nothing was created beside the file",
-                       where);
-    case StatementKind::Begin:
-        if (rowsAffected) *rowsAffected = 0;
-        if (session.UserTransaction) throw JetError("a transaction is open already; nothing was changed", where);
-        session.UserTransaction = true;
-        session.StructureChanged = false;
-        return true;
-    case StatementKind::Commit: {
-        if (rowsAffected) *rowsAffected = 0;
-        if (!session.UserTransaction) throw JetError("COMMIT without an open transaction; nothing was changed", where);
-        session.UserTransaction = false;
-        const bool structure = session.StructureChanged;
-        session.StructureChanged = false;
-        try {
-            if (session.Pending) session.Pending->Commit();
-        } catch (...) {
-            DropPending(session);
-            Redeclare(session);
-            throw;
-        }
-        DropPending(session);
-        if (structure) Redeclare(session);
-        return true;
-    }
-    case StatementKind::Rollback: {
-        if (rowsAffected) *rowsAffected = 0;
-        if (!session.UserTransaction) throw JetError("ROLLBACK without an open transaction; nothing was changed", where);
-        session.UserTransaction = false;
-        DropPending(session);
-        session.StatementOpen = false;
-        const bool structure = session.StructureChanged;
-        session.StructureChanged = false;
-        if (structure) Redeclare(session);
-        else session.File->Reload();
-        session.FilterUses.clear();
-        session.Indexes.clear();
-        return true;
-    }
-    default:
-        break;
-    }
-
-    const std::string table = fileTable(statement.Table);
-    const bool system = !table.empty() && std::any_of(session.SystemTables.begin(), session.SystemTables.end(),
-                                                      [&](const std::string& name) { return SameName(name, table); });
-    if (statement.Kind == StatementKind::CreateTable) {
-        if (!table.empty())
-            throw JetError("table '" + table + "' exists already; nothing was changed", where);
-    } else if (table.empty()) {
-        return false;  // not the file's: SQLite names the unknown table (and refuses to change its own)
-    } else if (system) {
-        throw JetError("the system table '" + table + "' cannot be changed; nothing was changed", where);
-    }
-    if (!session.Writable && statement.Kind == StatementKind::DropColumns)
-        throw JetError("Dropping columns needs the Access file opened for writing; the file was not changed", where);
-    if (!session.Writable)
-        throw JetError("Access file is opened read-only: tables and indexes cannot be changed; the file was not changed",
-                       where);
-
-    if (rowsAffected) *rowsAffected = 0;
-    RunStructureStatement(session, [&](WriteTransaction& transaction) {
-        switch (statement.Kind) {
-        case StatementKind::CreateTable:
-            CreateTable(transaction, statement.Table, statement.Columns, statement.Indexes);
-            break;
-        case StatementKind::AddColumns:
-            AddColumns(transaction, table, statement.Columns);
-            break;
-        case StatementKind::DropColumns:
-            DropColumns(transaction, table, statement.Names);
-            break;
-        case StatementKind::DropTable:
-            DropTable(transaction, table);
-            break;
-        case StatementKind::CreateIndex:
-            CreateIndex(transaction, table, statement.Indexes.front());
-            break;
-        case StatementKind::DropIndex:
-            DropIndex(transaction, table, statement.Names.front());
-            break;
-        default:
-            break;
-        }
-    });
-    return true;
-}
-
-std::vector<std::string> SqlSession::TableNames(bool includeSystem) const {
-    std::vector<std::string> names = FState->UserTables;
-    if (includeSystem) names.insert(names.end(), FState->SystemTables.begin(), FState->SystemTables.end());
-    return names;
-}
-
-std::vector<std::string> SqlSession::ColumnNames(const std::string& table) const {
-    std::vector<std::string> names;
-    auto def = FState->File->FindTable(table);
-    if (def)
-        for (const auto& column : def->Columns) names.push_back(column.Name);
-    return names;
-}
-
-std::vector<SqlSession::IndexSummary> SqlSession::Indexes(const std::string& table) const {
-    std::vector<IndexSummary> indexes;
-    auto def = FState->File->FindTable(table);
-    if (!def) return indexes;
-    for (const auto& index : def->Indexes) {
-        IndexSummary summary;
-        summary.Name = index.Name;
-        for (const auto& column : index.Columns) summary.Columns.push_back(column.ColumnName);
-        indexes.push_back(std::move(summary));
-    }
-    return indexes;
-}
-
-const std::string& SqlSession::Path() const { return FState->Path; }
-
-ScanStatistics SqlSession::Statistics() const { return FState->Stats; }
-
-void SqlSession::ResetStatistics() { FState->Stats = ScanStatistics(); }
-
-}  // namespace jet
+}  // namespace jet::bridge

@@ -1,11 +1,11 @@
 // Null-mask counting and the count statement's shape.
-#include "jet/FieldCount.h"
+#include "jet/sql/FieldCount.h"
 
 #include "jet/ColumnCodec.h"
 #include "jet/Database.h"
 #include "jet/DateText.h"
 #include "jet/RowDecoder.h"
-#include "jet/SqlFunctions.h"
+#include "jet/sql/SqlFunctions.h"
 #include "jet/TableReader.h"
 
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
 // The functions of Access SQL on a SQLite connection (see AccessFunctions.h).
-#include "jet/AccessFunctions.h"
+#include "jet/sql/AccessFunctions.h"
 
 #include "jet/CivilDate.h"
-#include "jet/SqlFunctions.h"
+#include "jet/sql/SqlFunctions.h"
 #include "jet/TextCodec.h"
 
 #include <sqlite3.h>

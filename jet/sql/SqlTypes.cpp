@@ -1,9 +1,9 @@
 // Declared types, filter classes and value conversions of the SQLite bridge.
-#include "jet/SqlTypes.h"
+#include "jet/sql/SqlTypes.h"
 
 #include "jet/DateText.h"
 #include "jet/TextCodec.h"
-#include "jet/SqlFunctions.h"
+#include "jet/sql/SqlFunctions.h"
 
 #include <sqlite3.h>
 
