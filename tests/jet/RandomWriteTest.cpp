@@ -195,6 +195,8 @@ struct Runner {
             std::vector<uint8_t> before = Bytes(file);
             model.Sql.Execute("SAVEPOINT s");
             std::string modelError = model.Sql.Execute(s.Sql);
+            // A value Access refuses is refused only where a row takes it.
+            if (s.Sql.rfind("UPDATE", 0) == 0 && modelError.empty() && sqlite3_changes(model.Sql.Db()) == 0) s.Refused = false;
             bool refused = s.Refused || !modelError.empty() || !model.UniqueBreach().empty();
             std::string error = engine->Execute(s.Sql);
             const bool limitation = error.find("not supported") != std::string::npos ||
