@@ -308,7 +308,7 @@ struct Runner {
                 std::string text;
                 for (size_t k = 0; k < length; ++k) text += "abcXYZ019 "[pick(10)];
                 value = Quote(text);
-                s.Refused = length > limit;
+                s.Refused = length > limit && column.Type() == jet::ColumnType::Text;  // a memo takes any length
                 break;
             }
             case jet::ColumnType::Long: value = std::to_string(int(random() % 2000) - 10); break;
@@ -763,6 +763,7 @@ TEST(RandomWriteTest, RandomStatementsKeepTheFileAsTheModel) {
         EXPECT_GT(runner.Refused, 0u);
         return;
     }
+    ADD_FAILURE() << "seed " << seed << ": " << divergence << " (minimising " << made.size() << " statements)";
     runner.CheckEvery = 1;
     std::vector<Statement> reproducer = Minimise(runner, made);
     std::string text;
