@@ -49,6 +49,7 @@ void AddToRowCount(WriteTransaction& tx, const TableDef& table, int delta) {
 
 // The parts of a stored row.
 struct RowParts {
+    int FirstVarNumber = -1;                   // the table's TableDef::FirstVarNumber, asked once per row
     uint16_t ColumnCount = 0;
     std::vector<uint8_t> Fixed;                // fixed area (behind the column count)
     std::vector<std::vector<uint8_t>> Var;     // variable columns by var index
@@ -59,9 +60,11 @@ RowParts SplitRow(const std::vector<uint8_t>& row, const TableDef& table, const 
                   uint32_t page) {
     auto bad = [&](const std::string& what) { Refuse("damaged row: " + what, file, table.Name, {}, page); };
     RowLayout layout;
-    std::string damage = ParseRowLayout(row.data(), uint32_t(row.size()), f, table.FirstVarNumber(), layout);
+    const int firstVarNumber = table.FirstVarNumber();
+    std::string damage = ParseRowLayout(row.data(), uint32_t(row.size()), f, firstVarNumber, layout);
     if (!damage.empty()) bad(damage);
     RowParts parts;
+    parts.FirstVarNumber = firstVarNumber;
     parts.ColumnCount = uint16_t(layout.ColumnCount);
     parts.NullMask.assign(row.end() - long(layout.NullMaskSize), row.end());
     size_t fixedEnd = layout.DataEnd;
@@ -110,7 +113,7 @@ std::vector<uint8_t> JoinRow(const RowParts& parts, const TableDef& table, const
     if (jet3) row[0] = uint8_t(parts.ColumnCount);
     else WriteU16(row.data(), parts.ColumnCount);
     row.insert(row.end(), parts.Fixed.begin(), parts.Fixed.end());
-    if (TableDef::RowHasVarPart(table.FirstVarNumber(), parts.ColumnCount) || !parts.Var.empty()) {
+    if (TableDef::RowHasVarPart(parts.FirstVarNumber, parts.ColumnCount) || !parts.Var.empty()) {
         std::vector<uint32_t> offsets;
         for (const auto& v : parts.Var) {
             offsets.push_back(uint32_t(row.size()));
@@ -466,7 +469,9 @@ RowLocation InsertRow(WriteTransaction& tx, const TableDef& table, const std::ma
     // dropped ones included, as Access stores it: readers take the number of
     // fixed columns a row holds from its column count less its variable slots.
     columns = std::max<int>(columns, table.MaxColumns);
-    if (TableDef::RowHasVarPart(table.FirstVarNumber(), columns)) varCount = std::max<size_t>(varCount, size_t(std::max(table.VarColumnCount, 0)));
+    parts.FirstVarNumber = table.FirstVarNumber();
+    if (TableDef::RowHasVarPart(parts.FirstVarNumber, columns))
+        varCount = std::max<size_t>(varCount, size_t(std::max(table.VarColumnCount, 0)));
     parts.ColumnCount = uint16_t(columns);
     parts.NullMask.assign((size_t(columns) + 7) / 8, 0);
     parts.Fixed.assign(fixedEnd, 0);
