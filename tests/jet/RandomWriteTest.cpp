@@ -746,6 +746,20 @@ struct RuleRunner {
     }
 };
 
+// Names a divergence at once, then minimises its statements (slow on long
+// runs) and prints what is left as a reproducer.
+template <typename AnyRunner>
+void ReportDivergence(AnyRunner& runner, const std::vector<Statement>& made, unsigned seed, const std::string& divergence,
+                      const std::string& source) {
+    ADD_FAILURE() << "seed " << seed << ": " << divergence << " (minimising " << made.size() << " statements)";
+    runner.CheckEvery = 1;
+    std::vector<Statement> reproducer = Minimise(runner, made);
+    std::string text;
+    for (const auto& s : reproducer) text += "  " + s.Sql + (s.Refused ? "   -- Access refuses this" : "") + "\n";
+    ADD_FAILURE() << "seed " << seed << ": " << divergence << "\nreproducer on a copy of " << source << ":\n"
+                  << text << "now: " << runner.Run(reproducer, nullptr, nullptr, 0);
+}
+
 }  // namespace
 
 TEST(RandomWriteTest, RandomStatementsKeepTheFileAsTheModel) {
@@ -763,13 +777,7 @@ TEST(RandomWriteTest, RandomStatementsKeepTheFileAsTheModel) {
         EXPECT_GT(runner.Refused, 0u);
         return;
     }
-    ADD_FAILURE() << "seed " << seed << ": " << divergence << " (minimising " << made.size() << " statements)";
-    runner.CheckEvery = 1;
-    std::vector<Statement> reproducer = Minimise(runner, made);
-    std::string text;
-    for (const auto& s : reproducer) text += "  " + s.Sql + (s.Refused ? "   -- Access refuses this" : "") + "\n";
-    ADD_FAILURE() << "seed " << seed << ": " << divergence << "\nreproducer on a copy of quarex_demo_v2000.mdb:\n"
-                  << text << "now: " << runner.Run(reproducer, nullptr, nullptr, 0);
+    ReportDivergence(runner, made, seed, divergence, "fixtures/quarex_demo_v2000.mdb");
 }
 
 TEST(RandomWriteTest, RulesAndStructureKeepTheFileAsTheModel) {
@@ -791,12 +799,6 @@ TEST(RandomWriteTest, RulesAndStructureKeepTheFileAsTheModel) {
             EXPECT_GT(runner.InTransactions, 0u);
             continue;
         }
-        ADD_FAILURE() << "seed " << seed << ": " << divergence << " (minimising " << made.size() << " statements)";
-        runner.CheckEvery = 1;
-        std::vector<Statement> reproducer = Minimise(runner, made);
-        std::string text;
-        for (const auto& s : reproducer) text += "  " + s.Sql + (s.Refused ? "   -- Access refuses this" : "") + "\n";
-        ADD_FAILURE() << "seed " << seed << ": " << divergence << "\nreproducer on a copy of " << source << ":\n"
-                      << text << "now: " << runner.Run(reproducer, nullptr, nullptr, 0);
+        ReportDivergence(runner, made, seed, divergence, source);
     }
 }
