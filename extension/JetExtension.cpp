@@ -55,6 +55,17 @@ void Guarded(sqlite3_context* context, Body body) {
     }
 }
 
+// The connection's busy timeout in milliseconds (0 when none is set).
+int BusyTimeout(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int timeout = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        timeout = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return timeout;
+}
+
 void Attach(sqlite3_context* context, int argc, sqlite3_value** argv) {
     Guarded(context, [&] {
         auto& connection = *static_cast<Connection*>(sqlite3_user_data(context));
@@ -71,6 +82,9 @@ void Attach(sqlite3_context* context, int argc, sqlite3_value** argv) {
         if (FindSession(connection, path) != connection.Sessions.end())
             throw std::invalid_argument("jet_attach: this Access file is attached already (jet_detach it first): " +
                                         path);
+        // The connection's own busy timeout (PRAGMA busy_timeout, the shell's
+        // .timeout) applies to the Access file too; without one, the engine's.
+        if (const int timeout = BusyTimeout(connection.Db); timeout > 0) options.busyTimeoutMs = timeout;
         auto session = jet::SqlSession::Attach(connection.Db, path, options);
         const auto tables = session->TableNames(false).size();
         connection.Sessions.push_back(std::move(session));

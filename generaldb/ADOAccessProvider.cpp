@@ -148,6 +148,16 @@ std::unique_ptr<TADOProviderSession> OpenAccess(const TADOConnectionString& APar
     jet::AttachOptions options;
     options.readOnly = AParams.Value(QStringLiteral("Mode")).compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0;
     options.fileOnly = true;  // nothing may be created only in the in-memory database
+    // How long a statement waits for another program reading or writing the file.
+    const QString busy = AParams.Value(QStringLiteral("Busy Timeout")).trimmed();
+    if (!busy.isEmpty()) {
+        bool number = false;
+        const int milliseconds = busy.toInt(&number);
+        if (!number || milliseconds < 0)
+            throw EGeneralDBError(QStringLiteral("Die Access-Datei \"%1\" konnte nicht geöffnet werden: \"Busy Timeout=%2\" "
+                                                 "ist keine Anzahl Millisekunden.").arg(source, busy));
+        options.busyTimeoutMs = milliseconds;
+    }
     const auto message = [&](const QString& AEngine) {
         return QStringLiteral("Die Access-Datei \"%1\" konnte nicht geöffnet werden: %2").arg(source, AEngine);
     };

@@ -7,6 +7,7 @@
 #include "jet/Journal.h"
 
 #include "jet/Bytes.h"
+#include "jet/FileLock.h"
 #include "jet/JetError.h"
 #include "jet/LockFile.h"
 #include "jet/PageChannel.h"
@@ -14,6 +15,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <thread>
+#include <chrono>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,8 +120,9 @@ std::string WithExtension(const std::string& path, const std::string& extension)
 // The lock file beside the database that keeps writers out (either kind,
 // .ldb or .laccdb), or "" when none does.
 std::string LockFileInUseBeside(const std::string& databasePath) {
+    const std::string resolved = ResolvedFilePath(databasePath);
     for (const char* extension : {".ldb", ".laccdb"}) {
-        std::string lock = WithExtension(databasePath, extension);
+        std::string lock = WithExtension(resolved, extension);
         if (LockFileInUse(databasePath, lock)) return lock;
     }
     return {};
@@ -124,7 +130,7 @@ std::string LockFileInUseBeside(const std::string& databasePath) {
 
 }  // namespace
 
-std::string JournalPath(const std::string& databasePath) { return databasePath + "-journal"; }
+std::string JournalPath(const std::string& databasePath) { return ResolvedFilePath(databasePath) + "-journal"; }
 
 void CheckWritable(const std::string& databasePath) {
     const std::string lock = LockFileInUseBeside(databasePath);
@@ -165,8 +171,31 @@ int64_t JournalPages(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-void CheckNoPendingJournal(const std::string& databasePath) {
-    const std::string journal = JournalPath(databasePath);
+namespace {
+
+// The journal of the file: the one beside its (resolved) name, or, when there
+// is none, the journal of another hard link's interrupted commit that the
+// file's mark names, if it is one of a name of this very file.
+std::string FindJournal(const std::string& databasePath, const FileLock* lock) {
+    const std::string beside = JournalPath(databasePath);
+    struct stat st {};
+    if (!lock || ::lstat(beside.c_str(), &st) == 0) return beside;
+    const std::string marked = lock->JournalMark();
+    const std::string suffix = "-journal";
+    if (marked.size() <= suffix.size() || marked.compare(marked.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return beside;
+    struct stat named {};
+    const FileStamp file = lock->Stamp();
+    if (::stat(marked.substr(0, marked.size() - suffix.size()).c_str(), &named) != 0 || !file.Known ||
+        uint64_t(named.st_dev) != file.Device || uint64_t(named.st_ino) != file.Inode)
+        return beside;
+    return marked;
+}
+
+}  // namespace
+
+void CheckNoPendingJournal(const std::string& databasePath, const FileLock* lock) {
+    const std::string journal = FindJournal(databasePath, lock);
     std::vector<uint8_t> bytes;
     if (ReadJournal(databasePath, journal, bytes) && Complete(bytes))
         Fail(databasePath, "a write to this file was interrupted and its journal " + journal +
@@ -174,8 +203,8 @@ void CheckNoPendingJournal(const std::string& databasePath) {
                                "(not with Mode=Read) to roll the interrupted write back; nothing was read or changed");
 }
 
-std::string DescribePendingJournal(const std::string& databasePath) {
-    const std::string journal = JournalPath(databasePath);
+std::string DescribePendingJournal(const std::string& databasePath, const FileLock* lock) {
+    const std::string journal = FindJournal(databasePath, lock);
     std::vector<uint8_t> bytes;
     try {
         if (!ReadJournal(databasePath, journal, bytes, "it was left as it is")) return {};
@@ -201,29 +230,55 @@ std::string DescribePendingJournal(const std::string& databasePath) {
     return text;
 }
 
-bool RecoverJournal(const std::string& databasePath) {
-    const std::string journal = JournalPath(databasePath);
+bool RecoverJournal(const std::string& databasePath, FileLock& lock) {
+    std::string journal;
+    // A journal while another session of this engine holds the reserved lock:
+    // that session is rolling it back (it found it first). Wait for it, with
+    // the shared lock let go meanwhile, as for any writer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock.BusyTimeout());
+    for (int pause = 1;; pause = std::min(pause * 2, 25)) {
+        journal = FindJournal(databasePath, &lock);
+        struct stat st {};
+        if (::lstat(journal.c_str(), &st) != 0) {
+            // A mark whose journal is gone: the commit ended after removing it.
+            if (!lock.JournalMark().empty() && !lock.ReservedElsewhere()) lock.ClearJournalMark();
+            return false;
+        }
+        if (lock.TryReserved()) break;
+        lock.Unlock();
+        if (std::chrono::steady_clock::now() >= deadline) lock.Busy("is rolling back an interrupted write");
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        lock.LockShared();
+    }
+    // Reserved now; back to the shared lock however this ends.
+    struct Restore {
+        FileLock& Lock;
+        ~Restore() { Lock.DowngradeToShared(); }
+    } restore{lock};
+    // The write may also run in Access (its lock file), or the file may have
+    // been opened there since: rolling back then would overwrite that work.
+    const std::string accessLock = LockFileInUseBeside(databasePath);
+    if (!accessLock.empty())
+        Fail(databasePath, "the journal " + journal + " of an interrupted or running write is there while the " +
+                               "file is open elsewhere (lock file " + accessLock + "); close it there, then open the " +
+                               "file again to roll the interrupted write back; nothing was read or changed");
+    lock.LockExclusive();
+    // Looked at again under the exclusive lock: another session may have
+    // rolled it back meanwhile.
     std::vector<uint8_t> bytes;
     if (!ReadJournal(databasePath, journal, bytes)) return false;
-    // The journal may belong to a write that is still running (another
-    // session holds the lock file while it commits), or the file may have been
-    // opened elsewhere since: rolling back then would overwrite that work.
-    const std::string lock = LockFileInUseBeside(databasePath);
-    if (!lock.empty())
-        Fail(databasePath, "the journal " + journal + " of an interrupted or running write is there while the " +
-                               "file is open elsewhere (lock file " + lock + "); close it there, then open the " +
-                               "file again to roll the interrupted write back; nothing was read or changed");
     if (!Complete(bytes)) {
         // Written only partly: the database itself was not touched.
         if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
             Fail(databasePath, SysError("cannot remove the incomplete journal " + journal));
+        lock.ClearJournalMark();
         return false;
     }
     if (JournalPages(bytes) < 0) Fail(databasePath, "the journal " + journal + " is damaged; restore the file from a backup");
     const uint32_t pageSize = ReadU32(bytes.data() + MagicSize);
     const uint64_t originalSize = ReadU64(bytes.data() + MagicSize + 4);
     const uint32_t count = ReadU32(bytes.data() + MagicSize + 12);
-    int fd = ::open(databasePath.c_str(), O_RDWR);
+    int fd = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         Fail(databasePath, SysError("an interrupted write must be rolled back from " + journal +
                                     ", but the file cannot be opened for writing"));
@@ -239,14 +294,30 @@ bool RecoverJournal(const std::string& databasePath) {
     }
     ::close(fd);
     if (::unlink(journal.c_str()) != 0) Fail(databasePath, SysError("cannot remove the journal " + journal));
-    SyncFolder(databasePath);
+    SyncFolder(journal);
+    lock.ClearJournalMark();
     return true;
 }
 
+bool RecoverJournal(const std::string& databasePath) {
+    FileLock lock(databasePath);
+    lock.LockShared();
+    return RecoverJournal(databasePath, lock);
+}
+
 void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint8_t>>& pages,
-                 const PageWrittenHook& hook) {
+                 const PageWrittenHook& hook, FileLock* lock) {
     if (pages.empty()) return;
     const std::string& path = channel.Path();
+    // Nothing is written before every reader has finished (and none starts).
+    std::unique_ptr<FileLock> ownLock;
+    if (!lock) {
+        ownLock = std::make_unique<FileLock>(path);
+        lock = ownLock.get();
+    }
+    if (!lock->TryReserved()) lock->Busy("is writing to the file");
+    lock->LockExclusive();
+    const FileStamp before = lock->Stamp();
     const uint32_t pageSize = channel.PageSize();
     const uint32_t pageCount = channel.FilePageCount();
     std::vector<uint8_t> journal(JournalMagic, JournalMagic + MagicSize);
@@ -271,8 +342,16 @@ void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint
     // The journal holds original pages: it gets the database's own mode.
     struct stat database {};
     const mode_t mode = ::stat(path.c_str(), &database) == 0 ? (database.st_mode & 0666) : 0600;
+    // The mark comes first: a journal of this commit, under whichever name,
+    // is found through it from every name of the file, even one left
+    // complete by a writer killed before it changed a page.
+    lock->MarkJournal(journalPath);
     int fd = ::open(journalPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) Fail(path, SysError("cannot create the journal " + journalPath) + "; the file was not changed");
+    if (fd < 0) {
+        const std::string error = SysError("cannot create the journal " + journalPath);
+        lock->ClearJournalMark();
+        Fail(path, error + "; the file was not changed");
+    }
     bool ok = true;
     try {
         if (::fchmod(fd, mode) != 0) Fail(path, SysError("cannot set the mode of the journal " + journalPath));
@@ -284,9 +363,10 @@ void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint
     ::close(fd);
     if (!ok) {
         ::unlink(journalPath.c_str());
+        lock->ClearJournalMark();
         Fail(path, "cannot write the journal " + journalPath + "; the file was not changed");
     }
-    SyncFolder(path);
+    SyncFolder(journalPath);
 
     // Highest page first: a file that grows is extended (and mapped anew) once.
     size_t written = 0;
@@ -296,8 +376,11 @@ void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint
         if (hook) hook(written);
     }
     channel.Flush();
+    // Every commit changes the file's stamp, so other sessions notice it.
+    lock->Touch(before);
     if (::unlink(journalPath.c_str()) != 0) Fail(path, SysError("cannot remove the journal " + journalPath));
-    SyncFolder(path);
+    SyncFolder(journalPath);
+    lock->ClearJournalMark();
 }
 
 }  // namespace jet

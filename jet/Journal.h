@@ -18,9 +18,11 @@
 
 namespace jet {
 
+class FileLock;
 class PageChannel;
 
-// The journal's path for a database file.
+// The journal's path for a database file: beside the file its name resolves
+// to (FileLock.h), so every name of the file finds it.
 std::string JournalPath(const std::string& databasePath);
 
 // Throws JetError when the file may not be written: Access's lock file
@@ -32,19 +34,28 @@ void CheckWritable(const std::string& databasePath);
 // the file (the file may be half-written; a read-only open must not roll it
 // back, so the message says how to). A journal that is a link, a FIFO or
 // anything but a regular file is an error too; an incomplete one is left.
-void CheckNoPendingJournal(const std::string& databasePath);
+// With the session's lock, a journal of another hard link of the file that
+// the file's mark names (FileLock.h) counts as well.
+void CheckNoPendingJournal(const std::string& databasePath, const FileLock* lock = nullptr);
 
 // A journal beside the file, for a consistency report: empty when there is
 // none, else one line naming it and telling what the next open for writing
 // does with it (rolls the interrupted write back, or only removes an
 // incomplete journal) or why it cannot. Reads only.
-std::string DescribePendingJournal(const std::string& databasePath);
+std::string DescribePendingJournal(const std::string& databasePath, const FileLock* lock = nullptr);
 
 // Restores the file from a complete journal left by an interrupted write and
 // removes the journal; removes an incomplete journal (the file was not touched
-// yet then). Returns true when pages were restored. Throws JetError when a
-// journal exists but cannot be applied (e.g. the file is read-only) or must
-// not be (a lock file is in use: the write may still be running).
+// yet then). Returns true when pages were restored. Runs under the exclusive
+// lock (FileLock.h): `lock` holds at least the shared lock on entry and holds
+// it again on return; the journal is looked at a second time once the
+// exclusive lock is held (another session may have rolled it back meanwhile).
+// Throws JetError when a journal exists but cannot be applied (e.g. the file
+// is read-only) or must not be (Access's lock file is in use, or another
+// session of this engine is writing: the write may still be running), or when
+// the exclusive lock is not granted within the busy timeout.
+bool RecoverJournal(const std::string& databasePath, FileLock& lock);
+// The same with a lock of its own for the time it runs.
 bool RecoverJournal(const std::string& databasePath);
 
 // Test seam: called after each page written to the database file, with the
@@ -53,9 +64,13 @@ using PageWrittenHook = std::function<void(size_t written)>;
 
 // Writes the given pages (page number -> page bytes, page size each) through
 // the channel, all or nothing as described above. Pages beyond the end of the
-// file extend it. Throws JetError on failure; the journal then stays and the
-// next RecoverJournal (every writable open runs it) restores the old file.
+// file extend it. The pages are written under the exclusive lock: `lock` is
+// the writing session's (at least Reserved; it is left Exclusive, the session
+// lets go of it), or, without one, a lock taken for the time of the commit.
+// Throws JetError on failure; when the lock was not granted nothing was
+// written, else the journal stays and the next session that finds it (every
+// writable open and every reader looks) restores the old file.
 void CommitPages(PageChannel& channel, const std::map<uint32_t, std::vector<uint8_t>>& pages,
-                 const PageWrittenHook& hook = {});
+                 const PageWrittenHook& hook = {}, FileLock* lock = nullptr);
 
 }  // namespace jet

@@ -1,11 +1,13 @@
 // Lock file entries as Access writes them.
 #include "jet/LockFile.h"
 
+#include "jet/FileLock.h"
 #include "jet/JetError.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -128,6 +130,36 @@ int OpenExisting(const std::string& databasePath, const std::string& path, int f
     return fd;
 }
 
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new lock file that appears under its name only complete: made unnamed in
+// its folder, locked, given this computer's entry, then linked into place, so
+// a holder killed on the way leaves no empty lock file nobody can recognise.
+// The descriptor, or -1 with errno (EEXIST: there is one already); -2 where
+// the file system cannot make unnamed files (the caller creates it by name).
+int CreateComplete(const std::string& path) {
+    const int fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+    if (fd < 0) return -2;
+    struct flock lock = WholeFile();
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || !WriteEntry(fd)) {
+        ::close(fd);
+        return -2;
+    }
+    if (::linkat(AT_FDCWD, link, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return error == EEXIST ? -1 : -2;
+    }
+    return fd;
+}
+
 [[noreturn]] void OpenElsewhere(const std::string& databasePath, const std::string& path) {
     throw JetError("the database is open in another program (lock file " + path +
                        " exists); close it there first; the file was not changed",
@@ -136,7 +168,8 @@ int OpenExisting(const std::string& databasePath, const std::string& path, int f
 
 }  // namespace
 
-std::string LockFilePath(const std::string& databasePath) {
+std::string LockFilePath(const std::string& givenPath) {
+    const std::string databasePath = ResolvedFilePath(givenPath);
     const size_t slash = databasePath.rfind('/');
     const size_t dot = databasePath.rfind('.');
     const std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -160,7 +193,9 @@ bool LockFileInUse(const std::string& databasePath, const std::string& lockPath)
 std::unique_ptr<LockFile> LockFile::Acquire(const std::string& databasePath) {
     const std::string path = LockFilePath(databasePath);
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int fd = CreateComplete(path);
+        if (fd >= 0) return std::unique_ptr<LockFile>(new LockFile(path, fd));
+        if (fd == -2) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             // Locked before the entry is written, so nobody takes a new lock
             // file for one left behind. One that looks at it may hold the lock
@@ -189,8 +224,9 @@ std::unique_ptr<LockFile> LockFile::Acquire(const std::string& databasePath) {
             ::close(fd);
             OpenElsewhere(databasePath, path);
         }
-        // Written by this engine here, and its holder is gone (a crash): taken over.
-        if (!WriteEntry(fd)) CannotWrite(databasePath, path, fd, "write");
+        // Written by this engine here, and its holder is gone (a crash): taken
+        // over as it is (it holds this computer's entry already; rewriting it
+        // would leave an empty file to a holder killed meanwhile).
         return std::unique_ptr<LockFile>(new LockFile(path, fd));
     }
     OpenElsewhere(databasePath, path);

@@ -13,8 +13,9 @@
 
 namespace jet {
 
-// The lock file's path for a database file (same folder and name, the
-// extension by the database's: .laccdb for .accdb, .ldb otherwise).
+// The lock file's path for a database file (same folder and name as the file
+// its name resolves to, FileLock.h; the extension by the database's: .laccdb
+// for .accdb, .ldb otherwise).
 std::string LockFilePath(const std::string& databasePath);
 
 // Whether a lock file keeps writers out: false when there is none, or when it

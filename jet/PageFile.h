@@ -12,6 +12,7 @@
 namespace jet {
 
 class Database;
+class FileLock;
 class PageChannel;
 struct Format;
 struct TableDef;
@@ -26,6 +27,10 @@ public:
     PageChannel& Channel() { return *FChannel; }
     const PageChannel& Channel() const { return *FChannel; }
     const Format& GetFormat() const { return *FFormat; }
+    // The locks of the session that reads and writes this file (FileLock.h):
+    // commits take its exclusive lock. Without one, a commit locks for itself.
+    FileLock* Lock() const { return FLock; }
+    void SetLock(FileLock* lock) { FLock = lock; }
     // The database this file belongs to, for the writers above the page layer.
     Database& Owner() { return *FOwner; }
     // Every table's definition (system tables included), read through the
@@ -42,6 +47,7 @@ protected:
     std::unique_ptr<PageChannel> FChannel;
     const Format* FFormat = nullptr;  // static description of the file's version
     Database* FOwner = nullptr;       // the Database deriving from this
+    FileLock* FLock = nullptr;        // the session's locks, not owned
 };
 
 }  // namespace jet

@@ -232,7 +232,56 @@ SqlStatement Parse(Reader& in);
 
 }  // namespace
 
+namespace {
+
+// Statements the engine carries out itself are short (a table of 255 columns
+// takes a few kilobytes): one this long is refused before it is read.
+constexpr size_t LongestOwnStatement = 1'000'000;
+
+// The statement's first word, upper-cased (spaces and comments skipped).
+std::string FirstWord(const std::string& sql) {
+    size_t i = 0;
+    const size_t n = sql.size();
+    while (i < n) {
+        if (std::isspace(static_cast<unsigned char>(sql[i]))) {
+            ++i;
+        } else if (sql.compare(i, 2, "--") == 0) {
+            while (i < n && sql[i] != '\n') ++i;
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            const size_t end = sql.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while (i < n && std::isalpha(static_cast<unsigned char>(sql[i])) && word.size() < 16)
+        word += char(std::toupper(static_cast<unsigned char>(sql[i++])));
+    return word;
+}
+
+bool OwnKind(const std::string& word) {
+    for (const char* own : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "ATTACH", "DETACH", "VACUUM",
+                            "REINDEX", "ANALYZE", "CREATE", "DROP", "ALTER"})
+        if (word == own) return true;
+    return false;
+}
+
+}  // namespace
+
 SqlStatement ParseSqlStatement(const std::string& sql) {
+    // SQLite's own statements (SELECT, INSERT, ...) are not read here at all,
+    // so a long one costs nothing.
+    const std::string first = FirstWord(sql);
+    if (!OwnKind(first)) return SqlStatement{};
+    if (sql.size() > LongestOwnStatement) {
+        SqlStatement statement;
+        statement.Kind = StatementKind::Invalid;
+        statement.Error = "the " + first + " statement is " + std::to_string(sql.size()) +
+                          " bytes long; statements that define tables and indexes take at most " +
+                          std::to_string(LongestOwnStatement);
+        return statement;
+    }
     Reader in(Tokenize(sql), sql);
     SqlStatement statement;
     try {
@@ -292,6 +341,7 @@ SqlStatement Parse(Reader& in) {
             do {
                 if (TableConstraint(in, statement)) continue;
                 statement.Columns.push_back(Column(in));
+                if (statement.Columns.size() > 255) in.Fail("a table holds at most 255 columns");
             } while (in.TakePunct(","));
             in.ExpectPunct(")");
             in.ExpectEnd();
@@ -359,6 +409,7 @@ SqlStatement Parse(Reader& in) {
                 first = false;
                 in.TakeKeyword("COLUMN");
                 statement.Columns.push_back(Column(in));
+                if (statement.Columns.size() > 255) in.Fail("a table holds at most 255 columns");
             } while (in.TakePunct(","));
             in.ExpectEnd();
             return statement;

@@ -1,6 +1,8 @@
 // Consistency checks.
 #include "jet/Verify.h"
 
+#include "jet/FileLock.h"
+
 #include "jet/Bytes.h"
 #include "jet/ColumnCodec.h"
 #include "jet/Database.h"
@@ -282,7 +284,10 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
 VerifyReport VerifyDatabase(const std::string& path) {
     VerifyReport report;
     // A write left unfinished: what is checked below may be half-written.
-    const std::string journal = DescribePendingJournal(path);
+    // Read under the shared lock: no commit of another process runs meanwhile.
+    FileLock lock(path);
+    lock.LockShared();
+    const std::string journal = DescribePendingJournal(path, &lock);
     if (!journal.empty()) report.Problems.push_back(journal);
     auto db = Database::Open(path, true);
     for (const auto& name : db->TableNames(true)) {

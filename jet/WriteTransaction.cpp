@@ -104,7 +104,7 @@ void WriteTransaction::Commit(const PageWrittenHook& hook) {
     PageChannel& channel = FFile.Channel();
     channel.SetOverlay(nullptr, nullptr);
     try {
-        CommitPages(channel, FPages, hook);
+        CommitPages(channel, FPages, hook, FFile.Lock());
     } catch (...) {
         if (FShared) channel.SetOverlay(&FPages, &FPageCount);
         throw;

@@ -85,12 +85,21 @@ std::shared_ptr<State> AttachFile(sqlite3* db, const std::string& path, const At
     auto state = std::make_shared<State>();
     state->Db = db;
     state->Path = path;
-    // A write left unfinished by a crash is rolled back before anything reads
-    // the file; a read-only session never writes, so it refuses such a file.
+    state->FileLocks = std::make_unique<FileLock>(path);
+    state->FileLocks->SetBusyTimeout(options.busyTimeoutMs);
+    // Everything attaching reads, it reads under the shared lock; a write left
+    // unfinished by a crash is rolled back first (under the exclusive lock); a
+    // read-only session never writes, so it refuses such a file.
+    state->FileLocks->LockShared();
+    struct Unlock {
+        FileLock& Locks;
+        ~Unlock() { Locks.Unlock(); }
+    } unlockAtEnd{*state->FileLocks};
     if (options.readOnly)
-        CheckNoPendingJournal(path);
+        CheckNoPendingJournal(path, state->FileLocks.get());
     else
-        RecoverJournal(path);
+        RecoverJournal(path, *state->FileLocks);
+    state->Stamp = state->FileLocks->Stamp();
     // A file that may not be written (Access's lock file beside it, read-only
     // on disk) is still attached for reading; each write checks again and fails
     // with the reason.
@@ -104,6 +113,7 @@ std::shared_ptr<State> AttachFile(sqlite3* db, const std::string& path, const At
         }
     }
     state->File = Database::Open(path, !openWritable);
+    state->File->SetLock(state->FileLocks.get());
     state->UserTables = state->File->TableNames(false);
     for (const auto& name : state->File->TableNames(true))
         if (std::none_of(state->UserTables.begin(), state->UserTables.end(),

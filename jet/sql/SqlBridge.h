@@ -56,6 +56,9 @@ struct AttachOptions {
     // triggers, indexes, attached databases, SQLite transactions) are refused,
     // so nothing ever lives only in memory beside the file.
     bool fileOnly = false;
+    // How long a statement waits for another process that reads or writes the
+    // file before it fails as busy (FileLock.h), in milliseconds.
+    int busyTimeoutMs = 5000;
 };
 
 // What the bridge decoded since the last reset; lets tests check that a

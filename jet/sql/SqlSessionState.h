@@ -6,6 +6,7 @@
 #pragma once
 
 #include "jet/Database.h"
+#include "jet/FileLock.h"
 #include "jet/JetError.h"
 #include "jet/LockFile.h"
 #include "jet/RowLocation.h"
@@ -65,7 +66,15 @@ struct SqlSession::State {
     bool UserTransaction = false;   // BEGIN ran: statements stay pending until COMMIT or ROLLBACK
     bool StatementOpen = false;     // a write statement is running; its changes can be undone alone
     bool StructureChanged = false;  // the open transaction changed tables or indexes
-    std::vector<std::unique_ptr<Database>> Retired;  // replaced after a definition change; still referenced
+    std::vector<std::unique_ptr<Database>> Retired;  // replaced (definition change, another process's commit); cursors may still read them
+    // Several processes: the byte-range locks on the file (FileLock.h), held
+    // while cursors are open or changes are pending, and what the file was
+    // like when File read it; when another process committed since, File is
+    // opened anew and Generation counts up, so tables refresh their definitions.
+    std::unique_ptr<FileLock> FileLocks;
+    FileStamp Stamp;
+    uint64_t Generation = 0;
+    int OpenCursors = 0;
 };
 
 namespace bridge {

@@ -41,7 +41,24 @@ struct JetTable {
     std::shared_ptr<const TableDef> Def;
     std::string Name;
     std::shared_ptr<const RowConstraints> Rules;  // read at the first change of a row
+    uint64_t Generation = 0;  // the session's Generation Def was read in
 };
+
+// The file was opened anew (another process committed): the table takes its
+// definition from it. Its columns must be the ones declared to SQLite.
+void RefreshTable(JetTable& table) {
+    State& session = *table.Session;
+    if (table.Generation == session.Generation) return;
+    auto def = session.File->Table(table.Name);
+    const bool access97 = Access97Order(session);
+    if (TableSchema(*def, access97) != TableSchema(*table.Def, access97))
+        throw JetError("the table '" + table.Name + "' was changed by another program since the file was attached; "
+                       "attach the file again to use its new columns",
+                       ErrorContext{session.Path, table.Name, {}, -1});
+    table.Def = std::move(def);
+    table.Rules.reset();
+    table.Generation = session.Generation;
+}
 
 // One equality constraint's value, as the pre-filter compares it.
 struct EqualityFilter {
@@ -109,6 +126,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
             }
             name = ref->Session->UserTables[index];
         }
+        ReadScope reading(*ref->Session);
         auto def = ref->Session->File->Table(name);
         std::string schema = TableSchema(*def, ref->Session->File->Version() == FormatVersion::Jet3);
         int rc = sqlite3_declare_vtab(db, schema.c_str());
@@ -122,6 +140,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         table->Session = ref->Session;
         table->Def = std::move(def);
         table->Name = name;
+        table->Generation = ref->Session->Generation;
         *out = &table->Base;
         return SQLITE_OK;
     } catch (const std::exception& e) {
@@ -254,15 +273,37 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     return SQLITE_OK;
 }
 
+// A cursor reads under the session's shared lock (SqlTransaction.h), from
+// the file as it is now.
 int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
+    auto* table = reinterpret_cast<JetTable*>(vtab);
+    State& session = *table->Session;
+    try {
+        BeginRead(session);
+        ++session.OpenCursors;
+        try {
+            RefreshTable(*table);
+        } catch (...) {
+            --session.OpenCursors;
+            EndRead(session);
+            throw;
+        }
+    } catch (const std::exception& e) {
+        SetError(vtab, e.what());
+        return SQLITE_ERROR;
+    }
     auto* cursor = new JetCursor;
-    cursor->Table = reinterpret_cast<JetTable*>(vtab);
+    cursor->Table = table;
     *out = &cursor->Base;
     return SQLITE_OK;
 }
 
 int Close(sqlite3_vtab_cursor* base) {
-    delete reinterpret_cast<JetCursor*>(base);
+    auto* cursor = reinterpret_cast<JetCursor*>(base);
+    State& session = *cursor->Table->Session;
+    delete cursor;
+    --session.OpenCursors;
+    EndRead(session);
     return SQLITE_OK;
 }
 
@@ -604,6 +645,7 @@ int Begin(sqlite3_vtab* vtab) {
     if (table->Session->Writable) {
         try {
             StartStatement(*table->Session);
+            RefreshTable(*table);
             return SQLITE_OK;
         } catch (const std::exception& e) {
             SetError(vtab, e.what());
@@ -630,6 +672,7 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
         return SQLITE_READONLY;
     }
     try {
+        RefreshTable(*table);
         if (!table->Rules)
             table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
         if (argc == 1) {

@@ -2,31 +2,77 @@
 #include "jet/sql/SqlTransaction.h"
 
 #include "jet/Journal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include "jet/sql/SqlTypes.h"
 
 namespace jet::bridge {
 
 namespace {
 
+// File is opened anew (readOnly as asked); tables refresh their definitions
+// and the caches built from the old one go.
+void Reopen(State& session, bool readOnly) {
+    auto fresh = Database::Open(session.Path, readOnly);
+    fresh->SetLock(session.FileLocks.get());
+    session.Retired.push_back(std::move(session.File));
+    session.File = std::move(fresh);
+    ++session.Generation;
+    session.FilterUses.clear();
+    session.Indexes.clear();
+    session.FilledCounts.clear();
+}
+
 // Before a write: the file must be writable now; a file attached while it was
 // not (lock file, read-only on disk) is opened anew for writing.
 void OpenForWriting(State& session) {
     CheckWritable(session.Path);
     if (!session.File->ReadOnly()) return;
-    session.Retired.push_back(std::move(session.File));
-    session.File = Database::Open(session.Path, false);
+    Reopen(session, false);
+}
+
+int64_t Milliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The reserved lock, with the shared lock and a fresh File under it.
+void LockForWriting(State& session) {
+    FileLock& locks = *session.FileLocks;
+    const int64_t deadline = Milliseconds() + locks.BusyTimeout();
+    int pause = 1;
+    for (;;) {
+        BeginRead(session);
+        if (locks.TryReserved()) return;
+        // Another process writes. Our shared lock keeps it from committing:
+        // let go and wait, unless this session's own cursors still read.
+        if (session.OpenCursors > 0) locks.Busy("is writing to the file while this connection still reads it");
+        locks.Unlock();
+        if (Milliseconds() >= deadline) locks.Busy("is writing to the file");
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        pause = std::min(pause * 2, 25);
+    }
 }
 
 // The transaction the next write goes into: the open one, or a new one
 // (shared with the readers, so later statements see its rows).
 WriteTransaction& PendingTransaction(State& session) {
     if (!session.Pending) {
-        OpenForWriting(session);
-        session.Lock = LockFile::Acquire(session.Path);
+        LockForWriting(session);
+        try {
+            OpenForWriting(session);
+            session.Lock = LockFile::Acquire(session.Path);
+        } catch (...) {
+            EndRead(session);
+            throw;
+        }
         try {
             session.Pending = std::make_unique<WriteTransaction>(*session.File);
         } catch (...) {
             session.Lock.reset();
+            EndRead(session);
             throw;
         }
         session.Pending->ShareWithReaders();
@@ -36,9 +82,39 @@ WriteTransaction& PendingTransaction(State& session) {
 
 }  // namespace
 
+void BeginRead(State& session) {
+    FileLock& locks = *session.FileLocks;
+    if (locks.Level() != LockLevel::None) return;
+    locks.LockShared();
+    try {
+        // A write another process left interrupted is rolled back before
+        // anything reads the file; a read-only session refuses such a file.
+        if (session.Writable) RecoverJournal(session.Path, locks);
+        else CheckNoPendingJournal(session.Path, &locks);
+        const FileStamp now = locks.Stamp();
+        if (!session.Stamp.Matches(now)) Reopen(session, session.File->ReadOnly());
+        session.Stamp = now;
+    } catch (...) {
+        locks.Unlock();
+        throw;
+    }
+}
+
+void EndRead(State& session) {
+    if (session.OpenCursors > 0 || session.Pending || !session.FileLocks) return;
+    session.FileLocks->Unlock();
+    session.Retired.clear();
+}
+
 void DropPending(State& session) {
     session.Pending.reset();
-    session.Lock.reset();
+    session.Lock.reset();  // Access's lock file goes before the reserved lock
+    if (session.FileLocks) {
+        // What this session committed is what File shows.
+        if (session.FileLocks->Level() == LockLevel::Exclusive) session.Stamp = session.FileLocks->Stamp();
+        session.FileLocks->DowngradeToShared();
+    }
+    EndRead(session);
 }
 
 void StartStatement(State& session) {
@@ -68,6 +144,7 @@ void FinishStatement(State& session) {
 }
 
 void Redeclare(State& session) {
+    ReadScope reading(session);
     session.File->Reload();
     session.FilterUses.clear();
     session.Indexes.clear();
@@ -136,8 +213,12 @@ void RollbackTransaction(State& session, const ErrorContext& where) {
     session.StatementOpen = false;
     const bool structure = session.StructureChanged;
     session.StructureChanged = false;
-    if (structure) Redeclare(session);
-    else session.File->Reload();
+    if (structure) {
+        Redeclare(session);
+    } else {
+        ReadScope reading(session);
+        session.File->Reload();
+    }
     session.FilterUses.clear();
     session.Indexes.clear();
 }

@@ -11,10 +11,31 @@
 
 namespace jet::bridge {
 
+// Reading: before a statement reads the file (a cursor opens, a table is
+// declared) the session takes the shared lock, rolls back a write another
+// process left interrupted, and opens the file anew when another process
+// committed since File read it. Throws JetError when the lock is not granted
+// within the busy timeout or the file cannot be read.
+void BeginRead(State& session);
+// Lets go of the locks when no cursor is open and nothing is pending.
+void EndRead(State& session);
+// For the time of a scope: reading as above.
+struct ReadScope {
+    explicit ReadScope(State& session) : Session(session) { BeginRead(session); }
+    ~ReadScope() { EndRead(Session); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+    State& Session;
+};
+
 // The pending changes go (written or dropped); so does the lock file.
 void DropPending(State& session);
 // A write statement starts: opens the pending transaction (and the file for
 // writing) when there is none; its changes can be undone alone from here on.
+// The transaction holds the reserved lock, so one process writes at a time: a
+// session waits for it up to the busy timeout, and fails at once when it must
+// keep reading meanwhile (cursors of its own are open), as waiting could then
+// never end.
 void StartStatement(State& session);
 // A write statement failed: inside a transaction only its own changes go,
 // otherwise everything pending.

@@ -208,9 +208,10 @@ TEST(InsertTransactionTest, LockFileOfAWriterThatDiedIsTakenOver) {
         ASSERT_EQ('w', state) << "the writer could not start its change";
         ASSERT_TRUE(fs::exists(lock));
         {
-            Session session(demo.File);
+            // The live writer keeps every other writer out.
+            Session session(demo.File, false, 200);
             EXPECT_NE(std::string::npos,
-                      session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('L1')").find("lock file"));
+                      session.Execute("insert into quarex_sys_loctypes (gen_desc) values ('L1')").find("busy"));
         }
         ASSERT_EQ(0, ::kill(writer, SIGKILL));
         int status = 0;

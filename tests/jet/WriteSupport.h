@@ -70,10 +70,11 @@ inline std::string Problems(const fs::path& file) {
 // A SQLite connection with the Access file attached for writing.
 class Session {
 public:
-    explicit Session(const fs::path& file, bool readOnly = false) {
+    explicit Session(const fs::path& file, bool readOnly = false, int busyTimeoutMs = 5000) {
         if (sqlite3_open(":memory:", &FDb) != SQLITE_OK) throw std::runtime_error("cannot open SQLite");
         jet::AttachOptions options;
         options.readOnly = readOnly;
+        options.busyTimeoutMs = busyTimeoutMs;
         options.fileOnly = true;  // as the access layer attaches
         try {
             FSession = jet::SqlSession::Attach(FDb, file.string(), options);
