@@ -65,6 +65,7 @@ struct AttachOptions {
 // statement reads only the columns it needs.
 struct ScanStatistics {
     uint64_t Scans = 0;          // table scans started (xFilter calls)
+    uint64_t Seeks = 0;          // of them, served by a descent of the file's own index
     uint64_t RowsRead = 0;       // rows the cursors stepped onto
     uint64_t ValuesDecoded = 0;  // column values decoded from rows
     std::string LastTable;       // table of the last scan

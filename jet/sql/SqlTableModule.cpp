@@ -7,6 +7,8 @@
 
 #include "jet/AccessText.h"
 #include "jet/DateText.h"
+#include "jet/IndexKey.h"
+#include "jet/IndexSeek.h"
 #include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
 #include "jet/TableReader.h"
@@ -85,6 +87,9 @@ struct JetCursor {
     std::shared_ptr<const ColumnIndex> Index;  // set when the rows come from an index lookup
     std::vector<uint32_t> Candidates;          // index lookup: row numbers to visit, ascending
     size_t NextCandidate = 0;
+    bool Seeking = false;                      // the rows come from the file's own index
+    std::vector<RowLocation> Seeks;            // their locations, in the index's order
+    size_t NextSeek = 0;
     std::vector<int> Slot;          // per column: index in the reader's projection, -1 when decoded on demand
     std::vector<Value> Cache;       // per column: value decoded on demand for the current row
     std::vector<char> Cached;       // per column: Cache holds the current row's value
@@ -416,12 +421,88 @@ int64_t ServedCount(JetCursor& cursor, size_t counted, const std::vector<int>& e
 }
 
 bool NextRow(JetCursor& cursor) {
+    if (cursor.Seeking) {
+        while (cursor.NextSeek < cursor.Seeks.size())
+            if (cursor.Reader->Seek(cursor.Seeks[cursor.NextSeek++])) return true;
+        return false;
+    }
     if (!cursor.Index) return cursor.Reader->Next();
     while (cursor.NextCandidate < cursor.Candidates.size()) {
         const uint32_t row = cursor.Candidates[cursor.NextCandidate++];
         if (cursor.Reader->Seek(cursor.Index->Locations[row])) return true;
     }
     return false;
+}
+
+// Whole-number columns: their index keys are equal exactly when the numbers are.
+bool WholeNumberColumn(const ColumnDef& column, int64_t* lowest, int64_t* highest) {
+    switch (column.Type()) {
+    case ColumnType::Byte: *lowest = 0, *highest = 255; return true;
+    case ColumnType::Integer: *lowest = INT16_MIN, *highest = INT16_MAX; return true;
+    case ColumnType::Long: *lowest = INT32_MIN, *highest = INT32_MAX; return true;
+    default: return false;
+    }
+}
+
+// Equality filters on the leading columns of one of the table's indexes, each
+// a whole-number column compared with a whole number: the rows come from a
+// descent of that index instead of a scan (the longest such prefix wins).
+// SQLite checks every constraint again, so the seek only has to find every
+// matching row. False when no index serves.
+bool SeekThroughIndex(JetCursor& cursor, const std::vector<int>& equal, int argc, sqlite3_value** argv) {
+    const TableDef& def = *cursor.Table->Def;
+    State& session = *cursor.Table->Session;
+    std::map<int, int64_t> wanted;  // column position -> the number
+    for (int k = 0; k < argc && k < int(equal.size()); ++k) {
+        const int position = equal[size_t(k)];
+        int64_t lowest = 0, highest = 0;
+        if (!WholeNumberColumn(def.Columns[size_t(position)], &lowest, &highest) || wanted.count(position)) continue;
+        int64_t number = 0;
+        if (sqlite3_value_type(argv[k]) == SQLITE_INTEGER) {
+            number = sqlite3_value_int64(argv[k]);
+        } else if (sqlite3_value_type(argv[k]) == SQLITE_FLOAT) {
+            const double real = sqlite3_value_double(argv[k]);
+            if (real != std::floor(real) || std::fabs(real) > 1e15) {
+                cursor.Eof = true;  // a fraction (or a number beyond every such column) equals no stored value
+                return true;
+            }
+            number = int64_t(real);
+        } else {
+            continue;
+        }
+        if (number < lowest || number > highest) {
+            cursor.Eof = true;  // no stored value can be equal
+            return true;
+        }
+        wanted[position] = number;
+    }
+    const IndexDef* best = nullptr;
+    size_t bestLength = 0;
+    for (const IndexDef& index : def.Indexes) {
+        size_t length = 0;
+        while (length < index.Columns.size() && wanted.count(index.Columns[length].ColumnPosition)) ++length;
+        if (length > bestLength && index.FirstPage && IndexKeySupported(def, index)) {
+            best = &index;
+            bestLength = length;
+        }
+    }
+    if (!best) return false;
+    std::vector<uint8_t> prefix;
+    try {
+        const KeyContext context{session.Path, def.Name, best->Name};
+        for (size_t i = 0; i < bestLength; ++i) {
+            const IndexColumn& column = best->Columns[i];
+            AppendColumnKey(prefix, def.Columns[size_t(column.ColumnPosition)], column.Ascending,
+                            Value::Integer(wanted[column.ColumnPosition]), context);
+        }
+    } catch (const JetError&) {
+        return false;
+    }
+    cursor.Seeks = RowsWithKeyPrefix(session.File->Channel(), session.File->GetFormat(), *best, prefix, def.Name);
+    cursor.Seeking = true;
+    cursor.NextSeek = 0;
+    ++session.Stats.Seeks;
+    return true;
 }
 
 // Steps to the next row that passes the pre-filter.
@@ -533,7 +614,11 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
 
         cursor->CountedRows = -1;
         cursor->CountedGroup = -1;
-        if ((idxNum & CountPlan) && !cursor->Eof && cursor->NumberFilters.empty()) {
+        cursor->Seeking = false;
+        cursor->Seeks.clear();
+        const bool seek = !cursor->Eof && SeekThroughIndex(*cursor, equal, argc, argv);
+        if (seek && cursor->Eof) return SQLITE_OK;
+        if ((idxNum & CountPlan) && !seek && !cursor->Eof && cursor->NumberFilters.empty()) {
             cursor->CountedRows = ServedCount(*cursor, size_t(idxNum) >> CountColumnShift, equal, argc, argv);
             if (cursor->CountedRows >= 0) {
                 cursor->CountedRow = 0;
@@ -550,6 +635,7 @@ int Filter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc, 
         cursor->NextCandidate = 0;
         State& session = *table.Session;
         for (const auto& filter : cursor->Filters) {
+            if (cursor->Seeking) break;
             const auto key = std::make_pair(Fold(table.Name), filter.Column);
             auto found = session.Indexes.find(key);
             if (found == session.Indexes.end()) {

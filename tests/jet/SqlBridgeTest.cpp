@@ -523,3 +523,66 @@ TEST(SqlBridgeTest, BadFilesGiveClearErrors) {
 }
 
 }  // namespace
+
+// Equality filters on the leading whole-number columns of an index descend the
+// file's own index: every row is found again through its key (the same rows
+// as a scan, which "+ 0" forces), reading only the rows of that key. Numbers
+// no stored value can equal (out of the column's range, a fraction) read no row.
+TEST(SqlBridgeTest, IndexSeeksFindEveryRowThroughItsKey) {
+    int seekable = 0, seeks = 0;
+    for (const fs::path& file : testsupport::SharedAccessFiles()) {
+        SCOPED_TRACE(file.string());
+        Connection db;
+        std::unique_ptr<jet::SqlSession> session;
+        try {
+            session = jet::SqlSession::Attach(db.Handle(), file.string());
+        } catch (const jet::JetError&) {
+            continue;  // files made to be refused are tested elsewhere
+        }
+        for (const std::string& table : session->TableNames()) {
+            for (const auto& index : session->Indexes(table)) {
+                // The index's leading columns that hold whole numbers.
+                std::vector<std::string> columns;
+                for (const auto& column : index.Columns) {
+                    const std::string type = db.Scalar("SELECT type FROM pragma_table_info('" + table +
+                                                       "') WHERE name = '" + column + "'");
+                    if (type != "INTEGER" && type != "SMALLINT" && type != "TINYINT") break;
+                    columns.push_back(column);
+                }
+                if (columns.empty()) continue;
+                ++seekable;
+                std::string list;
+                for (const auto& column : columns) list += (list.empty() ? "" : ", ") + ("[" + column + "]");
+                Rows keys;
+                std::string error;
+                if (!db.TryQuery("SELECT DISTINCT " + list + " FROM [" + table + "] LIMIT 25", keys, error)) continue;
+                for (const auto& key : keys) {
+                    std::string seek, scan;
+                    for (size_t i = 0; i < columns.size(); ++i) {
+                        if (key[i] == "<NULL>") break;
+                        const std::string glue = seek.empty() ? " WHERE " : " AND ";
+                        seek += glue + "[" + columns[i] + "] = " + key[i];
+                        scan += glue + "[" + columns[i] + "] + 0 = " + key[i];
+                    }
+                    if (seek.empty()) continue;
+                    session->ResetStatistics();
+                    const Rows found = db.Query("SELECT * FROM [" + table + "]" + seek);
+                    const jet::ScanStatistics stats = session->Statistics();
+                    // (Columns of other kinds that SQLite sees as whole numbers, such
+                    // as complex columns' ids, are scanned.)
+                    if (stats.Seeks == 1) {
+                        ++seeks;
+                        EXPECT_EQ(stats.RowsRead, found.size()) << table << seek;
+                    }
+                    EXPECT_EQ(found, db.Query("SELECT * FROM [" + table + "]" + scan)) << table << seek;
+                }
+                session->ResetStatistics();
+                EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM [" + table + "] WHERE [" + columns[0] + "] = 99999999999"), "0");
+                EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM [" + table + "] WHERE [" + columns[0] + "] = 1.5"), "0");
+                EXPECT_EQ(session->Statistics().RowsRead, 0u) << table;
+            }
+        }
+    }
+    EXPECT_GT(seekable, 10);
+    EXPECT_GT(seeks, 100);
+}
