@@ -102,6 +102,16 @@ QString WithoutEnd(const QString& AStatement)
     return text;
 }
 
+// The LIKE pattern (escape character \\) that finds AText anywhere, its % and _ taken literally.
+QString ContainsPattern(const QString& AText)
+{
+    QString pattern = AText;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + pattern + QLatin1Char('%');
+}
+
 // "a" IS ? AND "b" IS ?, in the key's order, with the values to bind.
 QString KeyCondition(const QHash<QString, QVariant>& AKey, QList<QVariant>& AValues)
 {
@@ -390,6 +400,15 @@ std::unique_ptr<TRowWindow> TRowWindow::ForTable(TADOConnection* AConnection, co
     return std::unique_ptr<TRowWindow>(new TRowWindow(AConnection, sql, AWhereValues));
 }
 
+std::unique_ptr<TRowWindow> TRowWindow::Ordered(TRowWindow& ABase, int AColumn, bool ADescending)
+{
+    const QString sql = QStringLiteral("SELECT * FROM (%1) ORDER BY %2%3")
+                            .arg(ABase.FStatement)
+                            .arg(AColumn + 1)
+                            .arg(ADescending ? QStringLiteral(" DESC") : QString());
+    return std::unique_ptr<TRowWindow>(new TRowWindow(ABase.CheckedConnection(), sql, ABase.FValues));
+}
+
 std::unique_ptr<TRowWindow> TRowWindow::FromAccessSQL(TADOConnection* AConnection, const QString& AStatement)
 {
     const QString text = WithoutEnd(AStatement);
@@ -507,11 +526,7 @@ qint64 TRowWindow::Find(const QString& AText, qint64 AFrom)
     if (AText.isEmpty() || FColumns.isEmpty())
         return -1;
     TADOConnection* connection = CheckedConnection();
-    QString pattern = AText;
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+    const QString pattern = ContainsPattern(AText);
     // Columns by position (a result may name two columns alike): renamed c0,
     // c1, ... beside each row's position.
     QStringList aliases, tests;
@@ -556,6 +571,74 @@ void TRowWindow::ForEachRow(const std::function<void(const QList<QVariant>&)>& A
     scope.Check();
     if (query.lastError().isValid())
         throw EGeneralDBError(QStringLiteral("Das Lesen der Zeilen brach ab: %1").arg(EngineErrorText(query.lastError())));
+}
+
+// ---------------------------------------------------------------------------
+// Filter and cell texts
+
+QString FilterCondition(const QString& AColumn, const QString& AText, QList<QVariant>& AValues)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        return QString();
+    const QString column = TTableBrowser::QuoteName(AColumn);
+    if (text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return column + QStringLiteral(" IS NULL");
+    if (text.compare(QLatin1String("NOT NULL"), Qt::CaseInsensitive) == 0)
+        return column + QStringLiteral(" IS NOT NULL");
+    static const QRegularExpression comparison(QStringLiteral("^(<>|<=|>=|=|<|>)\\s*(.*)$"));
+    const QRegularExpressionMatch match = comparison.match(text);
+    if (match.hasMatch()) {
+        const QString operand = match.captured(2);
+        bool isNumber = false;
+        const double number = QString(operand).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&isNumber);
+        AValues << (isNumber ? QVariant(number) : QVariant(operand));
+        return column + QLatin1Char(' ') + match.captured(1) + QStringLiteral(" ?");
+    }
+    AValues << QVariant(ContainsPattern(text));
+    return QStringLiteral("CAST(%1 AS TEXT) LIKE ? ESCAPE '\\'").arg(column);
+}
+
+QVariant ValueForColumn(const QString& AType, const QString& AText, QString& AError)
+{
+    AError.clear();
+    if (AText.isEmpty())
+        return QVariant(QMetaType(QMetaType::QString));
+    const QString type = AType.toUpper();
+    static const QStringList integers = {QStringLiteral("INTEGER"), QStringLiteral("SMALLINT"),
+                                         QStringLiteral("TINYINT"), QStringLiteral("BIGINT"), QStringLiteral("INT")};
+    static const QStringList reals = {QStringLiteral("DOUBLE"), QStringLiteral("FLOAT"), QStringLiteral("REAL"),
+                                      QStringLiteral("CURRENCY"), QStringLiteral("DECIMAL"), QStringLiteral("NUMERIC")};
+    const QString base = type.section(QLatin1Char('('), 0, 0).trimmed();
+    const QString number = QString(AText.trimmed()).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    if (integers.contains(base)) {
+        const qlonglong value = number.toLongLong(&ok);
+        if (ok)
+            return value;
+        AError = QStringLiteral("\"%1\" ist keine ganze Zahl.").arg(AText);
+        return {};
+    }
+    if (reals.contains(base)) {
+        const double value = number.toDouble(&ok);
+        if (ok)
+            return value;
+        AError = QStringLiteral("\"%1\" ist keine Zahl.").arg(AText);
+        return {};
+    }
+    if (base == QLatin1String("BOOLEAN") || base == QLatin1String("BIT")) {
+        static const QStringList yes = {QStringLiteral("ja"), QStringLiteral("wahr"), QStringLiteral("true"),
+                                        QStringLiteral("1"), QStringLiteral("-1")};
+        static const QStringList no = {QStringLiteral("nein"), QStringLiteral("falsch"), QStringLiteral("false"),
+                                       QStringLiteral("0")};
+        if (yes.contains(AText.trimmed(), Qt::CaseInsensitive))
+            return 1;
+        if (no.contains(AText.trimmed(), Qt::CaseInsensitive))
+            return 0;
+        AError = QStringLiteral("\"%1\" ist weder ja noch nein.").arg(AText);
+        return {};
+    }
+    return AText;
 }
 
 // ---------------------------------------------------------------------------

@@ -110,6 +110,8 @@ public:
                                                 const QString& AWhere = QString(),
                                                 const QList<QVariant>& AWhereValues = {},
                                                 const QString& AOrderColumn = QString(), bool ADescending = false);
+    // The rows of ABase ordered by its column AColumn (0-based).
+    static std::unique_ptr<TRowWindow> Ordered(TRowWindow& ABase, int AColumn, bool ADescending);
     // A SELECT the user wrote in Access SQL. Raises EGeneralDBError when the
     // engine refuses it (the rows are not read yet).
     static std::unique_ptr<TRowWindow> FromAccessSQL(TADOConnection* AConnection, const QString& AStatement);
@@ -161,6 +163,19 @@ private:
     std::unique_ptr<QSqlQuery> FCursor;            // continues after the last block read
     qint64 FCursorRow = -1;                        // the row FCursor's next() reads
 };
+
+// The condition a filter text puts on a column, with its values appended to
+// AValues: "=x", "<>x", "<x", "<=x", ">x", ">=x" compare (x a number when it
+// reads as one), "NULL" and "NOT NULL" test for missing values, anything else
+// finds the text within the column's (letter case ignored, % and _ taken
+// literally). Empty for an empty text.
+QString FilterCondition(const QString& AColumn, const QString& AText, QList<QVariant>& AValues);
+// The value a cell text gives for a column of the declared type: empty text is
+// NULL; numbers (with "." or ",") for the number types, 1/0 for yes/no
+// ("ja", "wahr", "true", "1", "-1" / "nein", "falsch", "false", "0"), the
+// text itself otherwise. An unreadable text gives an invalid QVariant and the
+// reason in AError.
+QVariant ValueForColumn(const QString& AType, const QString& AText, QString& AError);
 
 // Writes every row of AWindow to a CSV file: a header line, fields separated
 // by ASeparator, quoted where needed, UTF-8, with a byte order mark when

@@ -236,3 +236,63 @@ TEST_F(TableBrowser, ExportsCSVWithOrWithoutBomAndIntoSQLite)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableBrowser, FilterTextsSelectTheRowsTheySay)
+{
+    OpenWithRows(30);
+    DB.QUERY_ExecSQL(QStringLiteral("UPDATE big SET txt = NULL WHERE id = 3"));
+    DB.QUERY_ExecSQL(QStringLiteral("UPDATE big SET txt = '50% _x' WHERE id = 4"));
+    struct TCase {
+        const char* Column;
+        const char* Text;
+        qint64 Rows;
+    };
+    const TCase cases[] = {
+        {"id", "", 30},         {"id", "=7", 1},          {"id", ">= 25", 5},     {"id", "<>0", 29},
+        {"val", "<1,5", 3},     {"txt", "NULL", 1},       {"txt", "not null", 29}, {"txt", "zeile 2", 11},
+        {"txt", "50%", 1},      {"txt", "_x", 1},         {"id", "2", 12},
+    };
+    for (const TCase& c : cases) {
+        QList<QVariant> values;
+        const QString where = FilterCondition(QString::fromUtf8(c.Column), QString::fromUtf8(c.Text), values);
+        auto window = TRowWindow::ForTable(DB.ADOConnection(), QStringLiteral("big"), where, values);
+        EXPECT_EQ(window->RowCount(), c.Rows) << c.Column << " " << c.Text << ": " << where.toStdString();
+    }
+}
+
+TEST_F(TableBrowser, CellTextsBecomeValuesOfTheColumnsType)
+{
+    struct TCase {
+        const char* Type;
+        const char* Text;
+        QVariant Value;  // invalid: refused
+    };
+    const TCase cases[] = {
+        {"INTEGER", "42", qlonglong(42)},  {"SMALLINT", "x", QVariant()},   {"DOUBLE", "1,5", 1.5},
+        {"CURRENCY", "2.25", 2.25},        {"DOUBLE", "eins", QVariant()},  {"BOOLEAN", "ja", 1},
+        {"BOOLEAN", "False", 0},           {"BOOLEAN", "vielleicht", QVariant()},
+        {"VARCHAR(20)", " a ", QStringLiteral(" a ")},
+    };
+    for (const TCase& c : cases) {
+        QString error;
+        const QVariant value = ValueForColumn(QString::fromUtf8(c.Type), QString::fromUtf8(c.Text), error);
+        EXPECT_EQ(value.isValid(), c.Value.isValid()) << c.Type << " " << c.Text;
+        EXPECT_EQ(error.isEmpty(), c.Value.isValid()) << c.Type << " " << c.Text;
+        if (c.Value.isValid())
+            EXPECT_EQ(value.toString(), c.Value.toString()) << c.Type << " " << c.Text;
+    }
+    QString error;
+    EXPECT_TRUE(ValueForColumn(QStringLiteral("INTEGER"), QString(), error).isNull()) << "empty is NULL";
+}
+
+TEST_F(TableBrowser, AQueryResultSortsByAnyOfItsColumns)
+{
+    OpenWithRows(5);
+    auto result = TRowWindow::FromAccessSQL(DB.ADOConnection(), QStringLiteral("SELECT id, -val AS neg FROM big"));
+    auto sorted = TRowWindow::Ordered(*result, 1, false);
+    EXPECT_EQ(Texts(*sorted, 0), (QStringList{"4", "3", "2", "1", "0"}));
+}
+
+}  // namespace
