@@ -93,6 +93,14 @@ QString FirstWord(const QString& AStatement)
     return QString();
 }
 
+// The first words of the statements that return rows.
+const QStringList& RowWords()
+{
+    static const QStringList words = {QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("VALUES"),
+                                      QStringLiteral("TRANSFORM"), QStringLiteral("PARAMETERS")};
+    return words;
+}
+
 // The statement without trailing blanks and semicolons.
 QString WithoutEnd(const QString& AStatement)
 {
@@ -329,7 +337,9 @@ bool TTableBrowser::IsReadOnlyStatement(const QString& AStatement)
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
-        return false;
+        // A query the engine refuses (a missing column, a typo) reads all the
+        // same; running it shows the engine's error.
+        return RowWords().contains(word);
     }
     const bool readOnly = statement && sqlite3_stmt_readonly(statement);
     sqlite3_finalize(statement);
@@ -412,9 +422,7 @@ std::unique_ptr<TRowWindow> TRowWindow::Ordered(TRowWindow& ABase, int AColumn, 
 std::unique_ptr<TRowWindow> TRowWindow::FromAccessSQL(TADOConnection* AConnection, const QString& AStatement)
 {
     const QString text = WithoutEnd(AStatement);
-    static const QStringList rowWords = {QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("VALUES"),
-                                         QStringLiteral("TRANSFORM"), QStringLiteral("PARAMETERS")};
-    if (!rowWords.contains(FirstWord(text)))
+    if (!RowWords().contains(FirstWord(text)))
         throw EGeneralDBError(QStringLiteral("Zeilen liefert nur eine Abfrage (SELECT …); diese Anweisung beginnt mit "
                                              "\"%1\".").arg(FirstWord(text)));
     if (!AConnection || !AConnection->Connected())
@@ -445,6 +453,7 @@ void TRowWindow::Reset()
 {
     FCursor.reset();
     FCursorRow = -1;
+    FRowCount = -1;
     FBlocks.clear();
 }
 

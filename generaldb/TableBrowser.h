@@ -82,7 +82,8 @@ public:
     void DeleteRows(const QString& ATable, const QList<QHash<QString, QVariant>>& AKeys);
 
     // Whether the statement (Access SQL) only reads: false for anything that
-    // writes, changes the schema or cannot be told.
+    // writes, changes the schema or cannot be told; a query (SELECT ...) the
+    // engine refuses counts as reading (running it tells the error).
     bool IsReadOnlyStatement(const QString& AStatement);
     // Runs a statement that returns no rows in one transaction; the rows affected.
     qint64 ExecuteWrite(const QString& AStatement);
@@ -132,7 +133,7 @@ public:
     qint64 Find(const QString& AText, qint64 AFrom);
     // Every row in order to AOnRow, through a cursor of its own, caching none.
     void ForEachRow(const std::function<void(const QList<QVariant>&)>& AOnRow);
-    // Drops the cache and the open cursor (before a write, after a change).
+    // Drops the cache, the count and the open cursor (before a write, after a change).
     void Reset();
     // How many rows the cache holds now.
     int CachedRows() const;

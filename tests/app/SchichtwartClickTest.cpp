@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -373,10 +374,12 @@ TEST_F(SchichtwartClicks, OpenButtonTakesAnyCaseAndSemicolonsAndNamesNonQuarexFi
 
     Chosen = Q(Temp.Copy(testsupport::SharedFile("jet-samples/delColTestV2000.mdb")));
     QTest::mouseClick(Form->findChild<QPushButton*>("Btn_DBOpen"), Qt::LeftButton);
-    ASSERT_EQ(Shown.size(), 1);
-    EXPECT_EQ(Shown[0].DlgType, mtError);
-    EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("ist keine Quarex-Datenbank"))) << S(Shown[0].Text);
+    // Not a Quarex database: no error; its tables open in the table view, the Quarex lists stay empty.
+    EXPECT_TRUE(Shown.isEmpty()) << S(Shown.value(0).Text);
     EXPECT_EQ(Form->LVw_ObjTypes().ItemCount(), 0);
+    EXPECT_TRUE(Form->BrowserViewShown());
+    EXPECT_EQ(S(Form->findChild<QLineEdit*>("edt_Connection")->text()), S(Chosen));
+    EXPECT_EQ(Form->findChild<QTreeWidget*>("LVw_BrowserTables")->topLevelItemCount(), 1);
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_F(TableBrowser, TellsReadingFromWritingStatements)
         {"UPDATE big SET val = 1", false},    {"DELETE FROM big", false},
         {"CREATE TABLE x (a INTEGER)", false}, {"ALTER TABLE big DROP COLUMN val", false},
         {"BEGIN", false},                     {"", false},
-        {"SELEKT 1", false},
+        {"SELEKT 1", false},                  {"SELECT nix FROM big", true},
     };
     for (const auto& [statement, readOnly] : cases)
         EXPECT_EQ(Browser->IsReadOnlyStatement(QString::fromUtf8(statement)), readOnly) << statement;
