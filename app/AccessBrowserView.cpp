@@ -143,7 +143,18 @@ QTableView* NewGrid(QWidget* AParent, const QString& AName, TTableGridModel* AMo
     grid->horizontalHeader()->setDefaultSectionSize(120);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Column widths from the first rows only: the rest are not read for it.
+    grid->horizontalHeader()->setResizeContentsPrecision(TRowWindow::BlockRows / 4);
     return grid;
+}
+
+// Columns as wide as their first rows need, within limits.
+void FitColumns(QTableView* AGrid)
+{
+    AGrid->resizeColumnsToContents();
+    QHeaderView* header = AGrid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(c, std::clamp(header->sectionSize(c), 60, 320));
 }
 
 QString ChooseSaveFile(QWidget* AParent, const QString& ACaption, const QString& AFolder, const QString& AFilter)
@@ -205,6 +216,7 @@ void TAccessBrowserView::BuildControls()
     FTableList->setHeaderLabels({tr("Tabelle"), tr("Zeilen"), tr("Art")});
     FTableList->setRootIsDecorated(false);
     FTableList->setAllColumnsShowFocus(true);
+    FTableList->setMinimumWidth(220);
     FTableList->setColumnWidth(0, 150);
     FTableList->setColumnWidth(1, 60);
     FTableList->header()->setDefaultAlignment(Qt::AlignLeft);
@@ -214,7 +226,7 @@ void TAccessBrowserView::BuildControls()
     FPages = new QTabWidget(splitter);
     FPages->setObjectName(QStringLiteral("Tab_Browser"));
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 640});
+    splitter->setSizes({290, 670});
 
     // ---- Daten ----
     auto* dataPage = new QWidget(FPages);
@@ -427,6 +439,8 @@ void TAccessBrowserView::LoadTableList()
             item->setFont(0, font);
         }
     }
+    for (int c = 0; c < 3; ++c)
+        FTableList->resizeColumnToContents(c);
     const int tables = int(std::count_if(FTables.begin(), FTables.end(),
                                          [](const TBrowserTable& t) { return t.Kind == TBrowserTable::Table; }));
     SetMessage(tables == 1 ? tr("1 Tabelle") : tr("%1 Tabellen").arg(tables));
@@ -516,7 +530,10 @@ void TAccessBrowserView::ShowRows()
     // happens at this point); the rest as the grid asks for them.
     window->Value(0, 0);
     window->OnProgress = {};
+    const bool sameColumns = FModel->Window() && FModel->Window()->ColumnNames() == window->ColumnNames();
     FModel->SetWindow(std::move(window));
+    if (!sameColumns)
+        FitColumns(FGrid);
     FModel->SetSortColumn(sortColumn, descending);
     FGrid->horizontalHeader()->setSortIndicatorShown(sortColumn >= 0);
     if (sortColumn >= 0)
@@ -681,10 +698,15 @@ void TAccessBrowserView::RunQuery()
             window->Value(0, 0);
             window->OnProgress = {};
             FResultModel->SetWindow(std::move(window));
+            FitColumns(FResultGrid);
             FResultGrid->horizontalHeader()->setSortIndicatorShown(false);
         }))
         SetMessage(rows == 1 ? tr("1 Zeile") : tr("%1 Zeilen").arg(QLocale().toString(rows)));
 }
+
+void TAccessBrowserView::SetQueryText(const QString& AStatement) { FSQL->setPlainText(AStatement); }
+
+void TAccessBrowserView::ShowPage(int APage) { FPages->setCurrentIndex(APage); }
 
 void TAccessBrowserView::AddHistory(const QString& AStatement)
 {

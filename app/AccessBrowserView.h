@@ -49,6 +49,10 @@ public:
     QString CurrentTable() const { return FTable; }
     // Runs the query box's text, as Ctrl+Enter does.
     void RunQuery();
+    // Puts a statement into the query box.
+    void SetQueryText(const QString& AStatement);
+    // Shows a page: 0 "Daten", 1 "Struktur", 2 "SQL".
+    void ShowPage(int APage);
     // Stops the running statement (the "Abbrechen" button).
     void CancelStatement() { FCancelRequested = true; }
     bool Busy() const { return FBusy; }
