@@ -54,10 +54,14 @@ TQtListView::TQtListView(QWidget* AParent) : QTreeWidget(AParent)
     addAction(copy);
     auto* exportList = new QAction(QStringLiteral("Liste exportieren…"), this);
     exportList->setObjectName(QStringLiteral("ExportAction"));
-    connect(exportList, &QAction::triggered, this, [this] { ExportAsked(); });
+    connect(exportList, &QAction::triggered, this, [this] { ExportAsked(false); });
     addAction(exportList);
-    ExportFileChooser = [](QWidget* AParent) {
-        return QFileDialog::getSaveFileName(AParent, QStringLiteral("Liste exportieren"), QString(),
+    auto* exportBom = new QAction(tr("Liste für Excel exportieren (mit BOM)…"), this);
+    exportBom->setObjectName(QStringLiteral("ExportBomAction"));
+    connect(exportBom, &QAction::triggered, this, [this] { ExportAsked(true); });
+    addAction(exportBom);
+    ExportFileChooser = [this](QWidget* AParent) {
+        return QFileDialog::getSaveFileName(AParent, QStringLiteral("Liste exportieren"), ExportFolder,
                                             QStringLiteral("CSV-Datei (*.csv);;Tabulator-getrennt (*.tsv)"));
     };
 
@@ -184,7 +188,7 @@ void TQtListView::CopySelection() const
     QApplication::clipboard()->setText(RowsText(true, QLatin1Char('\t')));
 }
 
-void TQtListView::ExportToFile(const QString& AFileName) const
+void TQtListView::ExportToFile(const QString& AFileName, bool ABom) const
 {
     const QString lower = AFileName.toLower();
     const bool tabs = lower.endsWith(QStringLiteral(".tsv")) || lower.endsWith(QStringLiteral(".txt"));
@@ -192,17 +196,18 @@ void TQtListView::ExportToFile(const QString& AFileName) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("Die Liste konnte nicht nach %1 exportiert werden: %2")
                             .arg(AFileName, file.errorString()));
-    const QByteArray bytes = RowsText(false, tabs ? QLatin1Char('\t') : QLatin1Char(';')).toUtf8();
+    const QByteArray bytes = (ABom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) +
+                             RowsText(false, tabs ? QLatin1Char('\t') : QLatin1Char(';')).toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw Exception(QStringLiteral("Die Liste konnte nicht nach %1 exportiert werden: %2")
                             .arg(AFileName, file.errorString()));
 }
 
-void TQtListView::ExportAsked()
+void TQtListView::ExportAsked(bool ABom)
 {
     const QString fileName = ExportFileChooser ? ExportFileChooser(this) : QString();
     if (!fileName.isEmpty())
-        ExportToFile(fileName);
+        ExportToFile(fileName, ABom);
 }
 
 void TQtListView::CheckColumn(int AColumn) const

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -48,6 +49,10 @@ const char* const PanelDesignTexts[3] = {"", "Bereit", "Version 1.0     "};
 QString ChooseWithOpenDialog(QWidget* AParent, const QString& AFilter)
 {
     QFileDialog dialog(AParent);
+    // Starts in the folder of the database opened last.
+    const QStringList recent = QSettings().value(QStringLiteral("RecentFiles")).toStringList();
+    if (!recent.isEmpty() && QFileInfo(recent.first()).absoluteDir().exists())
+        dialog.setDirectory(QFileInfo(recent.first()).absolutePath());
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -164,6 +169,9 @@ TFrm_QuarexSchichtwart::TFrm_QuarexSchichtwart(QWidget* AParent)
         LVw_ObjFieldsColumnClick(ASender, AColumn);
     };
 
+    // The cancel button keeps its caption "X"; its tooltip and accessible name say what it does.
+    FUi->Btn_Cancel->setToolTip(tr("Abbrechen"));
+    FUi->Btn_Cancel->setAccessibleName(tr("Abbrechen"));
     SetupComfort();
     FormCreate();
 }
@@ -292,6 +300,9 @@ void TFrm_QuarexSchichtwart::OpenFile(const QString& AFileName)
     const QString path = QFileInfo(AFileName).absoluteFilePath();
     OpenConnection(ConnectStrForFile(path), path);
     RememberRecentFile(path);
+    // The lists' export dialogs start beside the database.
+    for (TQtListView* view : {FUi->LVw_ObjTypes, FUi->LVw_ObjTables, FUi->LVw_ObjFields})
+        view->ExportFolder = QFileInfo(path).absolutePath();
 }
 
 QStringList TFrm_QuarexSchichtwart::RecentFiles() const

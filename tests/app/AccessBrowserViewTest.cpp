@@ -115,6 +115,10 @@ TEST_F(AccessBrowserView, AFileWithoutTheQuarexCatalogueOpensInTheTableView)
     ASSERT_EQ(Tables()->topLevelItemCount(), 3);
     EXPECT_EQ(S(Tables()->topLevelItem(1)->text(1)), "3");
     EXPECT_EQ(S(Ctl<QToolButton>("Btn_ViewSwitch")->text()), "Quarex");
+    // Dialogs start beside the database; the progress's cancel button says what it does.
+    EXPECT_EQ(S(Form->LVw_ObjFields().ExportFolder), S(QFileInfo(Chosen).absolutePath()));
+    EXPECT_EQ(S(Ctl<QPushButton>("Btn_Cancel")->toolTip()), "Abbrechen");
+    EXPECT_EQ(S(Ctl<QPushButton>("Btn_Cancel")->text()), "X");
 
     ClickTableRow(QStringLiteral("Table1"));
     EXPECT_EQ(Grid()->model()->rowCount(), 4);
