@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -97,6 +98,23 @@ void TQtListView::FitColumns()
         const int width = std::max(base > 0 ? base : columnWidth(c), needed);
         if (width != columnWidth(c))
             setColumnWidth(c, width);
+    }
+    // Widened columns may push the last ones out of sight: the room comes
+    // from columns wider than their content, the first ones first, so every
+    // column stays visible and none cuts its content where there is room.
+    const int rowsHeight = topLevelItemCount() * std::max(1, sizeHintForRow(0));
+    const int scrollBar = rowsHeight > viewport()->height() ? verticalScrollBar()->sizeHint().width() : 0;
+    const int available = width() - 2 * frameWidth() - scrollBar;
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        total += columnWidth(c);
+    for (int c = 0; c < columnCount() && total > available; ++c) {
+        const int slack = columnWidth(c) - ContentWidth(c);
+        if (slack <= 0)
+            continue;
+        const int take = std::min(slack, total - available);
+        setColumnWidth(c, columnWidth(c) - take);
+        total -= take;
     }
 }
 

@@ -240,6 +240,23 @@ TEST_F(SchichtwartClicks, ColumnsFitTheirContent)
     EXPECT_GE(tables.ColumnWidth(2), tables.ContentWidth(2));
 }
 
+// Fault: at the window's default size the widened columns pushed "OPT" out of the field list.
+TEST_F(SchichtwartClicks, AtTheDefaultSizeTheFieldListShowsEveryColumn)
+{
+    OpenDemo(TQuarexDemoVariant::Level2);
+    ClickType("ABDBSEP3");
+    ClickTable("S3SNDREG");
+    QApplication::processEvents();
+    TQtListView& fields = Form->LVw_ObjFields();
+    ASSERT_GT(fields.ItemCount(), 5);
+    int total = 0;
+    for (int c = 0; c < fields.ColumnCount(); ++c) {
+        EXPECT_GE(fields.ColumnWidth(c), fields.ContentWidth(c)) << "column " << c;
+        total += fields.ColumnWidth(c);
+    }
+    EXPECT_LE(total, fields.viewport()->width());
+}
+
 // Fault: a type clicked during the check after the correction started a
 // nested read; the open button during a read showed the file dialog and then
 // dropped the chosen file.
