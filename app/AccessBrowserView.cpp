@@ -843,7 +843,7 @@ void TAccessBrowserView::SetMessage(const QString& AText, bool AError)
 
 bool TAccessBrowserView::Pump()
 {
-    if (FPumpTimer.elapsed() >= 100) {
+    if (FPumpTimer.elapsed() >= FPumpInterval) {
         FPumpTimer.restart();
         QApplication::processEvents();
     }

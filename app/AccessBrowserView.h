@@ -83,6 +83,8 @@ public:
     // Called while a statement runs and between steps of long reads; lets the
     // window breathe and returns whether the user asked to stop.
     bool Pump();
+    // How often Pump lets the window breathe, in milliseconds (100 by default).
+    void SetPumpInterval(int AMilliseconds) { FPumpInterval = AMilliseconds; }
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -117,6 +119,7 @@ private:
     bool FBusy = false;
     bool FCancelRequested = false;
     QElapsedTimer FPumpTimer;
+    int FPumpInterval = 100;
 
     QTreeWidget* FTableList = nullptr;
     QTabWidget* FPages = nullptr;

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -346,6 +347,30 @@ TEST_F(AccessBrowserView, ALargeTableScrollsAtOnceWithABoundedCache)
     EXPECT_FALSE(Cell(Grid(), Grid()->rowAt(0), 0).isEmpty());
     EXPECT_LE(model->Window()->CachedRows(), TRowWindow::BlockRows * TRowWindow::MaxBlocks);
     EXPECT_EQ(S(Message()), S(QStringLiteral("%1: %2 Zeilen").arg(items[0]->text(0), QLocale().toString(150000))));
+}
+
+TEST_F(AccessBrowserView, TheCancelButtonStopsARunningStatement)
+{
+    Form->show();
+    Chosen = Q(Temp.UnpackLargeFixture());
+    QTest::mouseClick(Ctl<QPushButton>("Btn_DBOpen"), Qt::LeftButton);
+    QTest::mouseClick(Ctl<QToolButton>("Btn_ViewSwitch"), Qt::LeftButton);
+    View().SetPumpInterval(0);
+    auto* cancel = Ctl<QPushButton>("Btn_CancelStatement");
+    EXPECT_FALSE(cancel->isEnabled()) << "nothing runs";
+    bool clicked = false;
+    QTimer::singleShot(0, cancel, [&] {
+        clicked = cancel->isEnabled();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    RunSQL(QStringLiteral("SELECT * FROM quarex_loc_S3SNDDAT ORDER BY PETRO DESC, TEUFE"));
+    EXPECT_TRUE(clicked) << "the button was usable while the statement ran";
+    EXPECT_EQ(S(Message()), "Abgebrochen.");
+    EXPECT_EQ(Ctl<QTableView>("Grd_Result")->model()->rowCount(), 0);
+    EXPECT_FALSE(cancel->isEnabled());
+    // The next statement runs as usual.
+    RunSQL(QStringLiteral("SELECT COUNT(*) FROM quarex_loc_S3SNDDAT"));
+    EXPECT_EQ(S(Cell(Ctl<QTableView>("Grd_Result"), 0, 0)), "150000");
 }
 
 }  // namespace
