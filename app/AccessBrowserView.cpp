@@ -420,6 +420,14 @@ void TAccessBrowserView::ReleaseResults()
         FResultModel->SetWindow(nullptr);
 }
 
+void TAccessBrowserView::ReleaseCursors()
+{
+    // A write goes to pages an open read may be standing on: reads start afresh after it.
+    for (TTableGridModel* model : {FModel, FResultModel})
+        if (model->Window())
+            model->Window()->Reset();
+}
+
 void TAccessBrowserView::LoadTableList()
 {
     FTables = FBrowser->Tables();
@@ -603,7 +611,9 @@ bool TAccessBrowserView::WriteCell(int ARow, int AColumn, const QString& AText, 
     if (!value.isValid())
         return false;
     try {
-        FBrowser->UpdateCell(FTable, KeyOfRow(ARow), column.Name, value);
+        const QHash<QString, QVariant> key = KeyOfRow(ARow);
+        ReleaseCursors();
+        FBrowser->UpdateCell(FTable, key, column.Name, value);
     } catch (const Exception& e) {
         AError = e.Message();
         return false;
@@ -631,6 +641,7 @@ void TAccessBrowserView::AddRow()
         }
         values.insert(column.Name, value);
     }
+    ReleaseCursors();
     if (RunBusy([&] {
             FBrowser->InsertRow(FTable, values);
             FModel->Reload();
@@ -657,6 +668,7 @@ void TAccessBrowserView::DeleteSelectedRows()
     QList<QHash<QString, QVariant>> keys;
     for (int row : rows)
         keys << KeyOfRow(row);
+    ReleaseCursors();
     if (RunBusy([&] {
             FBrowser->DeleteRows(FTable, keys);
             FModel->Reload();

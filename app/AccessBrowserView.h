@@ -99,6 +99,7 @@ private:
     void EditSwitched(bool AOn);
     bool WriteCell(int ARow, int AColumn, const QString& AText, QString& AError);
     QHash<QString, QVariant> KeyOfRow(int ARow);
+    void ReleaseCursors();
     void SetMessage(const QString& AText, bool AError = false);
     void AddHistory(const QString& AStatement);
     void ExportAsked(bool ABom, bool ASQLite);

@@ -347,6 +347,23 @@ TEST_F(AccessBrowserView, ALargeTableScrollsAtOnceWithABoundedCache)
     EXPECT_FALSE(Cell(Grid(), Grid()->rowAt(0), 0).isEmpty());
     EXPECT_LE(model->Window()->CachedRows(), TRowWindow::BlockRows * TRowWindow::MaxBlocks);
     EXPECT_EQ(S(Message()), S(QStringLiteral("%1: %2 Zeilen").arg(items[0]->text(0), QLocale().toString(150000))));
+
+    // A change in the middle of the large table, while the grid reads it.
+    auto* edit = Ctl<QCheckBox>("Chk_Edit");
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, edit->height() / 2));
+    const int row = Grid()->rowAt(Grid()->viewport()->height() / 2);
+    const int petro = model->Window()->ColumnNames().indexOf(QStringLiteral("PETRO"));
+    ASSERT_GE(petro, 0);
+    Grid()->scrollTo(model->index(row, petro));
+    DoubleClickCell(row, petro);
+    QLineEdit* editor = Grid()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Basalt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(S(Cell(Grid(), row, petro)), "Basalt") << S(Message());
+    EXPECT_EQ(Grid()->model()->rowCount(), rows);
 }
 
 TEST_F(AccessBrowserView, TheCancelButtonStopsARunningStatement)
