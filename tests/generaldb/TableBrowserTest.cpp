@@ -296,3 +296,51 @@ TEST_F(TableBrowser, AQueryResultSortsByAnyOfItsColumns)
 }
 
 }  // namespace
+
+namespace {
+
+// Every shared Access file: its table list, and of each table the structure,
+// the count and the first and last rows; every failure named.
+TEST(TableBrowserSamples, EverySharedFileListsItsTablesAndShowsTheirRows)
+{
+    QStringList failures;
+    int tables = 0;
+    for (const auto& sample : testsupport::SharedAccessFiles()) {
+        TempDir temp;
+        const QString name = QString::fromStdString(sample.filename().string());
+        try {
+            TGeneralDB db;
+            db.DBOpen(AccessConnection(temp.Copy(sample)));
+            TTableBrowser browser(db.ADOConnection());
+            for (const TBrowserTable& table : browser.Tables()) {
+                if (table.Kind != TBrowserTable::Table)
+                    continue;
+                ++tables;
+                try {
+                    const QList<TBrowserColumn> columns = browser.Columns(table.Name);
+                    auto window = TRowWindow::ForTable(db.ADOConnection(), table.Name);
+                    if (window->ColumnNames().size() != columns.size())
+                        failures << QStringLiteral("%1/%2: %3 columns in the rows, %4 in the structure")
+                                        .arg(name, table.Name)
+                                        .arg(window->ColumnNames().size())
+                                        .arg(columns.size());
+                    if (window->RowCount() != table.Rows)
+                        failures << QStringLiteral("%1/%2: counted %3, listed %4")
+                                        .arg(name, table.Name)
+                                        .arg(window->RowCount())
+                                        .arg(table.Rows);
+                    if (table.Rows > 0 && (window->Row(0).isEmpty() || window->Row(table.Rows - 1).isEmpty()))
+                        failures << QStringLiteral("%1/%2: first or last row missing").arg(name, table.Name);
+                } catch (const Exception& e) {
+                    failures << QStringLiteral("%1/%2: %3").arg(name, table.Name, e.Message());
+                }
+            }
+        } catch (const Exception& e) {
+            failures << QStringLiteral("%1: %2").arg(name, e.Message());
+        }
+    }
+    EXPECT_GT(tables, 40);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
