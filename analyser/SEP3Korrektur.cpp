@@ -96,6 +96,34 @@ QStringList FirstColumn(TQuarexDB* AQuarexDB, const QString& AStatement)
     return values;
 }
 
+// What dropping AColumn of ATable loses: its filled values (neither NULL nor
+// blank), named by the field's long name from the catalogue; empty when the
+// count fails.
+QString LossLine(TQuarexDB* AQuarexDB, const QString& ATable, const QString& AColumn)
+{
+    const QString descriptor = ATable.section(QLatin1Char('_'), 2).toUpper();
+    try {
+        const qint64 filled =
+            FirstColumn(AQuarexDB, QStringLiteral("select count(*) from %1 where %2 is not null and "
+                                                  "trim(cast(%2 as text)) <> ''")
+                                       .arg(ATable, AColumn))
+                .value(0)
+                .toLongLong();
+        const QString longName =
+            FirstColumn(AQuarexDB, QStringLiteral("select field_long from quarex_sys_locstrs where tab_desc='%1' and "
+                                                  "upper(field_name)='%2'")
+                                       .arg(descriptor, AColumn.toUpper()))
+                .value(0);
+        const QString field = longName.isEmpty() || longName.compare(AColumn, Qt::CaseInsensitive) == 0
+                                  ? AColumn.toUpper()
+                                  : QStringLiteral("%1 (%2)").arg(longName, AColumn.toUpper());
+        return filled == 1 ? QStringLiteral("%1 – %2: 1 Eintrag geht verloren").arg(descriptor, field)
+                           : QStringLiteral("%1 – %2: %3 Einträge gehen verloren").arg(descriptor, field).arg(filled);
+    } catch (const Exception&) {
+        return QString();
+    }
+}
+
 // Runs statements between BEGIN and COMMIT; on an error ROLLBACK, then the error.
 void RunInTransaction(TQuarexDB* AQuarexDB, const QList<TStepDef>& ASteps, const QList<bool>& ASkip)
 {
@@ -195,6 +223,8 @@ TSEP3Plan SEP3PlanCorrection(TQuarexDB* AQuarexDB, int AKorrektur)
             planned.AlreadyDone = !present;
             if (!present)
                 break;
+            plan.Losses << LossLine(AQuarexDB, step.Table, step.Column);
+            plan.Losses.removeAll(QString());
             for (const TADOIndexInfo& index : connection->GetIndexes(step.Table)) {
                 if (!std::any_of(index.Columns.begin(), index.Columns.end(),
                                  [&](const QString& c) { return SameName(c, step.Column); }))

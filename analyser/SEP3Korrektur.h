@@ -63,6 +63,10 @@ struct TSEP3Plan {
     QList<TSEP3Step> Steps;
     QList<TSEP3BlockingIndex> BlockingIndexes;
     QStringList Problems;
+    // Per column the correction drops: the filled values lost with it, one
+    // German line each ("S3SNDREG – Bohrbericht (MBERICHT): 187 Einträge
+    // gehen verloren"); a column whose values cannot be counted has no line.
+    QStringList Losses;
     bool Runnable() const { return Problems.isEmpty(); }
 };
 

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -54,10 +55,14 @@ TQtListView::TQtListView(QWidget* AParent) : QTreeWidget(AParent)
     addAction(copy);
     auto* exportList = new QAction(QStringLiteral("Liste exportieren…"), this);
     exportList->setObjectName(QStringLiteral("ExportAction"));
-    connect(exportList, &QAction::triggered, this, [this] { ExportAsked(); });
+    connect(exportList, &QAction::triggered, this, [this] { ExportAsked(false); });
     addAction(exportList);
-    ExportFileChooser = [](QWidget* AParent) {
-        return QFileDialog::getSaveFileName(AParent, QStringLiteral("Liste exportieren"), QString(),
+    auto* exportBom = new QAction(tr("Liste für Excel exportieren (mit BOM)…"), this);
+    exportBom->setObjectName(QStringLiteral("ExportBomAction"));
+    connect(exportBom, &QAction::triggered, this, [this] { ExportAsked(true); });
+    addAction(exportBom);
+    ExportFileChooser = [this](QWidget* AParent) {
+        return QFileDialog::getSaveFileName(AParent, QStringLiteral("Liste exportieren"), ExportFolder,
                                             QStringLiteral("CSV-Datei (*.csv);;Tabulator-getrennt (*.tsv)"));
     };
 
@@ -93,6 +98,23 @@ void TQtListView::FitColumns()
         const int width = std::max(base > 0 ? base : columnWidth(c), needed);
         if (width != columnWidth(c))
             setColumnWidth(c, width);
+    }
+    // Widened columns may push the last ones out of sight: the room comes
+    // from columns wider than their content, the first ones first, so every
+    // column stays visible and none cuts its content where there is room.
+    const int rowsHeight = topLevelItemCount() * std::max(1, sizeHintForRow(0));
+    const int scrollBar = rowsHeight > viewport()->height() ? verticalScrollBar()->sizeHint().width() : 0;
+    const int available = width() - 2 * frameWidth() - scrollBar;
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        total += columnWidth(c);
+    for (int c = 0; c < columnCount() && total > available; ++c) {
+        const int slack = columnWidth(c) - ContentWidth(c);
+        if (slack <= 0)
+            continue;
+        const int take = std::min(slack, total - available);
+        setColumnWidth(c, columnWidth(c) - take);
+        total -= take;
     }
 }
 
@@ -184,7 +206,7 @@ void TQtListView::CopySelection() const
     QApplication::clipboard()->setText(RowsText(true, QLatin1Char('\t')));
 }
 
-void TQtListView::ExportToFile(const QString& AFileName) const
+void TQtListView::ExportToFile(const QString& AFileName, bool ABom) const
 {
     const QString lower = AFileName.toLower();
     const bool tabs = lower.endsWith(QStringLiteral(".tsv")) || lower.endsWith(QStringLiteral(".txt"));
@@ -192,17 +214,18 @@ void TQtListView::ExportToFile(const QString& AFileName) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("Die Liste konnte nicht nach %1 exportiert werden: %2")
                             .arg(AFileName, file.errorString()));
-    const QByteArray bytes = RowsText(false, tabs ? QLatin1Char('\t') : QLatin1Char(';')).toUtf8();
+    const QByteArray bytes = (ABom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) +
+                             RowsText(false, tabs ? QLatin1Char('\t') : QLatin1Char(';')).toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw Exception(QStringLiteral("Die Liste konnte nicht nach %1 exportiert werden: %2")
                             .arg(AFileName, file.errorString()));
 }
 
-void TQtListView::ExportAsked()
+void TQtListView::ExportAsked(bool ABom)
 {
     const QString fileName = ExportFileChooser ? ExportFileChooser(this) : QString();
     if (!fileName.isEmpty())
-        ExportToFile(fileName);
+        ExportToFile(fileName, ABom);
 }
 
 void TQtListView::CheckColumn(int AColumn) const

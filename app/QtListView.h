@@ -25,8 +25,11 @@ public:
     std::function<void(TQtListView* Sender, int AColumn)> OnColumnClick;
     // Asks for the file "Liste exportieren…" writes to: the parent in, the
     // path out (empty: cancelled; the ending .tsv or .txt gives tab-separated
-    // text, anything else CSV). Qt's save dialog by default; tests put their own here.
+    // text, anything else CSV). Qt's save dialog by default (starting in
+    // ExportFolder); tests put their own here.
     std::function<QString(QWidget* AParent)> ExportFileChooser;
+    // The folder the save dialog starts in (the window sets the database's).
+    QString ExportFolder;
 
     // The rows as text: a header line of the column captions, then one line per
     // row (only the selected ones when ASelectedOnly), cells separated by
@@ -37,9 +40,10 @@ public:
     // tab-separated with the header line, to the clipboard.
     void CopySelection() const;
     // Writes all rows with the header line to a file in UTF-8: tab-separated
-    // for .tsv and .txt, CSV (';') otherwise. Raises Exception when the file
-    // cannot be written.
-    void ExportToFile(const QString& AFileName) const;
+    // for .tsv and .txt, CSV (';') otherwise; with ABom a byte order mark
+    // first (Excel under Windows reads umlauts then; the context menu's "Liste
+    // für Excel exportieren…"). Raises Exception when the file cannot be written.
+    void ExportToFile(const QString& AFileName, bool ABom = false) const;
 
     // Column widths from a comma-separated text ("200,90,40"), as the form file
     // carries them in the property "ColumnWidths".
@@ -86,7 +90,7 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
-    void ExportAsked();
+    void ExportAsked(bool ABom);
     void CheckColumn(int AColumn) const;
     QTreeWidgetItem* CheckedItem(int AItem) const;
     void SelectionChanged(const QItemSelection& ASelected, const QItemSelection& ADeselected);

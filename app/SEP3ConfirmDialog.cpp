@@ -50,6 +50,15 @@ TSEP3ConfirmDialog::TSEP3ConfirmDialog(const TSEP3Plan& APlan, const QString& AB
     statements->setMinimumSize(std::clamp(longest + 40, 560, 1000), 150);
     layout->addWidget(statements);
 
+    if (!APlan.Losses.isEmpty()) {
+        auto* losses = new QLabel(QStringLiteral("Mit den Spalten gehen ihre Werte verloren:\n") +
+                                      APlan.Losses.join(QLatin1Char('\n')),
+                                  this);
+        losses->setObjectName(QStringLiteral("Losses"));
+        losses->setWordWrap(true);
+        layout->addWidget(losses);
+    }
+
     if (!APlan.Problems.isEmpty()) {
         auto* problems = new QLabel(QStringLiteral("Vorher zu beheben, sonst wird nichts geändert:\n") +
                                         APlan.Problems.join(QLatin1Char('\n')),

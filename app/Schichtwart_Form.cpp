@@ -2,6 +2,7 @@
 
 #include "analyser/Obj_DBAnalyser.h"
 #include "analyser/SEP3Korrektur.h"
+#include "app/AccessBrowserView.h"
 #include "app/MessageDialogs.h"
 #include "analyser/Obj_QXObjekttypLV.h"
 #include "analyser/Obj_QXTabellenFeldLV.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -33,6 +35,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStatusBar>
 
 const QString DBOpenFilter = QStringLiteral("Access-Datenbank (*.mdb,*.accdb)|*.mdb;*.accdb");
@@ -46,6 +49,10 @@ const char* const PanelDesignTexts[3] = {"", "Bereit", "Version 1.0     "};
 QString ChooseWithOpenDialog(QWidget* AParent, const QString& AFilter)
 {
     QFileDialog dialog(AParent);
+    // Starts in the folder of the database opened last.
+    const QStringList recent = QSettings().value(QStringLiteral("RecentFiles")).toStringList();
+    if (!recent.isEmpty() && QFileInfo(recent.first()).absoluteDir().exists())
+        dialog.setDirectory(QFileInfo(recent.first()).absolutePath());
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -131,6 +138,14 @@ TFrm_QuarexSchichtwart::TFrm_QuarexSchichtwart(QWidget* AParent)
       FUi(new Ui::TFrm_QuarexSchichtwart)
 {
     FUi->setupUi(this);
+    // The form's client area is the Quarex view; the table view stands behind it.
+    QWidget* client = takeCentralWidget();
+    FViews = new QStackedWidget(this);
+    FViews->setObjectName(QStringLiteral("Stk_Views"));
+    FViews->addWidget(client);
+    FBrowserView = new TAccessBrowserView(FViews);
+    FViews->addWidget(FBrowserView);
+    setCentralWidget(FViews);
     SetupFont();
     SetupStatusBar();
     for (TQtListView* view : {FUi->LVw_ObjTypes, FUi->LVw_ObjTables, FUi->LVw_ObjFields})
@@ -154,6 +169,9 @@ TFrm_QuarexSchichtwart::TFrm_QuarexSchichtwart(QWidget* AParent)
         LVw_ObjFieldsColumnClick(ASender, AColumn);
     };
 
+    // The cancel button keeps its caption "X"; its tooltip and accessible name say what it does.
+    FUi->Btn_Cancel->setToolTip(tr("Abbrechen"));
+    FUi->Btn_Cancel->setAccessibleName(tr("Abbrechen"));
     SetupComfort();
     FormCreate();
 }
@@ -197,6 +215,16 @@ void TFrm_QuarexSchichtwart::SetupComfort()
     FUi->Btn_DBOpen->setToolTip(QStringLiteral("Öffnen (Strg+O); rechte Maustaste: zuletzt geöffnete Dateien"));
     connect(FUi->Btn_DBOpen, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& APos) { ShowRecentFilesMenu(FUi->Btn_DBOpen->mapToGlobal(APos)); });
+
+    FViewSwitch = new QToolButton(FUi->SB_Status);
+    FViewSwitch->setObjectName(QStringLiteral("Btn_ViewSwitch"));
+    FViewSwitch->setText(tr("Tabellen"));
+    FViewSwitch->setToolTip(tr("Zwischen der Quarex-Ansicht und den Tabellen der Datei wechseln (Strg+Tab)"));
+    FViewSwitch->setAutoRaise(true);
+    connect(FViewSwitch, &QToolButton::clicked, this, [this] { ShowBrowserView(!BrowserViewShown()); });
+    FUi->SB_Status->addPermanentWidget(FViewSwitch);
+    auto* switchView = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(switchView, &QShortcut::activated, this, [this] { ShowBrowserView(!BrowserViewShown()); });
 
     auto* aboutButton = new QToolButton(FUi->SB_Status);
     aboutButton->setObjectName(QStringLiteral("Btn_About"));
@@ -272,6 +300,9 @@ void TFrm_QuarexSchichtwart::OpenFile(const QString& AFileName)
     const QString path = QFileInfo(AFileName).absoluteFilePath();
     OpenConnection(ConnectStrForFile(path), path);
     RememberRecentFile(path);
+    // The lists' export dialogs start beside the database.
+    for (TQtListView* view : {FUi->LVw_ObjTypes, FUi->LVw_ObjTables, FUi->LVw_ObjFields})
+        view->ExportFolder = QFileInfo(path).absolutePath();
 }
 
 QStringList TFrm_QuarexSchichtwart::RecentFiles() const
@@ -400,6 +431,7 @@ void TFrm_QuarexSchichtwart::FormDestroy()
 {
     if (!DBAnalyser)
         return;
+    FBrowserView->SetConnection(nullptr, QString());
     DBAnalyser->QuarexDB->DBClose();
     delete DBAnalyser;
     DBAnalyser = nullptr;
@@ -433,7 +465,7 @@ void TFrm_QuarexSchichtwart::Btn_DBOpenClick()
 
 void TFrm_QuarexSchichtwart::OpenConnection(const QString& AConnectStr, const QString& AShownPath)
 {
-    if (FReading)
+    if (FReading || FBrowserView->Busy())
         return;
     ConnectStr = AConnectStr;
     FUi->edt_Connection->setText(AShownPath);
@@ -442,18 +474,60 @@ void TFrm_QuarexSchichtwart::OpenConnection(const QString& AConnectStr, const QS
     // The lists go first: the reader closes the old database before it opens
     // the new one, so whatever happens next, no row of the old one may stay.
     ClearLists();
+    FBrowserView->SetConnection(nullptr, QString());
     try {
         TReadingGuard reading(FReading);
         OpenDatabase();
         setWindowTitle(QStringLiteral("Schichtwart – %1").arg(QFileInfo(AShownPath).fileName()));
+    } catch (const EGeneralDBError&) {
+        // A database without the Quarex catalogue is still a database: its
+        // tables go to the table view; the Quarex view stays empty.
+        if (QuarexDB()->Connected() && !QuarexDB()->MissingCatalogueTables().isEmpty()) {
+            setWindowTitle(QStringLiteral("Schichtwart – %1").arg(QFileInfo(AShownPath).fileName()));
+            FBrowserStale = true;
+            ShowBrowserView(true);
+            return;
+        }
+        NothingOpen();
+        throw;
     } catch (...) {
-        // Nothing is open now; the window must not pretend otherwise.
-        FUi->edt_Connection->clear();
-        setWindowTitle(QStringLiteral("Schichtwart"));
-        ClearLists();
+        NothingOpen();
         throw;
     }
+    FBrowserStale = true;
+    if (BrowserViewShown()) {
+        FBrowserView->SetConnection(QuarexDB()->ADOConnection(), AShownPath);
+        FBrowserStale = false;
+    }
 }
+
+void TFrm_QuarexSchichtwart::NothingOpen()
+{
+    // Nothing is open now; the window must not pretend otherwise.
+    FUi->edt_Connection->clear();
+    setWindowTitle(QStringLiteral("Schichtwart"));
+    ClearLists();
+    FBrowserStale = false;
+}
+
+void TFrm_QuarexSchichtwart::ShowBrowserView(bool AShow)
+{
+    if (FReading || FBrowserView->Busy())
+        return;
+    if (AShow && FBrowserStale && QuarexDB()->Connected()) {
+        FBrowserStale = false;
+        FBrowserView->SetConnection(QuarexDB()->ADOConnection(), FUi->edt_Connection->text());
+    }
+    FViews->setCurrentIndex(AShow ? 1 : 0);
+    FViewSwitch->setText(AShow ? tr("Quarex") : tr("Tabellen"));
+    // The tables want room: a window at the form's width grows when it shows them.
+    if (AShow && width() < 900) {
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+        resize(std::min(960, screen.width()), height());
+    }
+}
+
+bool TFrm_QuarexSchichtwart::BrowserViewShown() const { return FViews->currentIndex() == 1; }
 
 void TFrm_QuarexSchichtwart::ClearLists()
 {
@@ -591,6 +665,9 @@ void TFrm_QuarexSchichtwart::Btn_SchichtwartClick()
 {
     if (FReading || Korrektur <= 0)
         return;
+    // The correction changes the database under the table view: it reads again when next shown.
+    FBrowserView->SetConnection(nullptr, QString());
+    FBrowserStale = true;
     const QString typeDesc = LocType;
     const QString tableDesc =
         FUi->LVw_ObjTables->HasSelection() ? FUi->LVw_ObjTables->SelectedText(QStringLiteral("Deskriptor")) : QString();

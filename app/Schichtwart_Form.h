@@ -16,6 +16,9 @@
 #include <functional>
 
 class QLabel;
+class QStackedWidget;
+class QToolButton;
+class TAccessBrowserView;
 class TDB_Analyser;
 class TQtListView;
 
@@ -87,6 +90,15 @@ public:
     // during it); handlers and the open button refuse to start another meanwhile.
     bool Reading() const { return FReading; }
 
+    // The second view, for any Access file: tables, rows, structure, SQL. A
+    // file without the Quarex catalogue opens in it; for a Quarex file it is
+    // the other side of the switch in the status bar ("Tabellen"/"Quarex").
+    TAccessBrowserView& BrowserView() const { return *FBrowserView; }
+    // Shows the table view (true) or the Quarex view (false); refused while a
+    // read runs. The table view reads the table list when first shown.
+    void ShowBrowserView(bool AShow);
+    bool BrowserViewShown() const;
+
     // ---- handlers ----
     void Btn_DBOpenClick();
     void Btn_SchichtwartClick();
@@ -113,6 +125,7 @@ private:
     void OpenDatabase();
     void ResetCheck();
     void ClearLists();
+    void NothingOpen();
     void ClearFieldList();
     void RestoreSelection(TQtListView* AView, int ARow);
     bool SelectionMoved(TQtListView* AView, int AItem, bool ASelected) const;
@@ -145,4 +158,8 @@ private:
     QHash<QString, int> FFeldCounts;     // field name -> count of the last count pass
     QString FFeldCountsTable;            // descriptor of the table those counts belong to
     QHash<QWidget*, QRect> FDesignGeometry;  // each control's place in the form file (default size)
+    QStackedWidget* FViews = nullptr;         // the Quarex view (the form's client area) and the table view
+    TAccessBrowserView* FBrowserView = nullptr;
+    QToolButton* FViewSwitch = nullptr;       // status bar switch between the two views
+    bool FBrowserStale = false;               // the table view shows another state of the database than it has
 };

@@ -3,6 +3,7 @@
 // stays) and Qt's German texts, creates the main window, opens the database
 // file named on the command line (`schichtwart [FILE]`) and runs the event
 // loop until the window closes.
+#include "app/AccessBrowserView.h"
 #include "app/MessageDialogs.h"
 #include "app/QtListView.h"
 #include "app/SchichtwartApplication.h"
@@ -21,7 +22,9 @@ namespace {
 // (default 500) and the program ends. SW_SCREENSHOT_DB=<file.mdb> opens that
 // database first and selects the borehole type and its first table;
 // SW_SCREENSHOT_SCENE=confirm then pictures the question before the
-// correction, SW_SCREENSHOT_SCENE=corrected the window after it.
+// correction, SW_SCREENSHOT_SCENE=corrected the window after it;
+// SW_SCREENSHOT_SCENE=rows, structure or sql pictures the table view with the
+// table SW_SCREENSHOT_TABLE (sql: the statement SW_SCREENSHOT_SQL run).
 void SelectRow(TQtListView& AView, const QString& ADesc)
 {
     const int column = AView.ColumnIndexOf(QStringLiteral("Deskriptor"));
@@ -63,6 +66,18 @@ void ArmScreenshot(TFrm_QuarexSchichtwart& AWindow)
         SetMessageDialogHook([](const TMessageDialogRequest&, QDialog&) -> std::optional<quint16> { return mrOk; });
         AWindow.Btn_SchichtwartClick();
         SetMessageDialogHook(nullptr);
+    }
+    const QStringList tableScenes = {QStringLiteral("rows"), QStringLiteral("structure"), QStringLiteral("sql")};
+    if (tableScenes.contains(scene)) {
+        AWindow.resize(960, 640);
+        AWindow.ShowBrowserView(true);
+        TAccessBrowserView& view = AWindow.BrowserView();
+        view.ShowTable(qEnvironmentVariable("SW_SCREENSHOT_TABLE"));
+        view.ShowPage(int(tableScenes.indexOf(scene)));
+        if (scene == QLatin1String("sql")) {
+            view.SetQueryText(qEnvironmentVariable("SW_SCREENSHOT_SQL"));
+            view.RunQuery();
+        }
     }
     QTimer::singleShot(delay, &AWindow, [shot, path] {
         const bool saved = shot->grab().save(path, "PNG");

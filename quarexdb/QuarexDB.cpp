@@ -267,23 +267,29 @@ void TQuarexDB::OpenDB(const QString& AConnection, const QString& ASchema)
     }
 }
 
-void TQuarexDB::CheckQuarexCatalogue()
+QStringList TQuarexDB::MissingCatalogueTables()
 {
     // Asked through the connection's table list: no statement, and not the
     // existence cache of TABLE_Exist, which would outlive this database. A
     // schema (a server database) keeps the engine's own error.
-    if (!Schema().isEmpty())
-        return;
+    if (!Schema().isEmpty() || !Connected())
+        return {};
     QStringList tables;
     try {
         ADOConnection()->GetTableNames(tables, false);
     } catch (const EGeneralDBError&) {
-        return;
+        return {};
     }
     QStringList missing;
     for (const QString& table : {QStringLiteral("locprmgr"), QStringLiteral("quarex_sys_loctypes")})
         if (!tables.contains(table, Qt::CaseInsensitive))
             missing << table;
+    return missing;
+}
+
+void TQuarexDB::CheckQuarexCatalogue()
+{
+    const QStringList missing = MissingCatalogueTables();
     if (missing.isEmpty())
         return;
     const TADOConnectionString params = TADOConnectionString::Parse(Connection());

@@ -48,6 +48,10 @@ public:
     // "quarex_sys_loctypes"; without a schema) raises EGeneralDBError saying
     // "... ist keine Quarex-Datenbank" instead of the engine's "no such table".
     void OpenDB(const QString& AConnection, const QString& ASchema);
+    // The Quarex catalogue tables ("locprmgr", "quarex_sys_loctypes") the open
+    // database lacks; empty when it has both, when it has a schema, or when
+    // its table list cannot be read (the engine's own error then stands).
+    QStringList MissingCatalogueTables();
     // Empties the object type, data type and project lists (freeing the
     // objects with everything below them); the current references go.
     void Reset();

@@ -240,6 +240,25 @@ TEST_F(SEP3KorrekturTest, ProblemsFoundBeforeTheFirstStatementStopEverything)
     }
 }
 
+TEST_F(SEP3KorrekturTest, PlanCountsTheFilledValuesEachDroppedColumnLoses)
+{
+    Open(TQuarexDemoVariant::Level2,
+         {QStringLiteral("update quarex_loc_s3sndreg set MBERICHT = NULL"),
+          QStringLiteral("update quarex_loc_s3sndreg set MBERICHT = 'Bericht' where rowid = (select min(rowid) from "
+                         "quarex_loc_s3sndreg)"),
+          QStringLiteral("update quarex_loc_s3sndreg set MBERICHT = '  ' where rowid = (select max(rowid) from "
+                         "quarex_loc_s3sndreg)"),
+          QStringLiteral("update quarex_loc_s3snddat set QUAREXGUID = NULL")});
+    const TSEP3Plan plan = SEP3PlanCorrection(DB.get(), 2);
+    ASSERT_EQ(plan.Losses.size(), 3) << qPrintable(plan.Losses.join('\n'));
+    EXPECT_TRUE(plan.Losses[0].startsWith(QStringLiteral("S3SNDREG – "))) << qPrintable(plan.Losses[0]);
+    EXPECT_TRUE(plan.Losses[0].endsWith(QStringLiteral("(MBERICHT): 1 Eintrag geht verloren"))) << qPrintable(plan.Losses[0]);
+    EXPECT_TRUE(plan.Losses[1].startsWith(QStringLiteral("S3SNDREG – "))) << qPrintable(plan.Losses[1]);
+    EXPECT_FALSE(plan.Losses[1].contains(QStringLiteral(": 0 "))) << "every row has an identifier";
+    EXPECT_TRUE(plan.Losses[2].startsWith(QStringLiteral("S3SNDDAT – GUID (QUAREXGUID): 0 Einträge gehen verloren")))
+        << qPrintable(plan.Losses[2]);
+}
+
 TEST_F(SEP3KorrekturTest, BlockingIndexRemovedOnRequestInTheSameTransaction)
 {
     Open(TQuarexDemoVariant::Level2,

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -239,6 +240,23 @@ TEST_F(SchichtwartClicks, ColumnsFitTheirContent)
     EXPECT_GE(tables.ColumnWidth(2), tables.ContentWidth(2));
 }
 
+// Fault: at the window's default size the widened columns pushed "OPT" out of the field list.
+TEST_F(SchichtwartClicks, AtTheDefaultSizeTheFieldListShowsEveryColumn)
+{
+    OpenDemo(TQuarexDemoVariant::Level2);
+    ClickType("ABDBSEP3");
+    ClickTable("S3SNDREG");
+    QApplication::processEvents();
+    TQtListView& fields = Form->LVw_ObjFields();
+    ASSERT_GT(fields.ItemCount(), 5);
+    int total = 0;
+    for (int c = 0; c < fields.ColumnCount(); ++c) {
+        EXPECT_GE(fields.ColumnWidth(c), fields.ContentWidth(c)) << "column " << c;
+        total += fields.ColumnWidth(c);
+    }
+    EXPECT_LE(total, fields.viewport()->width());
+}
+
 // Fault: a type clicked during the check after the correction started a
 // nested read; the open button during a read showed the file dialog and then
 // dropped the chosen file.
@@ -373,10 +391,12 @@ TEST_F(SchichtwartClicks, OpenButtonTakesAnyCaseAndSemicolonsAndNamesNonQuarexFi
 
     Chosen = Q(Temp.Copy(testsupport::SharedFile("jet-samples/delColTestV2000.mdb")));
     QTest::mouseClick(Form->findChild<QPushButton*>("Btn_DBOpen"), Qt::LeftButton);
-    ASSERT_EQ(Shown.size(), 1);
-    EXPECT_EQ(Shown[0].DlgType, mtError);
-    EXPECT_TRUE(Shown[0].Text.contains(QStringLiteral("ist keine Quarex-Datenbank"))) << S(Shown[0].Text);
+    // Not a Quarex database: no error; its tables open in the table view, the Quarex lists stay empty.
+    EXPECT_TRUE(Shown.isEmpty()) << S(Shown.value(0).Text);
     EXPECT_EQ(Form->LVw_ObjTypes().ItemCount(), 0);
+    EXPECT_TRUE(Form->BrowserViewShown());
+    EXPECT_EQ(S(Form->findChild<QLineEdit*>("edt_Connection")->text()), S(Chosen));
+    EXPECT_EQ(Form->findChild<QTreeWidget*>("LVw_BrowserTables")->topLevelItemCount(), 1);
 }
 
 }  // namespace

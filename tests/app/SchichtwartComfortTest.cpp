@@ -166,6 +166,17 @@ TEST_F(SchichtwartComfort, SelectedRowsCopyAndListsExport)
             EXPECT_EQ(S(out[2]), S(types.Lines("\t")[2]));
         }
     }
+    // "Liste für Excel exportieren…": the same with a byte order mark first.
+    QAction* exportBom = types.findChild<QAction*>("ExportBomAction");
+    ASSERT_NE(exportBom, nullptr);
+    EXPECT_TRUE(types.actions().contains(exportBom));
+    const QString plain = Q(Temp.path() / "typen.csv");
+    const QString withBom = Q(Temp.path() / "typen-excel.csv");
+    types.ExportFileChooser = [withBom](QWidget*) { return withBom; };
+    exportBom->trigger();
+    QFile a(plain), b(withBom);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), QByteArray("\xEF\xBB\xBF") + a.readAll());
     EXPECT_TRUE(types.findChild<QAction*>("CopyAction") != nullptr);
 }
 
