@@ -1,8 +1,9 @@
 // The loadable extension's functions and the sessions they attach: one
 // Connection object per SQLite connection holds the attached files and goes
-// away with the connection. Promises: nothing is declared when jet_attach
-// fails, and every failure reaches the client as an SQLite error carrying the
-// engine's text.
+// away with the connection. Promises: nothing is ever written into a schema
+// of the client's database (the tables are eponymous, listed by jet_tables),
+// nothing is declared when jet_attach fails, and every failure reaches the
+// client as an SQLite error carrying the engine's text.
 #include "extension/JetExtension.h"
 
 #include <sqlite3ext.h>
@@ -14,6 +15,7 @@ SQLITE_EXTENSION_INIT1
 #include "jet/sql/SqlFunctions.h"
 #include "jet/Verify.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,19 +57,30 @@ void Guarded(sqlite3_context* context, Body body) {
     }
 }
 
+// jet_attach(path [, mode [, prefix]]): the file's user tables become
+// eponymous tables of the connection, so nothing is written into any schema
+// and a savepoint the client rolls back (as GUI clients do around every
+// statement) does not take them away again.
 void Attach(sqlite3_context* context, int argc, sqlite3_value** argv) {
     Guarded(context, [&] {
         auto& connection = *static_cast<Connection*>(sqlite3_user_data(context));
         const std::string path = TextArgument(argv[0]);
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL || path.empty())
             throw std::invalid_argument("jet_attach: the path of an Access file (.mdb, .accdb) is missing");
-        const std::string mode = argc > 1 ? TextArgument(argv[1]) : "r";
+        const bool modeGiven = argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL;
+        const std::string mode = modeGiven ? TextArgument(argv[1]) : "r";
         jet::AttachOptions options;
+        options.outsideSchema = true;
         if (mode == "rw")
             options.readOnly = false;
         else if (mode != "r")
             throw std::invalid_argument("jet_attach: unknown mode '" + mode + "' (use 'r' to read or 'rw' to write): " +
                                         path);
+        if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+            options.prefix = TextArgument(argv[2]);
+            if (options.prefix.empty())
+                throw std::invalid_argument("jet_attach: the prefix is empty; give one such as 'a' for a_table: " + path);
+        }
         if (FindSession(connection, path) != connection.Sessions.end())
             throw std::invalid_argument("jet_attach: this Access file is attached already (jet_detach it first): " +
                                         path);
@@ -208,6 +221,104 @@ int VerifyRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
     return SQLITE_OK;
 }
 
+// ---------------------------------------------------------------------------
+// jet_tables: an eponymous virtual table listing the tables of every attached
+// file, as sqlite_schema would if they were declared there.
+
+struct TablesCursor {
+    sqlite3_vtab_cursor Base{};  // must come first
+    std::vector<std::array<std::string, 3>> Rows;  // name, access_table, path
+    size_t Row = 0;
+};
+
+struct TablesVtab {
+    sqlite3_vtab Base{};  // must come first
+    Connection* Owner = nullptr;
+};
+
+int TablesConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**) {
+    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(name TEXT, access_table TEXT, path TEXT)");
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+    auto* vtab = new TablesVtab;
+    vtab->Owner = static_cast<Connection*>(aux);
+    *out = &vtab->Base;
+    return SQLITE_OK;
+}
+
+int TablesDisconnect(sqlite3_vtab* vtab) {
+    delete reinterpret_cast<TablesVtab*>(vtab);
+    return SQLITE_OK;
+}
+
+int TablesBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+    info->estimatedCost = 100;
+    return SQLITE_OK;
+}
+
+int TablesOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    *out = &(new TablesCursor)->Base;
+    return SQLITE_OK;
+}
+
+int TablesClose(sqlite3_vtab_cursor* base) {
+    delete reinterpret_cast<TablesCursor*>(base);
+    return SQLITE_OK;
+}
+
+int TablesFilter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
+    auto* cursor = reinterpret_cast<TablesCursor*>(base);
+    cursor->Rows.clear();
+    cursor->Row = 0;
+    for (const auto& session : reinterpret_cast<TablesVtab*>(base->pVtab)->Owner->Sessions) {
+        const auto names = session->SqlNames();
+        const auto tables = session->TableNames(false);
+        for (size_t i = 0; i < names.size() && i < tables.size(); ++i)
+            cursor->Rows.push_back({names[i], tables[i], session->Path()});
+    }
+    return SQLITE_OK;
+}
+
+int TablesNext(sqlite3_vtab_cursor* base) {
+    ++reinterpret_cast<TablesCursor*>(base)->Row;
+    return SQLITE_OK;
+}
+
+int TablesEof(sqlite3_vtab_cursor* base) {
+    auto* cursor = reinterpret_cast<TablesCursor*>(base);
+    return cursor->Row >= cursor->Rows.size() ? 1 : 0;
+}
+
+int TablesColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
+    auto* cursor = reinterpret_cast<TablesCursor*>(base);
+    const std::string& text = cursor->Rows[cursor->Row].at(size_t(column));
+    sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    return SQLITE_OK;
+}
+
+int TablesRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
+    *rowid = sqlite3_int64(reinterpret_cast<TablesCursor*>(base)->Row);
+    return SQLITE_OK;
+}
+
+sqlite3_module MakeTablesModule() {
+    sqlite3_module module{};
+    module.xConnect = TablesConnect;  // no xCreate: usable only by its name
+    module.xBestIndex = TablesBestIndex;
+    module.xDisconnect = TablesDisconnect;
+    module.xDestroy = TablesDisconnect;
+    module.xOpen = TablesOpen;
+    module.xClose = TablesClose;
+    module.xFilter = TablesFilter;
+    module.xNext = TablesNext;
+    module.xEof = TablesEof;
+    module.xColumn = TablesColumn;
+    module.xRowid = TablesRowid;
+    return module;
+}
+
+const sqlite3_module TablesModule = MakeTablesModule();
+
 sqlite3_module MakeVerifyModule() {
     sqlite3_module module{};
     module.xConnect = VerifyConnect;  // no xCreate: usable only by its name
@@ -249,12 +360,16 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_swjet_init(sqlite3
     else
         delete connection;
     if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "jet_attach", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection, Attach,
+                                        nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "jet_detach", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection, Detach,
                                         nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "jet_exec", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection, Exec, nullptr,
                                         nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_create_module_v2(db, "jet_verify", &VerifyModule, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_create_module_v2(db, "jet_tables", &TablesModule, connection, nullptr);
     if (rc != SQLITE_OK && error) *error = sqlite3_mprintf("swjet: cannot register its functions: %s", sqlite3_errmsg(db));
     return rc;
 }

@@ -116,6 +116,12 @@ std::vector<std::string> SqlSession::TableNames(bool includeSystem) const {
     return names;
 }
 
+std::vector<std::string> SqlSession::SqlNames() const {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < FState->UserTables.size(); ++i) names.push_back(DeclaredName(*FState, i));
+    return names;
+}
+
 std::vector<std::string> SqlSession::ColumnNames(const std::string& table) const {
     std::vector<std::string> names;
     auto def = FState->File->FindTable(table);
