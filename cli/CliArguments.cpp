@@ -22,6 +22,8 @@ struct TCommandShape {
     bool Global;              // whether --project/--schema/--per-loctype apply
     QString Synopsis;
     QString Description;      // what the command does and prints (help COMMAND)
+    int Optional = 0;         // further arguments that may follow the required ones
+    QString QuarexSynopsis = {};  // a second form of the command on a Quarex database (tables)
 };
 
 const std::map<QString, TCommandShape>& Commands()
@@ -31,8 +33,29 @@ const std::map<QString, TCommandShape>& Commands()
          {0, {}, true, QStringLiteral("types DATABASE"),
           QStringLiteral("Die Objektarten: je Zeile Name, Deskriptor und Zahl der registrierten Objekte.")}},
         {QStringLiteral("tables"),
-         {1, {}, true, QStringLiteral("tables DATABASE LOCTYPE"),
-          QStringLiteral("Die Tabellen der Objektart LOCTYPE: Name, Deskriptor, Zeilenzahl, Typ.")}},
+         {0, {QStringLiteral("--system")}, true, QStringLiteral("tables DATEI [--system]"),
+          QStringLiteral("Die Tabellen einer Access-Datei: je Zeile Name, Zeilenzahl und Art (Tabelle, verknüpft,\n"
+                         "  Abfrage; mit --system auch die Systemtabellen).\n"
+                         "  --system  auch die Systemtabellen (MSys...)\n"
+                         "Mit LOCTYPE (tables DATABASE LOCTYPE): Die Tabellen der Objektart LOCTYPE einer\n"
+                         "  Quarex-Datenbank: Name, Deskriptor, Zeilenzahl, Typ."),
+          1, QStringLiteral("tables DATABASE LOCTYPE")}},
+        {QStringLiteral("schema"),
+         {0, {QStringLiteral("--dialect")}, false, QStringLiteral("schema DATEI [TABELLE] [--dialect access|sqlite|postgresql]"),
+          QStringLiteral("Die Definition der Tabellen einer Access-Datei (oder der einen TABELLE) als SQL: Spalten mit\n"
+                         "  Typen, Primärschlüssel, Indizes und Beziehungen.\n"
+                         "  --dialect D  access (Vorgabe), sqlite oder postgresql"),
+          1}},
+        {QStringLiteral("export"),
+         {1, {QStringLiteral("--format"), QStringLiteral("--header"), QStringLiteral("--no-header"),
+              QStringLiteral("--delimiter")},
+          false, QStringLiteral("export DATENBANK TABELLE [--format csv|tsv|json] [--no-header] [--delimiter Z]"),
+          QStringLiteral("Gibt jede Zeile der Tabelle aus, als CSV (Vorgabe, RFC 4180), TSV oder JSON.\n"
+                         "  --format F     csv: Felder in \"...\" wenn nötig, NULL leer, leerer Text \"\";\n"
+                         "                 tsv: Tabulatoren, \\t \\n \\r \\\\ maskiert, NULL als \\N;\n"
+                         "                 json: eine Liste von Objekten, NULL als null\n"
+                         "  --no-header    ohne Kopfzeile (--header: mit, die Vorgabe)\n"
+                         "  --delimiter Z  Trennzeichen für csv (Vorgabe \",\")")}},
         {QStringLiteral("fields"),
          {2, {QStringLiteral("--sort"), QStringLiteral("--desc")}, true,
           QStringLiteral("fields DATABASE LOCTYPE TABLE [--sort CAPTION] [--desc]"),
@@ -49,11 +72,21 @@ const std::map<QString, TCommandShape>& Commands()
                          "  --backup  kopiert die Datei vor der Korrektur nach <Name>.bak<Endung> (belegt: .bak2, .bak3, ...);\n"
                          "            nur wenn eine Korrektur ansteht und die Datei beschreibbar und nicht gesperrt ist")}},
         {QStringLiteral("sql"),
-         {1, {}, false, QStringLiteral("sql DATABASE STATEMENT"),
-          QStringLiteral("Führt eine SQL-Anweisung aus, in jeder Access-, SQLite- oder PostgreSQL-Datenbank. Eine Abfrage\n"
-                         "  gibt eine Kopfzeile und dann jede Zeile aus, sobald sie gelesen ist. Access-Dateien verstehen\n"
-                         "  Access-SQL (TOP, #Datum#, &, IIf, Nz, Format, TRANSFORM ... PIVOT, ...). --schema gilt für\n"
-                         "  PostgreSQL (Suchpfad).")}},
+         {0,
+          {QStringLiteral("--format"), QStringLiteral("--header"), QStringLiteral("--no-header"),
+           QStringLiteral("--delimiter"), QStringLiteral("--script")},
+          false, QStringLiteral("sql DATENBANK ANWEISUNG|- [--format plain|csv|tsv|json] | sql DATENBANK --script DATEI"),
+          QStringLiteral("Führt eine SQL-Anweisung aus, in jeder Access-, SQLite- oder PostgreSQL-Datenbank (\"-\": die\n"
+                         "  Anweisung von der Standardeingabe). Eine Abfrage gibt eine Kopfzeile und dann jede Zeile aus,\n"
+                         "  sobald sie gelesen ist; eine Änderung meldet \"N Zeilen geändert\" auf stderr. Access-Dateien\n"
+                         "  verstehen Access-SQL (TOP, #Datum#, &, IIf, Nz, Format, TRANSFORM ... PIVOT, ...).\n"
+                         "  --format F     plain (Vorgabe: Tabulatoren, maskiert), csv, tsv oder json (siehe export)\n"
+                         "  --no-header    ohne Kopfzeile (--header: mit, die Vorgabe)\n"
+                         "  --delimiter Z  Trennzeichen für csv\n"
+                         "  --script F     führt die Anweisungen der Datei F (\"-\": Standardeingabe) nacheinander in einer\n"
+                         "                 Transaktion aus, außer das Skript steuert sie selbst (BEGIN/COMMIT)\n"
+                         "  --schema S     PostgreSQL: der Suchpfad"),
+          1}},
         {QStringLiteral("values"),
          {3, {QStringLiteral("--sort")}, true, QStringLiteral("values DATABASE LOCTYPE TABLE FIELD [--sort N]"),
           QStringLiteral("Jeder Wert des Feldes mit seiner Zeilenzahl, dann \"Duplikate: n\" und \"Klartexte: n\".\n"
@@ -70,12 +103,21 @@ const std::map<QString, TCommandShape>& Commands()
         {QStringLiteral("demo"),
          {0, {QStringLiteral("--level"), QStringLiteral("--size")}, false,
           QStringLiteral("demo PATH|VERBINDUNG [--schema S] [--level 0|1|2] [--size N]"),
-          QStringLiteral("Schreibt eine Quarex-Demodatenbank (neue Access-Datei .mdb/.accdb, SQLite-Datei\n"
-                         "  .sqlite/.sqlite3/.db oder PostgreSQL-Schema).\n"
+          QStringLiteral("Schreibt eine Quarex-Demodatenbank: eine neue Access-Datei (.mdb/.accdb), eine SQLite-Datei\n"
+                         "  (.sqlite/.sqlite3/.db) oder ein PostgreSQL-Schema.\n"
                          "  --level 0|1|2  0 bereits korrigiert, 1 nur MBERICHT, 2 volle Korrektur nötig (Vorgabe)\n"
                          "  --size N       Zahl der Bohrungen (Vorgabe 180)")}},
     };
     return commands;
+}
+
+QString ChoiceOption(const QString& AOption, const QString& AText, const QStringList& AChoices)
+{
+    const QString value = AText.toLower();
+    if (!AChoices.contains(value))
+        throw ECliError(QStringLiteral("Der Wert \"%1\" der Option %2 ist ungültig (erlaubt: %3).")
+                            .arg(AText, AOption, AChoices.join(QStringLiteral(", "))));
+    return value;
 }
 
 int IntOption(const QString& AOption, const QString& AText, int AMin, int AMax)
@@ -92,26 +134,70 @@ int IntOption(const QString& AOption, const QString& AText, int AMin, int AMax)
 
 }  // namespace
 
+namespace {
+
+// The paragraph of a description before its option lines, as one block.
+QString Summary(const QString& ADescription)
+{
+    QStringList lines;
+    for (const QString& line : ADescription.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("  --")) || (!lines.isEmpty() && !line.startsWith(QLatin1Char(' '))))
+            break;
+        lines << line.trimmed();
+    }
+    return lines.join(QLatin1Char(' '));
+}
+
+void AddUsageLines(QString& AText, const QString& ASynopsis, const QString& ASummary)
+{
+    AText += QStringLiteral("  ") + ASynopsis + QLatin1Char('\n');
+    // Wrapped at word boundaries below 100 columns.
+    QString line = QStringLiteral("      ");
+    for (const QString& word : ASummary.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (line.size() > 6 && line.size() + 1 + word.size() > 100) {
+            AText += line + QLatin1Char('\n');
+            line = QStringLiteral("      ");
+        }
+        line += (line.size() > 6 ? QStringLiteral(" ") : QString()) + word;
+    }
+    AText += line + QLatin1Char('\n');
+}
+
+}  // namespace
+
 QString CliUsage()
 {
     QString text = QStringLiteral(
-        "Aufruf: schichtwart-cli [--project P] [--schema S] [--per-loctype] BEFEHL DATENBANK [ARGUMENTE]\n"
+        "Aufruf: schichtwart-cli BEFEHL DATENBANK [ARGUMENTE] [OPTIONEN]\n"
         "        schichtwart-cli help [BEFEHL] | --help | --version\n"
         "DATENBANK: Pfad (.mdb, .accdb, .sqlite, .sqlite3, .db, in beliebiger Schreibweise) oder Verbindungstext\n"
         "  mit \"Provider=\", z. B. \"Provider=PostgreSQL;Host=H;Port=5432;Database=D;User ID=U\" (das Passwort\n"
         "  aus PGPASSWORD).\n"
+        "Befehle für jede Access-Datei (und SQL auf jeder Datenbank):\n");
+    const auto& commands = Commands();
+    for (const char* name : {"tables", "schema", "export", "sql", "verify"}) {
+        const TCommandShape& shape = commands.at(QLatin1String(name));
+        AddUsageLines(text, shape.Synopsis, Summary(shape.Description));
+    }
+    text += QStringLiteral(
+        "Befehle für Quarex-Datenbanken (Objektarten LOCTYPE mit ihren Tabellen, Messdatentypen DATTYP):\n");
+    for (const char* name : {"types", "tables", "fields", "values", "check", "fix", "datatypes", "mesfields", "demo"}) {
+        const TCommandShape& shape = commands.at(QLatin1String(name));
+        if (!shape.QuarexSynopsis.isEmpty()) {
+            const QString quarex = shape.Description.section(QStringLiteral("): "), 1);
+            AddUsageLines(text, shape.QuarexSynopsis, quarex.simplified());
+        } else {
+            AddUsageLines(text, shape.Synopsis, Summary(shape.Description));
+        }
+    }
+    text += QStringLiteral(
         "Optionen für die Quarex-Befehle:\n"
         "  --project P    zählt nur Zeilen des Projekts P\n"
         "  --schema S     Schema vor den Tabellennamen (PostgreSQL: auch der Suchpfad)\n"
         "  --per-loctype  zählt nur Zeilen, die für die Objektart registriert sind\n"
         "Ausgabe: je Zeile eine Zeile, Felder durch Tabulatoren getrennt. Rückgabewert 0 bei Erfolg, 2 bei einem\n"
-        "  Fehler (Text auf stderr), 1 bei check --status, wenn eine Korrektur notwendig ist.\n"
-        "Befehle:\n");
-    for (const auto& [name, shape] : Commands()) {
-        text += QStringLiteral("  ") + shape.Synopsis + QLatin1Char('\n');
-        text += QStringLiteral("      ") + shape.Description.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n');
-    }
-    text += QStringLiteral("schichtwart-cli help BEFEHL beschreibt einen Befehl mit seinen Optionen.\n");
+        "  Fehler (Text auf stderr), 1 bei check --status, wenn eine Korrektur notwendig ist, 130 nach Strg-C.\n"
+        "schichtwart-cli help BEFEHL beschreibt einen Befehl mit seinen Optionen.\n");
     return text;
 }
 
@@ -167,10 +253,14 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
             hasValue = true;
         }
         static const QStringList withValue = {QStringLiteral("--project"), QStringLiteral("--schema"),
-                                              QStringLiteral("--sort"), QStringLiteral("--level"),
-                                              QStringLiteral("--size")};
+                                              QStringLiteral("--sort"),    QStringLiteral("--level"),
+                                              QStringLiteral("--size"),    QStringLiteral("--dialect"),
+                                              QStringLiteral("--format"),  QStringLiteral("--delimiter"),
+                                              QStringLiteral("--script")};
         static const QStringList flags = {QStringLiteral("--per-loctype"), QStringLiteral("--desc"),
-                                          QStringLiteral("--backup"), QStringLiteral("--status")};
+                                          QStringLiteral("--backup"),      QStringLiteral("--status"),
+                                          QStringLiteral("--system"),      QStringLiteral("--header"),
+                                          QStringLiteral("--no-header")};
         if (withValue.contains(arg)) {
             if (!hasValue) {
                 if (i + 1 >= AArgs.size())
@@ -202,6 +292,28 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
             result.Level = IntOption(arg, value, 0, 2);
         else if (arg == QLatin1String("--size"))
             result.Size = IntOption(arg, value, 1, 100000);
+        else if (arg == QLatin1String("--system"))
+            result.System = true;
+        else if (arg == QLatin1String("--header") || arg == QLatin1String("--no-header"))
+            result.Header = arg == QLatin1String("--header") ? 1 : 0;
+        else if (arg == QLatin1String("--dialect"))
+            result.Dialect = ChoiceOption(arg, value, {QStringLiteral("access"), QStringLiteral("sqlite"),
+                                                       QStringLiteral("postgresql")});
+        else if (arg == QLatin1String("--format"))
+            result.Format = ChoiceOption(arg, value, {QStringLiteral("plain"), QStringLiteral("csv"),
+                                                      QStringLiteral("tsv"), QStringLiteral("json")});
+        else if (arg == QLatin1String("--delimiter")) {
+            if (value.size() != 1 || value == QLatin1String("\"") || value == QLatin1String("\n") ||
+                value == QLatin1String("\r"))
+                throw ECliError(QStringLiteral("Der Wert \"%1\" der Option --delimiter ist ungültig (erlaubt: ein "
+                                               "Zeichen außer \" und Zeilenumbruch).")
+                                    .arg(value));
+            result.Delimiter = value;
+        } else if (arg == QLatin1String("--script")) {
+            if (value.isEmpty())
+                throw ECliError(QStringLiteral("Der Option --script fehlt ihr Wert."));
+            result.Script = value;
+        }
     }
     if (result.Version)
         return result;
@@ -223,8 +335,17 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
 
     result.Command = positional.takeFirst();
     const auto found = Commands().find(result.Command);
-    if (found == Commands().end())
+    if (found == Commands().end()) {
+        // A database named first: the command is missing, or came second.
+        const bool database = IsConnectionString(result.Command) || !ExtractFileExt(result.Command).isEmpty();
+        if (database && !positional.isEmpty() && Commands().count(positional.first()))
+            throw ECliError(QStringLiteral("Erst der Befehl, dann die Datenbank: schichtwart-cli %1 %2")
+                                .arg(positional.first(), result.Command));
+        if (database)
+            throw ECliError(QStringLiteral("Vor der Datenbank %1 fehlt der Befehl, z. B. schichtwart-cli tables %1")
+                                .arg(result.Command));
         throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(result.Command));
+    }
     const TCommandShape& shape = found->second;
 
     for (const QString& option : usedOptions) {
@@ -247,8 +368,29 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
     if (result.SortDesc && result.SortCaption.isEmpty())
         throw ECliError(QStringLiteral("Die Option --desc gilt nur zusammen mit --sort."));
 
-    if (positional.size() != shape.Positional + 1)
-        throw ECliError(QStringLiteral("Falsche Zahl von Argumenten. Aufruf: schichtwart-cli %1").arg(shape.Synopsis));
+    if (positional.size() < shape.Positional + 1 || positional.size() > shape.Positional + shape.Optional + 1)
+        throw ECliError(QStringLiteral("Falsche Zahl von Argumenten. Aufruf: schichtwart-cli %1")
+                            .arg(shape.QuarexSynopsis.isEmpty() ? shape.Synopsis
+                                                                : shape.Synopsis + QStringLiteral(" | ") +
+                                                                      shape.QuarexSynopsis));
+    // tables: the file's own tables, or with LOCTYPE those of a Quarex object type
+    const bool quarexTables = result.Command == QLatin1String("tables") && positional.size() == 2;
+    if (result.Command == QLatin1String("tables")) {
+        for (const QString& option : usedOptions) {
+            const bool global = option == QLatin1String("--project") || option == QLatin1String("--schema") ||
+                                option == QLatin1String("--per-loctype");
+            if (global != quarexTables)
+                throw ECliError(QStringLiteral("Die Option %1 gilt nicht für %2.")
+                                    .arg(option, quarexTables ? shape.QuarexSynopsis : shape.Synopsis));
+        }
+    }
+    if (result.Command == QLatin1String("sql") && (positional.size() == 2) == !result.Script.isEmpty())
+        throw ECliError(QStringLiteral("Der Befehl sql braucht entweder eine Anweisung (\"-\": von der Standardeingabe) "
+                                       "oder --script DATEI."));
+    if (result.Command == QLatin1String("export") && result.Format.isEmpty())
+        result.Format = QStringLiteral("csv");
+    if (!result.Delimiter.isEmpty() && result.Format != QLatin1String("csv"))
+        throw ECliError(QStringLiteral("Die Option --delimiter gilt nur mit --format csv."));
     result.Database = positional.takeFirst();
     if (result.Database.isEmpty())
         throw ECliError(QStringLiteral("Die Datenbank ist leer angegeben."));

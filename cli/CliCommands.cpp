@@ -5,12 +5,14 @@
 #include "analyser/Obj_DBAnalyser.h"
 #include "analyser/SEP3Korrektur.h"
 #include "analyser/Obj_QXTabellenFeldLV.h"
+#include "cli/CliAccessFile.h"
 #include "cli/CliListViews.h"
 #include "cli/CliOutput.h"
 #include "common/ListViewIntf.h"
 #include "generaldb/ADOConnection.h"
 #include "generaldb/ADOQuery.h"
 #include "generaldb/SQLTokenizer.h"
+#include "generaldb/SQLiteHandleSession.h"
 #include "jet/JetError.h"
 #include "jet/Journal.h"
 #include "jet/Verify.h"
@@ -27,6 +29,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <sqlite3.h>
+
+#include <atomic>
 
 namespace {
 
@@ -127,9 +133,13 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
     if (AArgs.Command == QLatin1String("fix") && AArgs.Backup && IsPostgreSQLDatabase(AArgs.Database))
         throw ECliError(QStringLiteral("--backup sichert nur Datenbankdateien; eine PostgreSQL-Datenbank sichern "
                                        "Sie mit den Werkzeugen des Servers (pg_dump)."));
-    if (AArgs.Command == QLatin1String("sql")) {
+    if (AArgs.Command == QLatin1String("tables") && AArgs.Args.isEmpty())
+        return AccessTableLines(CliDatabaseFile(AArgs.Database), AArgs.System);
+    if (AArgs.Command == QLatin1String("schema"))
+        return AccessSchemaLines(CliDatabaseFile(AArgs.Database), AArgs.Args.value(0), AArgs.Dialect);
+    if (AArgs.Command == QLatin1String("sql") || AArgs.Command == QLatin1String("export")) {
         QStringList lines;
-        Sql(AArgs, [&lines](const QString& ALine) { lines << ALine; });
+        Sql(AArgs, [&lines](const QString& ALine) { lines << ALine; }, {});
         return lines;
     }
     Open(AArgs);
@@ -277,32 +287,157 @@ QStringList TCliCommands::Fix(const TCliArguments& AArgs)
     return lines;
 }
 
-void TCliCommands::Sql(const TCliArguments& AArgs, const std::function<void(const QString&)>& AWriteLine)
+namespace {
+
+// Everything on standard input, as UTF-8.
+QString ReadStandardInput()
 {
-    const QString statement = AArgs.Args.value(0);
-    if (statement.trimmed().isEmpty())
-        throw ECliError(QStringLiteral("Die SQL-Anweisung ist leer."));
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        throw ECliError(QStringLiteral("Die Standardeingabe lässt sich nicht lesen."));
+    return QString::fromUtf8(in.readAll());
+}
+
+QString ReadScript(const QString& AFileName)
+{
+    if (AFileName == QLatin1String("-"))
+        return ReadStandardInput();
+    if (QFileInfo(AFileName).isDir())
+        throw ECliError(QStringLiteral("Das Skript %1 ist ein Ordner.").arg(AFileName));
+    QFile file(AFileName);
+    if (!file.exists())
+        throw ECliError(QStringLiteral("Das Skript %1 gibt es nicht.").arg(AFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ECliError(QStringLiteral("Das Skript %1 lässt sich nicht lesen: %2").arg(AFileName, file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+namespace {
+
+// The connection of the statement running now, for Ctrl-C.
+std::atomic<sqlite3*> RunningConnection{nullptr};
+
+// Makes the connection interruptible for as long as it lives.
+class TInterruptible {
+public:
+    explicit TInterruptible(sqlite3* AConnection) { RunningConnection = AConnection; }
+    ~TInterruptible() { RunningConnection = nullptr; }
+    TInterruptible(const TInterruptible&) = delete;
+    TInterruptible& operator=(const TInterruptible&) = delete;
+};
+
+}  // namespace
+
+void InterruptRunningStatement()
+{
+    if (sqlite3* connection = RunningConnection.load())
+        sqlite3_interrupt(connection);
+}
+
+QStringList SplitSqlScript(const QString& AScript, TSQLDialect ADialect)
+{
+    QStringList statements;
+    const TSQLTokens tokens = TokenizeSQL(AScript, ADialect);
+    size_t from = 0;
+    bool significant = false;
+    for (size_t i = 0; i <= tokens.size(); ++i) {
+        if (i < tokens.size() && tokens[i].Kind != TSQLTokenKind::Semicolon) {
+            significant = significant || tokens[i].Significant();
+            continue;
+        }
+        if (significant)
+            statements << JoinSQLTokens(tokens, from, i).trimmed();
+        from = i + 1;
+        significant = false;
+    }
+    return statements;
+}
+
+void TCliCommands::Sql(const TCliArguments& AArgs, const std::function<void(const QString&)>& AWriteLine,
+                       const std::function<void(const QString&)>& AReport)
+{
+    const TSQLDialect dialect = IsPostgreSQLDatabase(AArgs.Database) ? TSQLDialect::PostgreSQL : TSQLDialect::Standard;
+    QStringList statements;
+    if (AArgs.Command == QLatin1String("export")) {
+        const QString table = AArgs.Args.value(0);
+        if (table.isEmpty())
+            throw ECliError(QStringLiteral("Der Name der Tabelle ist leer."));
+        statements << QStringLiteral("SELECT * FROM \"") + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                          QLatin1Char('"');
+    } else if (!AArgs.Script.isEmpty()) {
+        statements = SplitSqlScript(ReadScript(AArgs.Script), dialect);
+        if (statements.isEmpty())
+            throw ECliError(QStringLiteral("Das Skript %1 enthält keine SQL-Anweisung.").arg(AArgs.Script));
+    } else {
+        const QString statement =
+            AArgs.Args.value(0) == QLatin1String("-") ? ReadStandardInput() : AArgs.Args.value(0);
+        if (statement.trimmed().isEmpty())
+            throw ECliError(QStringLiteral("Die SQL-Anweisung ist leer."));
+        statements << statement;
+    }
     // Any database will do: the statement needs no Quarex catalogue.
     FQuarexDB->DBOpen(CliOpenConnectStr(AArgs));
-    if (!ReturnsRows(statement, IsPostgreSQLDatabase(AArgs.Database) ? TSQLDialect::PostgreSQL : TSQLDialect::Standard)) {
-        FQuarexDB->QUERY_ExecSQL(statement);
-        return;
+    const TInterruptible interruptible(SQLiteHandle(FQuarexDB->ADOConnection()->Database()));
+    // A script runs as one transaction unless it says otherwise.
+    bool ownTransaction = false;
+    if (statements.size() > 1) {
+        ownTransaction = true;
+        for (const QString& statement : statements)
+            for (const TSQLToken& token : TokenizeSQL(statement, dialect)) {
+                if (!token.Significant())
+                    continue;
+                if (token.Is("BEGIN") || token.Is("COMMIT") || token.Is("ROLLBACK") || token.Is("END") ||
+                    token.Is("SAVEPOINT") || token.Is("RELEASE") || token.Is("START"))
+                    ownTransaction = false;
+                break;
+            }
     }
     TADOQuery* query = FQuarexDB->Query();
-    query->SQL().SetText(statement);
-    QStringList row;
-    query->Stream(
-        [&AWriteLine](const QStringList& ANames) {
-            if (!ANames.isEmpty())
-                AWriteLine(RowLine(ANames));
-        },
-                  [&AWriteLine, &row](const std::vector<Variant>& AValues) {
-                      row.clear();
-                      for (const Variant& value : AValues)
-                          row << ValueText(value);
-                      AWriteLine(RowLine(row));
-                  });
-    FQuarexDB->QUERY_Close();
+    if (ownTransaction)
+        FQuarexDB->QUERY_ExecSQL(QStringLiteral("BEGIN"));
+    int number = 0;
+    try {
+        for (const QString& statement : statements) {
+            ++number;
+            if (!ReturnsRows(statement, dialect)) {
+                query->SQL().SetText(statement);
+                const qint64 rows = query->ExecSQL();
+                if (AReport)
+                    AReport(CountText(rows, QStringLiteral("Zeile"), QStringLiteral("Zeilen")) +
+                            QStringLiteral(" geändert"));
+                continue;
+            }
+            query->SQL().SetText(statement);
+            TRowPrinter printer(AArgs.Format, AArgs.Header != 0,
+                                AArgs.Delimiter.isEmpty() ? QLatin1Char(',') : AArgs.Delimiter.at(0));
+            auto write = [&AWriteLine](const QString& AText) {
+                if (!AText.isEmpty())
+                    AWriteLine(AText);
+            };
+            query->Stream([&](const QStringList& ANames) { write(printer.Begin(ANames)); },
+                          [&](const std::vector<Variant>& AValues) { write(printer.Row(AValues)); });
+            write(printer.End());
+            FQuarexDB->QUERY_Close();
+        }
+        if (ownTransaction)
+            FQuarexDB->QUERY_ExecSQL(QStringLiteral("COMMIT"));
+    } catch (const Exception& e) {
+        if (ownTransaction) {
+            try {
+                FQuarexDB->QUERY_ExecSQL(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+        }
+        if (statements.size() > 1)
+            throw ECliError(QStringLiteral("Anweisung %1 des Skripts: %2%3")
+                                .arg(number)
+                                .arg(e.Message(), ownTransaction ? QStringLiteral(" (keine Anweisung des Skripts wurde "
+                                                                                  "ausgeführt)")
+                                                                 : QString()));
+        throw;
+    }
 }
 
 QStringList TCliCommands::Demo(const TCliArguments& AArgs)
@@ -456,8 +591,7 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
                             .arg(file));
     if (!IsConnectionString(AArgs.Database))
         CliConnectStr(AArgs.Database);  // raises for an unknown ending
-    if (file.isEmpty() || !QFileInfo(file).isFile())
-        throw ECliError(QStringLiteral("Die Datenbankdatei %1 gibt es nicht.").arg(file));
+    CheckDatabaseFile(file);
     jet::VerifyReport report;
     try {
         report = jet::VerifyDatabase(QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString());
@@ -468,10 +602,12 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
         QStringList problems;
         for (const std::string& problem : report.Problems)
             problems << EscapeField(QString::fromStdString(problem));
-        problems << QStringLiteral("%1 Probleme in %2 Tabellen gefunden.")
-                        .arg(report.Problems.size())
-                        .arg(report.TablesChecked);
+        problems << QStringLiteral("%1 in %2 gefunden.")
+                        .arg(CountText(qint64(report.Problems.size()), QStringLiteral("Problem"), QStringLiteral("Probleme")),
+                             CountText(report.TablesChecked, QStringLiteral("Tabelle"), QStringLiteral("Tabellen")));
         throw ECliVerifyFailed(problems.join(QLatin1Char('\n')));
     }
-    return {QStringLiteral("OK: %1 Tabellen und %2 Indizes geprüft").arg(report.TablesChecked).arg(report.IndexesChecked)};
+    return {QStringLiteral("OK: %1 und %2 geprüft")
+                .arg(CountText(report.TablesChecked, QStringLiteral("Tabelle"), QStringLiteral("Tabellen")),
+                     CountText(report.IndexesChecked, QStringLiteral("Index"), QStringLiteral("Indizes")))};
 }

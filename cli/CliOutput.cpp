@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 // C0 and C1 control characters and DEL: what a terminal may take as a command.
@@ -56,6 +58,11 @@ QString EscapeMessage(const QString& AText)
     for (const QChar c : AText)
         result += IsControl(c) && c != QLatin1Char('\n') ? ControlEscape(c) : QString(c);
     return result;
+}
+
+QString CountText(qint64 ACount, const QString& AOne, const QString& AMany)
+{
+    return QString::number(ACount) + QLatin1Char(' ') + (ACount == 1 ? AOne : AMany);
 }
 
 QString RowLine(const QStringList& AFields)
@@ -111,4 +118,136 @@ QStringList ListViewLines(const TListViewIntf& AListView)
         lines << RowLine(cells);
     }
     return lines;
+}
+
+TRowPrinter::TRowPrinter(const QString& AFormat, bool AHeader, QChar ADelimiter)
+    : FFormat(AFormat.isEmpty() ? QStringLiteral("plain") : AFormat), FHeader(AHeader), FDelimiter(ADelimiter)
+{
+}
+
+QString TRowPrinter::Begin(const QStringList& ANames)
+{
+    FNames = ANames;
+    FBegun = true;
+    if (FFormat == QLatin1String("json"))
+        return QStringLiteral("[");
+    if (!FHeader || ANames.isEmpty())
+        return QString();
+    if (FFormat == QLatin1String("csv")) {
+        QStringList fields;
+        for (const QString& name : ANames)
+            fields << CsvField(Variant(name));
+        return fields.join(FDelimiter);
+    }
+    return RowLine(ANames);
+}
+
+QString TRowPrinter::CsvField(const Variant& AValue) const
+{
+    if (AValue.isNull() || !AValue.isValid())
+        return QString();
+    const QString text = ValueText(AValue);
+    const bool textValue = AValue.typeId() == QMetaType::QString;
+    if ((textValue && text.isEmpty()) || text.contains(FDelimiter) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+
+namespace {
+
+QString JsonText(const QString& AText)
+{
+    QString result = QStringLiteral("\"");
+    for (const QChar c : AText) {
+        switch (c.unicode()) {
+        case '"':
+            result += QLatin1String("\\\"");
+            break;
+        case '\\':
+            result += QLatin1String("\\\\");
+            break;
+        case '\n':
+            result += QLatin1String("\\n");
+            break;
+        case '\r':
+            result += QLatin1String("\\r");
+            break;
+        case '\t':
+            result += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                result += c;
+        }
+    }
+    return result + QLatin1Char('"');
+}
+
+QString JsonValue(const Variant& AValue)
+{
+    if (AValue.isNull() || !AValue.isValid())
+        return QStringLiteral("null");
+    switch (AValue.typeId()) {
+    case QMetaType::Bool:
+        return AValue.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(AValue.toDouble()))
+            return QStringLiteral("null");
+        [[fallthrough]];
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return ValueText(AValue);
+    default:
+        return JsonText(ValueText(AValue));
+    }
+}
+
+}  // namespace
+
+QString TRowPrinter::JsonObject(const std::vector<Variant>& AValues) const
+{
+    QStringList members;
+    for (size_t i = 0; i < AValues.size(); ++i)
+        members << JsonText(FNames.value(int(i))) + QLatin1Char(':') + JsonValue(AValues[i]);
+    return QStringLiteral("  {") + members.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString TRowPrinter::Row(const std::vector<Variant>& AValues)
+{
+    if (FFormat == QLatin1String("json")) {
+        const QString previous = FPending;
+        FPending = JsonObject(AValues);
+        return previous.isEmpty() ? QString() : previous + QLatin1Char(',');
+    }
+    QStringList fields;
+    for (const Variant& value : AValues) {
+        if (FFormat == QLatin1String("csv"))
+            fields << CsvField(value);
+        else if (FFormat == QLatin1String("tsv") && (value.isNull() || !value.isValid()))
+            fields << QStringLiteral("\\N");
+        else
+            fields << EscapeField(ValueText(value));
+    }
+    return fields.join(FFormat == QLatin1String("csv") ? FDelimiter : QLatin1Char('\t'));
+}
+
+QString TRowPrinter::End()
+{
+    if (FFormat != QLatin1String("json") || !FBegun)
+        return QString();
+    const QString last = FPending;
+    FPending.clear();
+    return last.isEmpty() ? QStringLiteral("]") : last + QStringLiteral("\n]");
 }

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -568,7 +569,8 @@ TEST(CliAccessTest, VerifyReportsDamageOnStderrAndUnreadableFiles)
     TRun run = RunCli({QStringLiteral("verify"), db});
     EXPECT_EQ(run.Exit, 2);
     EXPECT_TRUE(run.Out.isEmpty()) << qPrintable(run.Out);
-    EXPECT_TRUE(run.Err.contains(QStringLiteral("Probleme in"))) << qPrintable(run.Err);
+    EXPECT_TRUE(run.Err.contains(QRegularExpression(QStringLiteral("\\n\\d+ Problem(e)? in \\d+ Tabellen gefunden"))))
+        << qPrintable(run.Err);
     EXPECT_GE(run.Err.count(QLatin1Char('\n')), 2) << qPrintable(run.Err);
 
     const QString junk = Str(dir.path() / "junk.mdb");
