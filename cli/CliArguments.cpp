@@ -30,16 +30,17 @@ const std::map<QString, TCommandShape>& Commands()
 {
     static const std::map<QString, TCommandShape> commands = {
         {QStringLiteral("types"),
-         {0, {}, true, QStringLiteral("types DATABASE"),
+         {0, {QStringLiteral("--header")}, true, QStringLiteral("types DATABASE [--header]"),
           QStringLiteral("Die Objektarten: je Zeile Name, Deskriptor und Zahl der registrierten Objekte.")}},
         {QStringLiteral("tables"),
-         {0, {QStringLiteral("--system")}, true, QStringLiteral("tables DATEI [--system]"),
+         {0, {QStringLiteral("--system"), QStringLiteral("--header")}, true, QStringLiteral("tables DATEI [--system] [--header]"),
           QStringLiteral("Die Tabellen einer Access-Datei: je Zeile Name, Zeilenzahl und Art (Tabelle, verknüpft,\n"
                          "  Abfrage; mit --system auch die Systemtabellen).\n"
                          "  --system  auch die Systemtabellen (MSys...)\n"
+                         "  --header  zuerst eine Zeile mit den Spaltenköpfen\n"
                          "Mit LOCTYPE (tables DATABASE LOCTYPE): Die Tabellen der Objektart LOCTYPE einer\n"
                          "  Quarex-Datenbank: Name, Deskriptor, Zeilenzahl, Typ."),
-          1, QStringLiteral("tables DATABASE LOCTYPE")}},
+          1, QStringLiteral("tables DATABASE LOCTYPE [--header]")}},
         {QStringLiteral("schema"),
          {0, {QStringLiteral("--dialect")}, false, QStringLiteral("schema DATEI [TABELLE] [--dialect access|sqlite|postgresql]"),
           QStringLiteral("Die Definition der Tabellen einer Access-Datei (oder der einen TABELLE) als SQL: Spalten mit\n"
@@ -57,11 +58,13 @@ const std::map<QString, TCommandShape>& Commands()
                          "  --no-header    ohne Kopfzeile (--header: mit, die Vorgabe)\n"
                          "  --delimiter Z  Trennzeichen für csv (Vorgabe \",\")")}},
         {QStringLiteral("fields"),
-         {2, {QStringLiteral("--sort"), QStringLiteral("--desc")}, true,
-          QStringLiteral("fields DATABASE LOCTYPE TABLE [--sort CAPTION] [--desc]"),
+         {2, {QStringLiteral("--sort"), QStringLiteral("--desc"), QStringLiteral("--header")}, true,
+          QStringLiteral("fields DATABASE LOCTYPE TABLE [--sort CAPTION] [--desc] [--header]"),
           QStringLiteral("Die Felder der Tabelle mit der Zahl der gefüllten Zeilen: Name, Deskriptor, Anz, Typ, WB, OPT.\n"
-                         "  --sort CAPTION  sortiert nach der Spalte (Name, Deskriptor, Anz, Typ, WB, OPT)\n"
-                         "  --desc          absteigend (nur mit --sort)")}},
+                         "  --sort CAPTION  sortiert nach der Spalte (Name, Deskriptor, Anz, Typ, WB, OPT; auch klein\n"
+                         "                  geschrieben)\n"
+                         "  --desc          absteigend (nur mit --sort)\n"
+                         "  --header        zuerst eine Zeile mit den Spaltenköpfen")}},
         {QStringLiteral("check"),
          {0, {QStringLiteral("--status")}, true, QStringLiteral("check DATABASE [--status]"),
           QStringLiteral("Der Bericht der SEP3-Prüfung der Objektart \"ABDBSEP3\".\n"
@@ -379,7 +382,7 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
         for (const QString& option : usedOptions) {
             const bool global = option == QLatin1String("--project") || option == QLatin1String("--schema") ||
                                 option == QLatin1String("--per-loctype");
-            if (global != quarexTables)
+            if ((global && !quarexTables) || (option == QLatin1String("--system") && quarexTables))
                 throw ECliError(QStringLiteral("Die Option %1 gilt nicht für %2.")
                                     .arg(option, quarexTables ? shape.QuarexSynopsis : shape.Synopsis));
         }

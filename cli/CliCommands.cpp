@@ -61,7 +61,11 @@ QString FieldSortColumn(const QString& ACaption)
         {QStringLiteral("Deskriptor"), QStringLiteral("field_name")}, {QStringLiteral("Typ"), QStringLiteral("field_type")},
         {QStringLiteral("WB"), QStringLiteral("field_dic")},     {QStringLiteral("OPT"), QStringLiteral("field_opt")},
     };
-    return columns.value(ACaption);
+    // Captions compare without regard to letter case, as LOCTYPE and TABLE do.
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        if (!ACaption.isEmpty() && it.key().compare(ACaption, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QString();
 }
 
 QString BackupDatabaseFile(const QString& AFileName)
@@ -126,6 +130,7 @@ TCliCommands::~TCliCommands()
 QStringList TCliCommands::Run(const TCliArguments& AArgs)
 {
     FPerLoctype = AArgs.PerLoctype;
+    FHeader = AArgs.Header == 1;
     if (AArgs.Command == QLatin1String("demo"))
         return Demo(AArgs);
     if (AArgs.Command == QLatin1String("verify"))
@@ -134,7 +139,9 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
         throw ECliError(QStringLiteral("--backup sichert nur Datenbankdateien; eine PostgreSQL-Datenbank sichern "
                                        "Sie mit den Werkzeugen des Servers (pg_dump)."));
     if (AArgs.Command == QLatin1String("tables") && AArgs.Args.isEmpty())
-        return AccessTableLines(CliDatabaseFile(AArgs.Database), AArgs.System);
+        return (FHeader ? QStringList{RowLine({QStringLiteral("Name"), QStringLiteral("Zeilen"), QStringLiteral("Art")})}
+                        : QStringList()) +
+               AccessTableLines(CliDatabaseFile(AArgs.Database), AArgs.System);
     if (AArgs.Command == QLatin1String("schema"))
         return AccessSchemaLines(CliDatabaseFile(AArgs.Database), AArgs.Args.value(0), AArgs.Dialect);
     if (AArgs.Command == QLatin1String("sql") || AArgs.Command == QLatin1String("export")) {
@@ -179,7 +186,7 @@ QStringList TCliCommands::Types()
     TMemoryListView view;
     AddObjekttypColumns(&view);
     ShowObjekttypen(&view, FQuarexDB->Objekttypen());
-    return ListViewLines(view);
+    return ListViewLines(view, FHeader);
 }
 
 QString TCliCommands::SelectLocType(const QString& ALocType, bool APerLoctype)
@@ -200,7 +207,7 @@ QStringList TCliCommands::Tables(const TCliArguments& AArgs)
     TMemoryListView view;
     AddTabellenColumns(&view);
     ShowTabellen(&view, FQuarexDB->ObjektTabellen());
-    return ListViewLines(view);
+    return ListViewLines(view, FHeader);
 }
 
 QStringList TCliCommands::Fields(const TCliArguments& AArgs)
@@ -241,7 +248,7 @@ QStringList TCliCommands::Fields(const TCliArguments& AArgs)
     TMemoryListView view;
     AddFeldColumns(&view);
     ShowFelder(&view, FQuarexDB->ObjektFelder());
-    return ListViewLines(view);
+    return ListViewLines(view, FHeader);
 }
 
 int TCliCommands::CheckSEP3(bool APerLoctype, QStringList& AReport)
@@ -553,7 +560,8 @@ QStringList TCliCommands::MesFields(const TCliArguments& AArgs)
                                                    const QString&, const QString& Message2, bool& ACancel) {
         if (DBActionType != qxa_MesFieldCount)
             return;
-        lines << EscapeField(Message2);
+        // The reader joins the parts with "|"; here they are fields like every command's.
+        lines << RowLine(Message2.split(QLatin1Char('|')));
         if (FProgress)
             FProgress(QStringLiteral("Messwertfelder werden gezählt"), DBProgress);
         if (ACancel) {

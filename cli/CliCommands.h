@@ -71,6 +71,7 @@ private:
     std::function<void(const QString&, int)> FProgress;
     bool FCounting = false;   // progress shown and Ctrl-C honoured (field count pass)
     bool FPerLoctype = false;
+    bool FHeader = false;     // --header: a line of column captions first
     int FExitStatus = 0;      // see ExitStatus
 };
 
@@ -93,7 +94,7 @@ public:
 
 // The sort column of the field list for a column caption ("Name" field_long,
 // "Deskriptor" field_name, "Anz" field_cnt, "Typ" field_type, "WB" field_dic,
-// "OPT" field_opt); empty for any other caption.
+// "OPT" field_opt), in any letter case; empty for any other caption.
 QString FieldSortColumn(const QString& ACaption);
 
 // The statements of a script: cut at every ";" outside quotes and comments

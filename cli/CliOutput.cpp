@@ -107,10 +107,16 @@ QString ValueText(const Variant& AValue)
     }
 }
 
-QStringList ListViewLines(const TListViewIntf& AListView)
+QStringList ListViewLines(const TListViewIntf& AListView, bool AHeader)
 {
     QStringList lines;
     const int columns = AListView.ColumnCount();
+    if (AHeader) {
+        QStringList captions;
+        for (int column = 0; column < columns; ++column)
+            captions << AListView.ColumnCaption(column);
+        lines << RowLine(captions);
+    }
     for (int item = 0; item < AListView.ItemCount(); ++item) {
         QStringList cells;
         for (int column = 0; column < columns; ++column)

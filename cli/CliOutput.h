@@ -30,8 +30,8 @@ QString RowLine(const QStringList& AFields);
 // Booleans 1/0, binary data as hexadecimal, texts unchanged.
 QString ValueText(const Variant& AValue);
 
-// One line per row of the list view (its column captions are not printed).
-QStringList ListViewLines(const TListViewIntf& AListView);
+// One line per row of the list view; with AHeader first a line of its column captions.
+QStringList ListViewLines(const TListViewIntf& AListView, bool AHeader = false);
 
 // How sql and export print a result: plain (RowLine, the default of sql), csv
 // (RFC 4180: a field in double quotes when it holds the delimiter, a quote, a

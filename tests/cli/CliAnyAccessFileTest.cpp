@@ -287,3 +287,26 @@ TEST(CliAnyAccessFileTest, CtrlCInterruptsARunningStatement)
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("Abgebrochen (Strg-C)")));
 }
+
+// --header puts the column captions first, for the file's tables as for the
+// Quarex lists; without it the output stays as it was.
+TEST(CliAnyAccessFileTest, HeaderLineOnRequest)
+{
+    const QString demo = Str(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"));
+    struct TCase {
+        QStringList Args;
+        QString Header;
+    };
+    const QList<TCase> cases = {
+        {{QStringLiteral("tables"), demo}, QStringLiteral("Name\tZeilen\tArt")},
+        {{QStringLiteral("types"), demo}, QStringLiteral("Name\tDeskriptor\tAnz")},
+        {{QStringLiteral("tables"), demo, QStringLiteral("ABDBSEP3")}, QStringLiteral("Name\tDeskriptor\tAnz\tTyp")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(qPrintable(c.Args.join(QLatin1Char(' '))));
+        const TRun plain = RunCli(c.Args);
+        const TRun headed = RunCli(c.Args + QStringList{QStringLiteral("--header")});
+        ASSERT_EQ(headed.Exit, 0) << qPrintable(headed.Err);
+        EXPECT_EQ(headed.Out, c.Header + QLatin1Char('\n') + plain.Out);
+    }
+}

@@ -193,7 +193,8 @@ TEST(CliCommands, SortColumnsOfTheFieldList)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"Name", "field_long"}, {"Anz", "field_cnt"}, {"Deskriptor", "field_name"}, {"Typ", "field_type"},
-        {"WB", "field_dic"},    {"OPT", "field_opt"}, {"name", ""},                 {"Anzahl", ""},
+        {"WB", "field_dic"},    {"OPT", "field_opt"}, {"name", "field_long"},       {"Anzahl", ""},
+        {"anz", "field_cnt"},   {"opt", "field_opt"}, {"", ""},
     };
     for (const auto& [caption, column] : cases)
         EXPECT_EQ(FieldSortColumn(QString::fromUtf8(caption)), QString::fromUtf8(column)) << caption;
