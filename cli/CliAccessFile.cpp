@@ -9,9 +9,12 @@
 #include "jet/Journal.h"
 #include "jet/Relationships.h"
 #include "jet/TableDef.h"
+#include "jet/sql/SqlBridge.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -240,5 +243,83 @@ QStringList AccessSchemaLines(const QString& AFileName, const QString& ATable, c
     } catch (const jet::JetError& e) {
         throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht lesen: %2").arg(AFileName, QString::fromUtf8(e.what())));
     }
+    return lines;
+}
+
+namespace {
+
+// Runs sql on the target; raises with SQLite's message.
+void Exec(sqlite3* ADb, const QString& ASql, const QString& ATarget)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(ADb, ASql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK)
+        return;
+    const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(ADb));
+    sqlite3_free(error);
+    throw ECliError(QStringLiteral("Die Kopie nach %1 ist fehlgeschlagen; es wurde keine Datei angelegt: %2")
+                        .arg(ATarget, message));
+}
+
+QString SqlName(const QString& AName)
+{
+    return QLatin1Char('"') + QString(AName).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+}  // namespace
+
+QStringList CopyAccessToSQLite(const QString& AFileName, const QString& ATarget)
+{
+    const QString target = QFileInfo(ATarget).absoluteFilePath();
+    if (!IsSQLiteFileName(target))
+        throw ECliError(QStringLiteral("Das Ziel %1 muss eine neue SQLite-Datei sein (.sqlite, .sqlite3 oder .db).")
+                            .arg(ATarget));
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        throw ECliError(QStringLiteral("Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(target));
+    const QStringList ddl = AccessSchemaLines(AFileName, QString(), QStringLiteral("sqlite"));  // checks the file
+    QStringList tables;
+    for (const QString& line : AccessTableLines(AFileName, false))
+        if (line.section(QLatin1Char('\t'), 2) == QLatin1String("Tabelle"))
+            tables << line.section(QLatin1Char('\t'), 0, 0);
+
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        QFile::remove(target);
+        throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht anlegen: %2").arg(target, message));
+    }
+    QStringList lines;
+    try {
+        Exec(db, QStringLiteral("BEGIN"), target);
+        Exec(db, ddl.join(QLatin1Char('\n')), target);
+        jet::AttachOptions options;
+        options.outsideSchema = true;  // nothing of the session enters the new file's schema
+        options.prefix = QStringLiteral("jet_copy_source").toStdString();
+        std::unique_ptr<jet::SqlSession> session;
+        try {
+            session = jet::SqlSession::Attach(db, QFile::encodeName(QFileInfo(AFileName).absoluteFilePath()).toStdString(),
+                                              options);
+        } catch (const jet::JetError& e) {
+            throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht lesen: %2")
+                                .arg(AFileName, QString::fromUtf8(e.what())));
+        }
+        for (const QString& table : tables) {
+            Exec(db,
+                 QStringLiteral("INSERT INTO %1 SELECT * FROM %2")
+                     .arg(SqlName(table), SqlName(QStringLiteral("jet_copy_source_") + table)),
+                 target);
+            lines << RowLine({table, QString::number(sqlite3_changes64(db))});
+        }
+        session.reset();
+        Exec(db, QStringLiteral("COMMIT"), target);
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
+        throw;
+    }
+    if (sqlite3_close(db) != SQLITE_OK)
+        throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht schließen.").arg(target));
     return lines;
 }

@@ -23,3 +23,10 @@ QStringList AccessTableLines(const QString& AFileName, bool ASystem);
 // relationships as foreign keys, for every user table (or ATable alone).
 // ADialect "access" (empty), "sqlite" or "postgresql".
 QStringList AccessSchemaLines(const QString& AFileName, const QString& ATable, const QString& ADialect);
+
+// copy FILE DEST: every user table of the Access file with its rows into a new
+// SQLite file (.sqlite, .sqlite3, .db; never over an existing one), the
+// tables made by AccessSchemaLines' SQLite form, the rows read through the
+// engine's SQLite bridge, all in one transaction: on any error no file is
+// left. One line per table: name and rows copied.
+QStringList CopyAccessToSQLite(const QString& AFileName, const QString& ATarget);

@@ -74,6 +74,10 @@ const std::map<QString, TCommandShape>& Commands()
           QStringLiteral("Prüft und korrigiert die Objektart SEP3, wenn es notwendig ist.\n"
                          "  --backup  kopiert die Datei vor der Korrektur nach <Name>.bak<Endung> (belegt: .bak2, .bak3, ...);\n"
                          "            nur wenn eine Korrektur ansteht und die Datei beschreibbar und nicht gesperrt ist")}},
+        {QStringLiteral("copy"),
+         {1, {}, false, QStringLiteral("copy DATEI ZIEL.sqlite"),
+          QStringLiteral("Kopiert jede Tabelle einer Access-Datei mit allen Zeilen in eine neue SQLite-Datei (.sqlite,\n"
+                         "  .sqlite3, .db), in einer Transaktion; je Zeile Tabelle und kopierte Zeilen.")}},
         {QStringLiteral("sql"),
          {0,
           {QStringLiteral("--format"), QStringLiteral("--header"), QStringLiteral("--no-header"),
@@ -178,7 +182,7 @@ QString CliUsage()
         "  aus PGPASSWORD).\n"
         "Befehle für jede Access-Datei (und SQL auf jeder Datenbank):\n");
     const auto& commands = Commands();
-    for (const char* name : {"tables", "schema", "export", "sql", "verify"}) {
+    for (const char* name : {"tables", "schema", "export", "copy", "sql", "verify"}) {
         const TCommandShape& shape = commands.at(QLatin1String(name));
         AddUsageLines(text, shape.Synopsis, Summary(shape.Description));
     }

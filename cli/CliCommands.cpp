@@ -142,6 +142,8 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
         return (FHeader ? QStringList{RowLine({QStringLiteral("Name"), QStringLiteral("Zeilen"), QStringLiteral("Art")})}
                         : QStringList()) +
                AccessTableLines(CliDatabaseFile(AArgs.Database), AArgs.System);
+    if (AArgs.Command == QLatin1String("copy"))
+        return CopyAccessToSQLite(CliDatabaseFile(AArgs.Database), AArgs.Args.value(0));
     if (AArgs.Command == QLatin1String("schema"))
         return AccessSchemaLines(CliDatabaseFile(AArgs.Database), AArgs.Args.value(0), AArgs.Dialect);
     if (AArgs.Command == QLatin1String("sql") || AArgs.Command == QLatin1String("export")) {

@@ -310,3 +310,30 @@ TEST(CliAnyAccessFileTest, HeaderLineOnRequest)
         EXPECT_EQ(headed.Out, c.Header + QLatin1Char('\n') + plain.Out);
     }
 }
+
+// copy makes a new SQLite file holding every table with the rows the Access
+// file gives (compared through the sqlite3 shell's counts and the CLI's own
+// reading of both); an existing target is never overwritten.
+TEST(CliAnyAccessFileTest, CopyWritesEveryTableIntoANewSqliteFile)
+{
+    testsupport::TempDir dir;
+    const QString demo = Str(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"));
+    const QString target = Str(dir.path() / "kopie.sqlite");
+    TRun run = RunCli({QStringLiteral("copy"), demo, target});
+    ASSERT_EQ(run.Exit, 0) << qPrintable(run.Err);
+    const QStringList tables = RunCli({QStringLiteral("tables"), demo}).Lines();
+    EXPECT_EQ(run.Lines().size(), tables.size());
+    for (const QString& line : tables) {
+        const QString name = line.section(QLatin1Char('\t'), 0, 0);
+        TRun count = RunProgram(QStringLiteral("sqlite3"), {target, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(name)});
+        EXPECT_EQ(count.Out.trimmed(), line.section(QLatin1Char('\t'), 1, 1)) << qPrintable(name);
+    }
+    const QString select = QStringLiteral("SELECT * FROM quarex_loc_S3SNDREG ORDER BY PRJ_ID, LOCID");
+    EXPECT_EQ(RunCli({QStringLiteral("sql"), target, select}).Out, RunCli({QStringLiteral("sql"), demo, select}).Out);
+    TRun again = RunCli({QStringLiteral("copy"), demo, target});
+    EXPECT_EQ(again.Exit, 2);
+    EXPECT_TRUE(again.Err.contains(QStringLiteral("wird nicht überschrieben"))) << qPrintable(again.Err);
+    TRun wrongEnding = RunCli({QStringLiteral("copy"), demo, Str(dir.path() / "kopie.mdb")});
+    EXPECT_EQ(wrongEnding.Exit, 2);
+    EXPECT_FALSE(QFile::exists(Str(dir.path() / "kopie.mdb")));
+}
