@@ -11,6 +11,7 @@
 #include "jet/TableDef.h"
 #include "jet/sql/SqlBridge.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,9 +25,9 @@ void CheckDatabaseFile(const QString& AFileName)
     const QFileInfo info(AFileName);
     // The data layer's texts, so every command says the same.
     if (AFileName.isEmpty() || !info.exists())
-        throw ECliError(QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(AFileName));
+        throw ECliError(QCoreApplication::translate("cli", "Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(AFileName));
     if (info.isDir())
-        throw ECliError(QStringLiteral("\"%1\" ist ein Ordner, keine Datenbankdatei.").arg(AFileName));
+        throw ECliError(QCoreApplication::translate("cli", "\"%1\" ist ein Ordner, keine Datenbankdatei.").arg(AFileName));
 }
 
 namespace {
@@ -36,13 +37,13 @@ std::unique_ptr<jet::Database> OpenAccessFile(const QString& AFileName)
     CheckDatabaseFile(AFileName);
     const QString ext = ExtractFileExt(AFileName).toLower();
     if (ext != QLatin1String(".mdb") && ext != QLatin1String(".accdb"))
-        throw ECliError(QStringLiteral("Der Befehl gilt nur für Access-Dateien (.mdb, .accdb): %1").arg(AFileName));
+        throw ECliError(QCoreApplication::translate("cli", "Der Befehl gilt nur für Access-Dateien (.mdb, .accdb): %1").arg(AFileName));
     const std::string path = QFile::encodeName(QFileInfo(AFileName).absoluteFilePath()).toStdString();
     try {
         jet::CheckNoPendingJournal(path);
         return jet::Database::Open(path, true);
     } catch (const jet::JetError& e) {
-        throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht lesen: %2").arg(AFileName, QString::fromUtf8(e.what())));
+        throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 lässt sich nicht lesen: %2").arg(AFileName, QString::fromUtf8(e.what())));
     }
 }
 
@@ -60,21 +61,21 @@ QStringList AccessTableLines(const QString& AFileName, bool ASystem)
             QString rows;
             switch (entry.Kind) {
             case jet::ObjectKind::Table:
-                kind = QStringLiteral("Tabelle");
+                kind = QCoreApplication::translate("cli", "Tabelle");
                 rows = QString::number(db->CountRows(entry.Name));
                 break;
             case jet::ObjectKind::SystemTable:
                 if (!ASystem)
                     continue;
-                kind = QStringLiteral("System");
+                kind = QCoreApplication::translate("cli", "System");
                 rows = QString::number(db->CountRows(entry.Name));
                 break;
             case jet::ObjectKind::LinkedTable:
             case jet::ObjectKind::LinkedOdbc:
-                kind = QStringLiteral("verknüpft");
+                kind = QCoreApplication::translate("cli", "verknüpft");
                 break;
             case jet::ObjectKind::Query:
-                kind = QStringLiteral("Abfrage");
+                kind = QCoreApplication::translate("cli", "Abfrage");
                 break;
             default:
                 continue;
@@ -82,7 +83,7 @@ QStringList AccessTableLines(const QString& AFileName, bool ASystem)
             lines << RowLine({Text(entry.Name), rows, kind});
         }
     } catch (const jet::JetError& e) {
-        throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht lesen: %2").arg(AFileName, QString::fromUtf8(e.what())));
+        throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 lässt sich nicht lesen: %2").arg(AFileName, QString::fromUtf8(e.what())));
     }
     return lines;
 }
@@ -210,7 +211,7 @@ QStringList AccessSchemaLines(const QString& AFileName, const QString& ATable, c
         if (!ATable.isEmpty()) {
             const auto def = db->FindTable(ATable.toStdString());
             if (!def)
-                throw ECliError(QStringLiteral("Die Tabelle %1 gibt es in der Datei %2 nicht.").arg(ATable, AFileName));
+                throw ECliError(QCoreApplication::translate("cli", "Die Tabelle %1 gibt es in der Datei %2 nicht.").arg(ATable, AFileName));
             tables.push_back(def->Name);
         } else {
             tables = db->TableNames(false);
@@ -241,7 +242,7 @@ QStringList AccessSchemaLines(const QString& AFileName, const QString& ATable, c
             lines << (ddl == TDdl::SQLite ? QStringLiteral("-- ") + clause : clause);
         }
     } catch (const jet::JetError& e) {
-        throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht lesen: %2").arg(AFileName, QString::fromUtf8(e.what())));
+        throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 lässt sich nicht lesen: %2").arg(AFileName, QString::fromUtf8(e.what())));
     }
     return lines;
 }
@@ -256,7 +257,7 @@ void Exec(sqlite3* ADb, const QString& ASql, const QString& ATarget)
         return;
     const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(ADb));
     sqlite3_free(error);
-    throw ECliError(QStringLiteral("Die Kopie nach %1 ist fehlgeschlagen; es wurde keine Datei angelegt: %2")
+    throw ECliError(QCoreApplication::translate("cli", "Die Kopie nach %1 ist fehlgeschlagen; es wurde keine Datei angelegt: %2")
                         .arg(ATarget, message));
 }
 
@@ -271,14 +272,14 @@ QStringList CopyAccessToSQLite(const QString& AFileName, const QString& ATarget)
 {
     const QString target = QFileInfo(ATarget).absoluteFilePath();
     if (!IsSQLiteFileName(target))
-        throw ECliError(QStringLiteral("Das Ziel %1 muss eine neue SQLite-Datei sein (.sqlite, .sqlite3 oder .db).")
+        throw ECliError(QCoreApplication::translate("cli", "Das Ziel %1 muss eine neue SQLite-Datei sein (.sqlite, .sqlite3 oder .db).")
                             .arg(ATarget));
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        throw ECliError(QStringLiteral("Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(target));
+        throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(target));
     const QStringList ddl = AccessSchemaLines(AFileName, QString(), QStringLiteral("sqlite"));  // checks the file
     QStringList tables;
     for (const QString& line : AccessTableLines(AFileName, false))
-        if (line.section(QLatin1Char('\t'), 2) == QLatin1String("Tabelle"))
+        if (line.section(QLatin1Char('\t'), 2) == QCoreApplication::translate("cli", "Tabelle"))
             tables << line.section(QLatin1Char('\t'), 0, 0);
 
     sqlite3* db = nullptr;
@@ -287,7 +288,7 @@ QStringList CopyAccessToSQLite(const QString& AFileName, const QString& ATarget)
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         QFile::remove(target);
-        throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht anlegen: %2").arg(target, message));
+        throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 lässt sich nicht anlegen: %2").arg(target, message));
     }
     QStringList lines;
     try {
@@ -301,7 +302,7 @@ QStringList CopyAccessToSQLite(const QString& AFileName, const QString& ATarget)
             session = jet::SqlSession::Attach(db, QFile::encodeName(QFileInfo(AFileName).absoluteFilePath()).toStdString(),
                                               options);
         } catch (const jet::JetError& e) {
-            throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht lesen: %2")
+            throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 lässt sich nicht lesen: %2")
                                 .arg(AFileName, QString::fromUtf8(e.what())));
         }
         for (const QString& table : tables) {
@@ -320,6 +321,6 @@ QStringList CopyAccessToSQLite(const QString& AFileName, const QString& ATarget)
         throw;
     }
     if (sqlite3_close(db) != SQLITE_OK)
-        throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht schließen.").arg(target));
+        throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 lässt sich nicht schließen.").arg(target));
     return lines;
 }

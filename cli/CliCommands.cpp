@@ -26,6 +26,7 @@
 #include "quarexdb/QuarexDB.h"
 #include "quarexdb/QuarexDemoBuilder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -72,7 +73,7 @@ QString BackupDatabaseFile(const QString& AFileName)
 {
     const QFileInfo info(AFileName);
     if (AFileName.isEmpty() || !info.isFile())
-        throw ECliError(QStringLiteral("Die Datenbankdatei %1 gibt es nicht; es wurde keine Sicherung angelegt.")
+        throw ECliError(QCoreApplication::translate("cli", "Die Datenbankdatei %1 gibt es nicht; es wurde keine Sicherung angelegt.")
                             .arg(AFileName));
     const QString path = info.absoluteFilePath();
     QString backup = BackupFilePath(path);
@@ -80,7 +81,7 @@ QString BackupDatabaseFile(const QString& AFileName)
         backup = BackupFilePath(path, n);
     QFile source(path);
     if (!source.copy(backup))
-        throw ECliError(QStringLiteral("Die Sicherung %1 konnte nicht angelegt werden: %2").arg(backup, source.errorString()));
+        throw ECliError(QCoreApplication::translate("cli", "Die Sicherung %1 konnte nicht angelegt werden: %2").arg(backup, source.errorString()));
     return backup;
 }
 
@@ -94,14 +95,14 @@ void CheckCorrectable(const QString& AFileName)
         try {
             jet::CheckWritable(QFile::encodeName(path).toStdString());
         } catch (const jet::JetError& e) {
-            throw ECliError(QStringLiteral("Die Datei %1 kann nicht korrigiert werden; es wurde keine Sicherung "
+            throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 kann nicht korrigiert werden; es wurde keine Sicherung "
                                            "angelegt: %2")
                                 .arg(path, QString::fromUtf8(e.what())));
         }
         return;
     }
     if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
-        throw ECliError(QStringLiteral("Die Datei %1 oder ihr Ordner ist schreibgeschützt; sie kann nicht korrigiert "
+        throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 oder ihr Ordner ist schreibgeschützt; sie kann nicht korrigiert "
                                        "werden, es wurde keine Sicherung angelegt.")
                             .arg(path));
 }
@@ -113,10 +114,10 @@ TCliCommands::TCliCommands(std::function<void(const QString& ALabel, int APercen
         if (!FCounting)
             return;
         if (FProgress)
-            FProgress(QStringLiteral("Felder werden gezählt"), DBProgress);
+            FProgress(QCoreApplication::translate("cli", "Felder werden gezählt"), DBProgress);
         if (ACancel) {
             ACancel = false;
-            throw ECliCancelled(QStringLiteral("Abgebrochen."));
+            throw ECliCancelled(QCoreApplication::translate("cli", "Abgebrochen."));
         }
     };
 }
@@ -136,10 +137,11 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
     if (AArgs.Command == QLatin1String("verify"))
         return Verify(AArgs);
     if (AArgs.Command == QLatin1String("fix") && AArgs.Backup && IsPostgreSQLDatabase(AArgs.Database))
-        throw ECliError(QStringLiteral("--backup sichert nur Datenbankdateien; eine PostgreSQL-Datenbank sichern "
+        throw ECliError(QCoreApplication::translate("cli", "--backup sichert nur Datenbankdateien; eine PostgreSQL-Datenbank sichern "
                                        "Sie mit den Werkzeugen des Servers (pg_dump)."));
     if (AArgs.Command == QLatin1String("tables") && AArgs.Args.isEmpty())
-        return (FHeader ? QStringList{RowLine({QStringLiteral("Name"), QStringLiteral("Zeilen"), QStringLiteral("Art")})}
+        return (FHeader ? QStringList{RowLine({QCoreApplication::translate("cli", "Name"), QCoreApplication::translate("cli", "Zeilen"),
+                                   QCoreApplication::translate("cli", "Art")})}
                         : QStringList()) +
                AccessTableLines(CliDatabaseFile(AArgs.Database), AArgs.System);
     if (AArgs.Command == QLatin1String("copy"))
@@ -168,7 +170,7 @@ QStringList TCliCommands::Run(const TCliArguments& AArgs)
         return DatTypes();
     if (AArgs.Command == QLatin1String("mesfields"))
         return MesFields(AArgs);
-    throw ECliError(QStringLiteral("Unbekannter Befehl: %1").arg(AArgs.Command));
+    throw ECliError(QCoreApplication::translate("cli", "Unbekannter Befehl: %1").arg(AArgs.Command));
 }
 
 void TCliCommands::Open(const TCliArguments& AArgs)
@@ -178,7 +180,7 @@ void TCliCommands::Open(const TCliArguments& AArgs)
         return;
     TKUO_BasicObj* project = FQuarexDB->Projekte()->FindByPropertyValue(QStringLiteral("prj_id"), AArgs.Project);
     if (!project)
-        throw ECliError(QStringLiteral("Das Projekt %1 gibt es in der Datenbank nicht.").arg(AArgs.Project));
+        throw ECliError(QCoreApplication::translate("cli", "Das Projekt %1 gibt es in der Datenbank nicht.").arg(AArgs.Project));
     FQuarexDB->SetProjekt(project->GetPropertyByName(QStringLiteral("prj_id")));
 }
 
@@ -197,7 +199,7 @@ QString TCliCommands::SelectLocType(const QString& ALocType, bool APerLoctype)
     auto* type = static_cast<TQX_Objekttyp*>(
         FQuarexDB->Objekttypen()->FindByPropertyValue(QStringLiteral("gen_desc"), ALocType));
     if (!type)
-        throw ECliError(QStringLiteral("Die Objektart %1 gibt es in der Datenbank nicht.").arg(ALocType));
+        throw ECliError(QCoreApplication::translate("cli", "Die Objektart %1 gibt es in der Datenbank nicht.").arg(ALocType));
     const QString locType = type->ObjTyp();
     FQuarexDB->GetLocTables(locType, APerLoctype);
     return locType;
@@ -218,7 +220,7 @@ QStringList TCliCommands::Fields(const TCliArguments& AArgs)
     if (!AArgs.SortCaption.isEmpty()) {
         sortColumn = FieldSortColumn(AArgs.SortCaption);
         if (sortColumn.isEmpty())
-            throw ECliError(QStringLiteral("Nach der Spalte \"%1\" lässt sich nicht sortieren (möglich: Name, "
+            throw ECliError(QCoreApplication::translate("cli", "Nach der Spalte \"%1\" lässt sich nicht sortieren (möglich: Name, "
                                            "Deskriptor, Anz, Typ, WB, OPT).")
                                 .arg(AArgs.SortCaption));
     }
@@ -228,7 +230,7 @@ QStringList TCliCommands::Fields(const TCliArguments& AArgs)
                                tables->FindByPropertyValue(QStringLiteral("tab_desc"), AArgs.Args.value(1)))
                          : nullptr;
     if (!table)
-        throw ECliError(QStringLiteral("Die Objektart %1 hat keine Tabelle %2.").arg(locType, AArgs.Args.value(1)));
+        throw ECliError(QCoreApplication::translate("cli", "Die Objektart %1 hat keine Tabelle %2.").arg(locType, AArgs.Args.value(1)));
     const QString tabDesc = table->TabDesc();
 
     FQuarexDB->GetLocFelder(tabDesc, QStringLiteral("field_cnt"), false);
@@ -285,7 +287,7 @@ QStringList TCliCommands::Fix(const TCliArguments& AArgs)
         // Only a correction that can run gets a copy made first.
         const QString file = CliDatabaseFile(AArgs.Database);
         CheckCorrectable(file);
-        lines.prepend(EscapeField(QStringLiteral("Sicherung angelegt: %1").arg(BackupDatabaseFile(file))));
+        lines.prepend(EscapeField(QCoreApplication::translate("cli", "Sicherung angelegt: %1").arg(BackupDatabaseFile(file))));
     }
     SEP3Correct(FQuarexDB, level);
     QStringList after;
@@ -303,7 +305,7 @@ QString ReadStandardInput()
 {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
-        throw ECliError(QStringLiteral("Die Standardeingabe lässt sich nicht lesen."));
+        throw ECliError(QCoreApplication::translate("cli", "Die Standardeingabe lässt sich nicht lesen."));
     return QString::fromUtf8(in.readAll());
 }
 
@@ -312,12 +314,12 @@ QString ReadScript(const QString& AFileName)
     if (AFileName == QLatin1String("-"))
         return ReadStandardInput();
     if (QFileInfo(AFileName).isDir())
-        throw ECliError(QStringLiteral("Das Skript %1 ist ein Ordner.").arg(AFileName));
+        throw ECliError(QCoreApplication::translate("cli", "Das Skript %1 ist ein Ordner.").arg(AFileName));
     QFile file(AFileName);
     if (!file.exists())
-        throw ECliError(QStringLiteral("Das Skript %1 gibt es nicht.").arg(AFileName));
+        throw ECliError(QCoreApplication::translate("cli", "Das Skript %1 gibt es nicht.").arg(AFileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw ECliError(QStringLiteral("Das Skript %1 lässt sich nicht lesen: %2").arg(AFileName, file.errorString()));
+        throw ECliError(QCoreApplication::translate("cli", "Das Skript %1 lässt sich nicht lesen: %2").arg(AFileName, file.errorString()));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -372,18 +374,18 @@ void TCliCommands::Sql(const TCliArguments& AArgs, const std::function<void(cons
     if (AArgs.Command == QLatin1String("export")) {
         const QString table = AArgs.Args.value(0);
         if (table.isEmpty())
-            throw ECliError(QStringLiteral("Der Name der Tabelle ist leer."));
+            throw ECliError(QCoreApplication::translate("cli", "Der Name der Tabelle ist leer."));
         statements << QStringLiteral("SELECT * FROM \"") + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                           QLatin1Char('"');
     } else if (!AArgs.Script.isEmpty()) {
         statements = SplitSqlScript(ReadScript(AArgs.Script), dialect);
         if (statements.isEmpty())
-            throw ECliError(QStringLiteral("Das Skript %1 enthält keine SQL-Anweisung.").arg(AArgs.Script));
+            throw ECliError(QCoreApplication::translate("cli", "Das Skript %1 enthält keine SQL-Anweisung.").arg(AArgs.Script));
     } else {
         const QString statement =
             AArgs.Args.value(0) == QLatin1String("-") ? ReadStandardInput() : AArgs.Args.value(0);
         if (statement.trimmed().isEmpty())
-            throw ECliError(QStringLiteral("Die SQL-Anweisung ist leer."));
+            throw ECliError(QCoreApplication::translate("cli", "Die SQL-Anweisung ist leer."));
         statements << statement;
     }
     // Any database will do: the statement needs no Quarex catalogue.
@@ -414,8 +416,8 @@ void TCliCommands::Sql(const TCliArguments& AArgs, const std::function<void(cons
                 query->SQL().SetText(statement);
                 const qint64 rows = query->ExecSQL();
                 if (AReport)
-                    AReport(CountText(rows, QStringLiteral("Zeile"), QStringLiteral("Zeilen")) +
-                            QStringLiteral(" geändert"));
+                    AReport(rows == 1 ? QCoreApplication::translate("cli", "1 Zeile geändert")
+                                      : QCoreApplication::translate("cli", "%1 Zeilen geändert").arg(rows));
                 continue;
             }
             query->SQL().SetText(statement);
@@ -440,9 +442,9 @@ void TCliCommands::Sql(const TCliArguments& AArgs, const std::function<void(cons
             }
         }
         if (statements.size() > 1)
-            throw ECliError(QStringLiteral("Anweisung %1 des Skripts: %2%3")
+            throw ECliError(QCoreApplication::translate("cli", "Anweisung %1 des Skripts: %2%3")
                                 .arg(number)
-                                .arg(e.Message(), ownTransaction ? QStringLiteral(" (keine Anweisung des Skripts wurde "
+                                .arg(e.Message(), ownTransaction ? QCoreApplication::translate("cli", " (keine Anweisung des Skripts wurde "
                                                                                   "ausgeführt)")
                                                                  : QString()));
         throw;
@@ -471,11 +473,11 @@ QStringList TCliCommands::Demo(const TCliArguments& AArgs)
         return {};
     }
     if (!AArgs.Schema.isEmpty())
-        throw ECliError(QStringLiteral("Die Option --schema gilt beim Befehl demo nur für eine PostgreSQL-Datenbank."));
+        throw ECliError(QCoreApplication::translate("cli", "Die Option --schema gilt beim Befehl demo nur für eine PostgreSQL-Datenbank."));
     const QString path = QFileInfo(AArgs.Database).absoluteFilePath();
     const QString connect = CliConnectStr(path);  // refuses an unknown ending
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        throw ECliError(QStringLiteral("Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(path));
+        throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 gibt es schon; sie wird nicht überschrieben.").arg(path));
     if (IsSQLiteFileName(path))
         TQuarexDemoBuilder::CreateSQLiteFile(path, options, true);
     else
@@ -493,11 +495,11 @@ QStringList TCliCommands::Values(const TCliArguments& AArgs)
                                tables->FindByPropertyValue(QStringLiteral("tab_desc"), tabName))
                          : nullptr;
     if (!table)
-        throw ECliError(QStringLiteral("Die Tabelle %1 gibt es bei der Objektart %2 nicht.").arg(tabName, locType));
+        throw ECliError(QCoreApplication::translate("cli", "Die Tabelle %1 gibt es bei der Objektart %2 nicht.").arg(tabName, locType));
     const QString tabDesc = table->TabDesc();
     FQuarexDB->GetLocFelder(tabDesc, QStringLiteral("field_cnt"), false);
     if (!FQuarexDB->ObjektFelder())
-        throw ECliError(QStringLiteral("Die Tabelle %1 gibt es bei der Objektart %2 nicht.").arg(tabName, locType));
+        throw ECliError(QCoreApplication::translate("cli", "Die Tabelle %1 gibt es bei der Objektart %2 nicht.").arg(tabName, locType));
 
     // The reader clears the cancel flag when it stops on it; remember that it did.
     bool cancelled = false;
@@ -508,7 +510,7 @@ QStringList TCliCommands::Values(const TCliArguments& AArgs)
         if (ACancel)
             cancelled = true;
         if (FProgress)
-            FProgress(QStringLiteral("Werte werden gelesen"), DBProgress);
+            FProgress(QCoreApplication::translate("cli", "Werte werden gelesen"), DBProgress);
     };
     int klar = 0;
     int dbl = 0;
@@ -521,19 +523,19 @@ QStringList TCliCommands::Values(const TCliArguments& AArgs)
     FQuarexDB->OnDBProgress2Messages = nullptr;
     TCollection_BasicObjects* content = FQuarexDB->FieldContent();
     if (!content)
-        throw ECliError(QStringLiteral("Das Feld %1 gibt es in der Tabelle %2 nicht.").arg(fieldName, tabDesc));
+        throw ECliError(QCoreApplication::translate("cli", "Das Feld %1 gibt es in der Tabelle %2 nicht.").arg(fieldName, tabDesc));
     // A Ctrl-C after the reader's last look at the flag counts as well.
     if (GlobalCancel || (content->Count() == 0 && (cancelled || reported > 0))) {
         GlobalCancel = false;
-        throw ECliCancelled(QStringLiteral("Abgebrochen."));
+        throw ECliCancelled(QCoreApplication::translate("cli", "Abgebrochen."));
     }
     QStringList lines;
     for (int i = 0; i < content->Count(); ++i) {
         auto* value = static_cast<TQX_FeldInhalt*>(content->At(i));
         lines << RowLine({value->Content(), QString::number(value->ContentCount())});
     }
-    lines << RowLine({QStringLiteral("Duplikate: %1").arg(dbl)});
-    lines << RowLine({QStringLiteral("Klartexte: %1").arg(klar)});
+    lines << RowLine({QCoreApplication::translate("cli", "Duplikate: %1").arg(dbl)});
+    lines << RowLine({QCoreApplication::translate("cli", "Klartexte: %1").arg(klar)});
     return lines;
 }
 
@@ -556,7 +558,7 @@ QStringList TCliCommands::MesFields(const TCliArguments& AArgs)
     const QString datTyp = AArgs.Args.value(0);
     FQuarexDB->GetDatTypes();
     if (!FQuarexDB->Datentypen()->FindByPropertyValue(QStringLiteral("dat_type"), datTyp))
-        throw ECliError(QStringLiteral("Den Datentyp %1 gibt es in der Datenbank nicht.").arg(datTyp));
+        throw ECliError(QCoreApplication::translate("cli", "Den Datentyp %1 gibt es in der Datenbank nicht.").arg(datTyp));
     QStringList lines;
     FQuarexDB->OnQuarexDBProgress = [this, &lines](TObject*, int DBProgress, TQXActionType DBActionType,
                                                    const QString&, const QString& Message2, bool& ACancel) {
@@ -565,10 +567,10 @@ QStringList TCliCommands::MesFields(const TCliArguments& AArgs)
         // The reader joins the parts with "|"; here they are fields like every command's.
         lines << RowLine(Message2.split(QLatin1Char('|')));
         if (FProgress)
-            FProgress(QStringLiteral("Messwertfelder werden gezählt"), DBProgress);
+            FProgress(QCoreApplication::translate("cli", "Messwertfelder werden gezählt"), DBProgress);
         if (ACancel) {
             ACancel = false;
-            throw ECliCancelled(QStringLiteral("Abgebrochen."));
+            throw ECliCancelled(QCoreApplication::translate("cli", "Abgebrochen."));
         }
     };
     try {
@@ -580,7 +582,7 @@ QStringList TCliCommands::MesFields(const TCliArguments& AArgs)
     FQuarexDB->OnQuarexDBProgress = nullptr;
     if (GlobalCancel) {
         GlobalCancel = false;
-        throw ECliCancelled(QStringLiteral("Abgebrochen."));
+        throw ECliCancelled(QCoreApplication::translate("cli", "Abgebrochen."));
     }
     return lines;
 }
@@ -588,7 +590,7 @@ QStringList TCliCommands::MesFields(const TCliArguments& AArgs)
 QStringList TCliCommands::Verify(const TCliArguments& AArgs)
 {
     if (IsPostgreSQLDatabase(AArgs.Database))
-        throw ECliError(QStringLiteral("Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb), keine "
+        throw ECliError(QCoreApplication::translate("cli", "Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb), keine "
                                        "PostgreSQL-Datenbank."));
     const QString file = CliDatabaseFile(AArgs.Database);
     const bool sqliteProvider =
@@ -596,7 +598,7 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
         TADOConnectionString::Parse(AArgs.Database).Value(QStringLiteral("Provider")).startsWith(
             QLatin1String("SQLite"), Qt::CaseInsensitive);
     if (sqliteProvider || IsSQLiteFileName(file))
-        throw ECliError(QStringLiteral("Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb); %1 ist eine "
+        throw ECliError(QCoreApplication::translate("cli", "Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb); %1 ist eine "
                                        "SQLite-Datenbank.")
                             .arg(file));
     if (!IsConnectionString(AArgs.Database))
@@ -606,18 +608,18 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
     try {
         report = jet::VerifyDatabase(QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString());
     } catch (const jet::JetError& e) {
-        throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht prüfen: %2").arg(file, QString::fromStdString(e.what())));
+        throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 lässt sich nicht prüfen: %2").arg(file, QString::fromStdString(e.what())));
     }
     if (!report.Ok()) {
         QStringList problems;
         for (const std::string& problem : report.Problems)
             problems << EscapeField(QString::fromStdString(problem));
-        problems << QStringLiteral("%1 in %2 gefunden.")
-                        .arg(CountText(qint64(report.Problems.size()), QStringLiteral("Problem"), QStringLiteral("Probleme")),
-                             CountText(report.TablesChecked, QStringLiteral("Tabelle"), QStringLiteral("Tabellen")));
+        problems << QCoreApplication::translate("cli", "%1 in %2 gefunden.")
+                        .arg(CountText(qint64(report.Problems.size()), QCoreApplication::translate("cli", "Problem"), QCoreApplication::translate("cli", "Probleme")),
+                             CountText(report.TablesChecked, QCoreApplication::translate("cli", "Tabelle"), QCoreApplication::translate("cli", "Tabellen")));
         throw ECliVerifyFailed(problems.join(QLatin1Char('\n')));
     }
-    return {QStringLiteral("OK: %1 und %2 geprüft")
-                .arg(CountText(report.TablesChecked, QStringLiteral("Tabelle"), QStringLiteral("Tabellen")),
-                     CountText(report.IndexesChecked, QStringLiteral("Index"), QStringLiteral("Indizes")))};
+    return {QCoreApplication::translate("cli", "OK: %1 und %2 geprüft")
+                .arg(CountText(report.TablesChecked, QCoreApplication::translate("cli", "Tabelle"), QCoreApplication::translate("cli", "Tabellen")),
+                     CountText(report.IndexesChecked, QCoreApplication::translate("cli", "Index"), QCoreApplication::translate("cli", "Indizes")))};
 }

@@ -4,6 +4,7 @@
 // reads them; any error, a failed write on stdout included, prints its text on
 // stderr and ends with status 2. Ctrl-C sets the cancel flag and interrupts a
 // running sql statement (status 130 then); a second Ctrl-C ends at once.
+#include "analyser/MessageLanguage.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
@@ -50,7 +51,7 @@ void WriteOut(const QString& AText, bool AFlush)
         return;
     const int error = errno;
     std::clearerr(stdout);
-    throw Exception(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden: %1")
+    throw Exception(QCoreApplication::translate("cli", "Die Ausgabe konnte nicht geschrieben werden: %1")
                         .arg(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO))));
 }
 
@@ -65,6 +66,7 @@ void ShowProgress(const QString& ALabel, int APercent)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    InstallMessageTranslation(application);
     std::signal(SIGINT, OnInterrupt);
     const bool terminal = isatty(STDERR_FILENO) == 1;
 
@@ -76,7 +78,7 @@ int main(int argc, char* argv[])
     try {
         args = ParseCliArguments(application.arguments().mid(1));
     } catch (const Exception& e) {
-        WriteTo(stderr, EscapeMessage(e.Message()) + QStringLiteral("\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
+        WriteTo(stderr, EscapeMessage(e.Message()) + QCoreApplication::translate("cli", "\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
         return 2;
     }
     if (args.Help || args.Version) {
@@ -94,7 +96,7 @@ int main(int argc, char* argv[])
     auto interrupted = [&]() {
         if (!GlobalCancel || (args.Command != QLatin1String("sql") && args.Command != QLatin1String("export")))
             return false;
-        fail(QStringLiteral("Abgebrochen (Strg-C): die Anweisung wurde unterbrochen."));
+        fail(QCoreApplication::translate("cli", "Abgebrochen (Strg-C): die Anweisung wurde unterbrochen."));
         return true;
     };
     try {

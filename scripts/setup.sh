@@ -8,7 +8,8 @@ SW_BUILD="${SW_BUILD:-$SW_ROOT/build}"
 
 sw_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev
              googletest libgtest-dev libbenchmark-dev mdbtools sqlite3 xz-utils xvfb xauth
-             libqt6sql6-psql postgresql postgresql-contrib qt6-translations-l10n python3)
+             libqt6sql6-psql postgresql postgresql-contrib qt6-translations-l10n python3
+             qt6-l10n-tools)
 
 sw_install_missing() {
     local missing=()

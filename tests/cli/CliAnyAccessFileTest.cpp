@@ -337,3 +337,37 @@ TEST(CliAnyAccessFileTest, CopyWritesEveryTableIntoANewSqliteFile)
     EXPECT_EQ(wrongEnding.Exit, 2);
     EXPECT_FALSE(QFile::exists(Str(dir.path() / "kopie.mdb")));
 }
+
+// Messages follow the locale: German (the source texts) when LC_ALL, else
+// LC_MESSAGES, else LANG names German, English otherwise; every text of the
+// translation file has its English form.
+TEST(CliAnyAccessFileTest, MessagesInTheLanguageOfTheLocale)
+{
+    struct TCase {
+        const char* LcAll;
+        const char* LcMessages;
+        const char* Lang;
+        QString Expected;
+    };
+    const QString german = QStringLiteral("Die Datenbankdatei \"/nirgends/x.mdb\" wurde nicht gefunden.");
+    const QString english = QStringLiteral("The database file \"/nirgends/x.mdb\" was not found.");
+    const QList<TCase> cases = {
+        {"", "", "de_DE.UTF-8", german},         {"", "", "en_US.UTF-8", english},
+        {"", "", "C.UTF-8", english},            {"", "", "", english},
+        {"", "de_AT.UTF-8", "en_US.UTF-8", german}, {"de_CH.UTF-8", "en_US.UTF-8", "en_US.UTF-8", german},
+        {"C", "de_DE.UTF-8", "de_DE.UTF-8", english},
+    };
+    for (const TCase& c : cases) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.LcAll));
+        env.insert(QStringLiteral("LC_MESSAGES"), QString::fromLatin1(c.LcMessages));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.Lang));
+        const TRun run = RunCli({QStringLiteral("tables"), QStringLiteral("/nirgends/x.mdb")}, env);
+        EXPECT_EQ(run.Err.section(QLatin1Char('\n'), 0, 0), c.Expected) << c.LcAll << "/" << c.LcMessages << "/" << c.Lang;
+    }
+    QFile ts(QStringLiteral(SW_SOURCE_DIR "/translations/schichtwart_en.ts"));
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
+    const QByteArray text = ts.readAll();
+    EXPECT_TRUE(text.contains("<source>"));
+    EXPECT_FALSE(text.contains("type=\"unfinished\"")) << "texts without their English form";
+}
