@@ -71,10 +71,13 @@ const std::map<QString, TCommandShape>& Commands()
           QCoreApplication::translate("cli", "Der Bericht der SEP3-Prüfung der Objektart \"ABDBSEP3\".\n"
                          "  --status  Rückgabewert 1, wenn eine Korrektur notwendig ist (sonst 0; Fehler 2)")}},
         {QStringLiteral("fix"),
-         {0, {QStringLiteral("--backup")}, true, QCoreApplication::translate("cli", "fix DATABASE [--backup]"),
+         {0, {QStringLiteral("--backup"), QStringLiteral("--drop-index")}, true,
+          QCoreApplication::translate("cli", "fix DATABASE [--backup] [--drop-index]"),
           QCoreApplication::translate("cli", "Prüft und korrigiert die Objektart SEP3, wenn es notwendig ist.\n"
                          "  --backup  kopiert die Datei vor der Korrektur nach <Name>.bak<Endung> (belegt: .bak2, .bak3, ...);\n"
-                         "            nur wenn eine Korrektur ansteht und die Datei beschreibbar und nicht gesperrt ist")}},
+                         "            nur wenn die Korrektur ausgeführt wird und die Datei beschreibbar und nicht gesperrt ist\n"
+                         "  --drop-index  entfernt Indizes, die der Korrektur im Weg sind, vorher in derselben Transaktion\n"
+                         "                (im Fenster: \"Den Index vorher entfernen\")")}},
         {QStringLiteral("copy"),
          {1, {}, false, QCoreApplication::translate("cli", "copy DATEI ZIEL.sqlite"),
           QCoreApplication::translate("cli", "Kopiert jede Tabelle einer Access-Datei mit allen Zeilen in eine neue SQLite-Datei (.sqlite,\n"
@@ -267,7 +270,7 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
         static const QStringList flags = {QStringLiteral("--per-loctype"), QStringLiteral("--desc"),
                                           QStringLiteral("--backup"),      QStringLiteral("--status"),
                                           QStringLiteral("--system"),      QStringLiteral("--header"),
-                                          QStringLiteral("--no-header")};
+                                          QStringLiteral("--no-header"),   QStringLiteral("--drop-index")};
         if (withValue.contains(arg)) {
             if (!hasValue) {
                 if (i + 1 >= AArgs.size())
@@ -301,6 +304,8 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
             result.Size = IntOption(arg, value, 1, 100000);
         else if (arg == QLatin1String("--system"))
             result.System = true;
+        else if (arg == QLatin1String("--drop-index"))
+            result.DropIndex = true;
         else if (arg == QLatin1String("--header") || arg == QLatin1String("--no-header"))
             result.Header = arg == QLatin1String("--header") ? 1 : 0;
         else if (arg == QLatin1String("--dialect"))

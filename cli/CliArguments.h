@@ -29,6 +29,7 @@ struct TCliArguments {
     bool SortDesc = false;    // fields --desc
     int ValueSort = 0;        // values --sort N: 0 value, 1 value desc, 2 count, 3 count desc, other unordered
     bool Backup = false;      // fix --backup
+    bool DropIndex = false;   // fix --drop-index: indexes in the correction's way are removed first
     bool Status = false;      // check --status: exit status 1 when a correction is due
     int Level = 2;            // demo --level 0|1|2
     int Size = 180;           // demo --size N

@@ -283,13 +283,16 @@ QStringList TCliCommands::Fix(const TCliArguments& AArgs)
         lines << EscapeField(line);
     if (level == 0)
         return lines;
-    if (AArgs.Backup) {
-        // Only a correction that can run gets a copy made first.
+    // Only a correction that will run gets a copy made first: one the plan
+    // finds blocked stops in SEP3Correct before any statement, with no copy.
+    const TSEP3Plan plan = SEP3PlanCorrection(FQuarexDB, level);
+    const bool runs = plan.Runnable() || (AArgs.DropIndex && SEP3OnlyRemovableIndexes(plan));
+    if (AArgs.Backup && runs) {
         const QString file = CliDatabaseFile(AArgs.Database);
         CheckCorrectable(file);
         lines.prepend(EscapeField(QCoreApplication::translate("cli", "Sicherung angelegt: %1").arg(BackupDatabaseFile(file))));
     }
-    SEP3Correct(FQuarexDB, level);
+    SEP3Correct(FQuarexDB, level, {}, nullptr, AArgs.DropIndex);
     QStringList after;
     SEP3Check(FQuarexDB, SEP3LocType, after);
     for (const QString& line : after)

@@ -29,8 +29,8 @@
     <message>
         <location filename="../cli/CliAccessFile.cpp" line="64"/>
         <location filename="../cli/CliAccessFile.cpp" line="282"/>
-        <location filename="../cli/CliCommands.cpp" line="619"/>
-        <location filename="../cli/CliCommands.cpp" line="623"/>
+        <location filename="../cli/CliCommands.cpp" line="622"/>
+        <location filename="../cli/CliCommands.cpp" line="626"/>
         <source>Tabelle</source>
         <translation>table</translation>
     </message>
@@ -66,7 +66,7 @@
     </message>
     <message>
         <location filename="../cli/CliAccessFile.cpp" line="278"/>
-        <location filename="../cli/CliCommands.cpp" line="480"/>
+        <location filename="../cli/CliCommands.cpp" line="483"/>
         <source>Die Datei %1 gibt es schon; sie wird nicht überschrieben.</source>
         <translation>The file %1 exists already; it is not overwritten.</translation>
     </message>
@@ -180,38 +180,42 @@ With LOCTYPE (tables DATABASE LOCTYPE): The tables of the object type LOCTYPE of
   --status  exit status 1 when a correction is due (else 0; error 2)</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="74"/>
-        <source>fix DATABASE [--backup]</source>
-        <translation>fix DATABASE [--backup]</translation>
+        <location filename="../cli/CliArguments.cpp" line="75"/>
+        <source>fix DATABASE [--backup] [--drop-index]</source>
+        <translation>fix DATABASE [--backup] [--drop-index]</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="75"/>
+        <location filename="../cli/CliArguments.cpp" line="76"/>
         <source>Prüft und korrigiert die Objektart SEP3, wenn es notwendig ist.
   --backup  kopiert die Datei vor der Korrektur nach &lt;Name&gt;.bak&lt;Endung&gt; (belegt: .bak2, .bak3, ...);
-            nur wenn eine Korrektur ansteht und die Datei beschreibbar und nicht gesperrt ist</source>
+            nur wenn die Korrektur ausgeführt wird und die Datei beschreibbar und nicht gesperrt ist
+  --drop-index  entfernt Indizes, die der Korrektur im Weg sind, vorher in derselben Transaktion
+                (im Fenster: &quot;Den Index vorher entfernen&quot;)</source>
         <translation>Checks the object type SEP3 and corrects it when needed.
   --backup  copies the file to &lt;name&gt;.bak&lt;ext&gt; before the correction (taken: .bak2, .bak3, ...);
-            only when a correction is due and the file is writable and not locked</translation>
+            only when the correction runs and the file is writable and not locked
+  --drop-index  removes indexes in the correction&apos;s way first, in the same transaction
+                (in the window: &quot;Remove the index first&quot;)</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="79"/>
+        <location filename="../cli/CliArguments.cpp" line="82"/>
         <source>copy DATEI ZIEL.sqlite</source>
         <translation>copy FILE TARGET.sqlite</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="80"/>
+        <location filename="../cli/CliArguments.cpp" line="83"/>
         <source>Kopiert jede Tabelle einer Access-Datei mit allen Zeilen in eine neue SQLite-Datei (.sqlite,
   .sqlite3, .db), in einer Transaktion; je Zeile Tabelle und kopierte Zeilen.</source>
         <translation>Copies every table of an Access file with all its rows into a new SQLite file (.sqlite,
   .sqlite3, .db), in one transaction; per line the table and the rows copied.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="86"/>
+        <location filename="../cli/CliArguments.cpp" line="89"/>
         <source>sql DATENBANK ANWEISUNG|- [--format plain|csv|tsv|json] | sql DATENBANK --script DATEI</source>
         <translation>sql DATABASE STATEMENT|- [--format plain|csv|tsv|json] | sql DATABASE --script FILE</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="87"/>
+        <location filename="../cli/CliArguments.cpp" line="90"/>
         <source>Führt eine SQL-Anweisung aus, in jeder Access-, SQLite- oder PostgreSQL-Datenbank (&quot;-&quot;: die
   Anweisung von der Standardeingabe). Eine Abfrage gibt eine Kopfzeile und dann jede Zeile aus,
   sobald sie gelesen ist; eine Änderung meldet &quot;N Zeilen geändert&quot; auf stderr. Access-Dateien
@@ -234,54 +238,54 @@ With LOCTYPE (tables DATABASE LOCTYPE): The tables of the object type LOCTYPE of
   --schema S     PostgreSQL: the search path</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="99"/>
+        <location filename="../cli/CliArguments.cpp" line="102"/>
         <source>values DATABASE LOCTYPE TABLE FIELD [--sort N]</source>
         <translation>values DATABASE LOCTYPE TABLE FIELD [--sort N]</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="100"/>
+        <location filename="../cli/CliArguments.cpp" line="103"/>
         <source>Jeder Wert des Feldes mit seiner Zeilenzahl, dann &quot;Duplikate: n&quot; und &quot;Klartexte: n&quot;.
   --sort N  0 Wert, 1 Wert absteigend, 2 Anzahl, 3 Anzahl absteigend</source>
         <translation>Each value of the field with its row count, then &quot;Duplicates: n&quot; and &quot;Plain texts: n&quot;.
   --sort N  0 value, 1 value descending, 2 count, 3 count descending</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="103"/>
+        <location filename="../cli/CliArguments.cpp" line="106"/>
         <source>datatypes DATABASE</source>
         <translation>datatypes DATABASE</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="104"/>
+        <location filename="../cli/CliArguments.cpp" line="107"/>
         <source>Die Messdatentypen: Typ, Name, Option, registrierte Messungen, Zahl der Felder.</source>
         <translation>The measurement data types: type, name, option, registered measurements, number of fields.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="106"/>
+        <location filename="../cli/CliArguments.cpp" line="109"/>
         <source>mesfields DATABASE DATTYP</source>
         <translation>mesfields DATABASE DATTYP</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="107"/>
+        <location filename="../cli/CliArguments.cpp" line="110"/>
         <source>Die Messwertfelder des Datentyps mit ihren Belegungen.</source>
         <translation>The measurement fields of the data type with their counts.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="109"/>
+        <location filename="../cli/CliArguments.cpp" line="112"/>
         <source>verify DATABASE</source>
         <translation>verify DATABASE</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="110"/>
+        <location filename="../cli/CliArguments.cpp" line="113"/>
         <source>Prüft eine Access-Datei mit der Konsistenzprüfung der Engine (Zeilen, Werte, Indizes).</source>
         <translation>Checks an Access file with the engine&apos;s consistency checker (rows, values, indexes).</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="113"/>
+        <location filename="../cli/CliArguments.cpp" line="116"/>
         <source>demo PATH|VERBINDUNG [--schema S] [--level 0|1|2] [--size N]</source>
         <translation>demo PATH|CONNECTION [--schema S] [--level 0|1|2] [--size N]</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="114"/>
+        <location filename="../cli/CliArguments.cpp" line="117"/>
         <source>Schreibt eine Quarex-Demodatenbank: eine neue Access-Datei (.mdb/.accdb), eine SQLite-Datei
   (.sqlite/.sqlite3/.db) oder ein PostgreSQL-Schema.
   --level 0|1|2  0 bereits korrigiert, 1 nur MBERICHT, 2 volle Korrektur nötig (Vorgabe)
@@ -292,17 +296,17 @@ With LOCTYPE (tables DATABASE LOCTYPE): The tables of the object type LOCTYPE of
   --size N       number of boreholes (default 180)</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="126"/>
+        <location filename="../cli/CliArguments.cpp" line="129"/>
         <source>Der Wert &quot;%1&quot; der Option %2 ist ungültig (erlaubt: %3).</source>
         <translation>The value &quot;%1&quot; of the option %2 is not valid (allowed: %3).</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="136"/>
+        <location filename="../cli/CliArguments.cpp" line="139"/>
         <source>Der Wert &quot;%1&quot; der Option %2 ist ungültig (erlaubt: %3 bis %4).</source>
         <translation>The value &quot;%1&quot; of the option %2 is not valid (allowed: %3 to %4).</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="178"/>
+        <location filename="../cli/CliArguments.cpp" line="181"/>
         <source>Aufruf: schichtwart-cli BEFEHL DATENBANK [ARGUMENTE] [OPTIONEN]
         schichtwart-cli help [BEFEHL] | --help | --version
 DATENBANK: Pfad (.mdb, .accdb, .sqlite, .sqlite3, .db, in beliebiger Schreibweise) oder Verbindungstext
@@ -319,14 +323,14 @@ Commands for any Access file (and SQL on any database):
 </translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="191"/>
+        <location filename="../cli/CliArguments.cpp" line="194"/>
         <source>Befehle für Quarex-Datenbanken (Objektarten LOCTYPE mit ihren Tabellen, Messdatentypen DATTYP):
 </source>
         <translation>Commands for Quarex databases (object types LOCTYPE with their tables, measurement data types DATTYP):
 </translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="201"/>
+        <location filename="../cli/CliArguments.cpp" line="204"/>
         <source>Optionen für die Quarex-Befehle:
   --project P    zählt nur Zeilen des Projekts P
   --schema S     Schema vor den Tabellennamen (PostgreSQL: auch der Suchpfad)
@@ -345,116 +349,116 @@ schichtwart-cli help COMMAND describes a command with its options.
 </translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="215"/>
-        <location filename="../cli/CliArguments.cpp" line="354"/>
+        <location filename="../cli/CliArguments.cpp" line="218"/>
+        <location filename="../cli/CliArguments.cpp" line="359"/>
         <location filename="../cli/CliCommands.cpp" line="173"/>
         <source>Unbekannter Befehl: %1</source>
         <translation>Unknown command: %1</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="217"/>
+        <location filename="../cli/CliArguments.cpp" line="220"/>
         <source>Aufruf: schichtwart-cli </source>
         <translation>Usage: schichtwart-cli </translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="220"/>
+        <location filename="../cli/CliArguments.cpp" line="223"/>
         <source>Es gelten die Optionen --project, --schema und --per-loctype (siehe --help).
 </source>
         <translation>The options --project, --schema and --per-loctype apply (see --help).
 </translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="274"/>
+        <location filename="../cli/CliArguments.cpp" line="277"/>
         <source>Der Option %1 fehlt ihr Wert.</source>
         <translation>The option %1 lacks its value.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="279"/>
+        <location filename="../cli/CliArguments.cpp" line="282"/>
         <source>Die Option %1 nimmt keinen Wert.</source>
         <translation>The option %1 takes no value.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="281"/>
+        <location filename="../cli/CliArguments.cpp" line="284"/>
         <source>Unbekannte Option: %1</source>
         <translation>Unknown option: %1</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="315"/>
+        <location filename="../cli/CliArguments.cpp" line="320"/>
         <source>Der Wert &quot;%1&quot; der Option --delimiter ist ungültig (erlaubt: ein Zeichen außer &quot; und Zeilenumbruch).</source>
         <translation>The value &quot;%1&quot; of the option --delimiter is not valid (allowed: one character but &quot; and line breaks).</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="321"/>
+        <location filename="../cli/CliArguments.cpp" line="326"/>
         <source>Der Option --script fehlt ihr Wert.</source>
         <translation>The option --script lacks its value.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="330"/>
+        <location filename="../cli/CliArguments.cpp" line="335"/>
         <source>Falsche Zahl von Argumenten. Aufruf: schichtwart-cli help [BEFEHL]</source>
         <translation>Wrong number of arguments. Usage: schichtwart-cli help [COMMAND]</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="341"/>
+        <location filename="../cli/CliArguments.cpp" line="346"/>
         <source>Es fehlt der Befehl.</source>
         <translation>The command is missing.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="349"/>
+        <location filename="../cli/CliArguments.cpp" line="354"/>
         <source>Erst der Befehl, dann die Datenbank: schichtwart-cli %1 %2</source>
         <translation>The command first, then the database: schichtwart-cli %1 %2</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="352"/>
+        <location filename="../cli/CliArguments.cpp" line="357"/>
         <source>Vor der Datenbank %1 fehlt der Befehl, z. B. schichtwart-cli tables %1</source>
         <translation>The command before the database %1 is missing, e.g. schichtwart-cli tables %1</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="365"/>
+        <location filename="../cli/CliArguments.cpp" line="370"/>
         <source>Die Option %1 gilt nicht für den Befehl %2.</source>
         <translation>The option %1 does not apply to the command %2.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="371"/>
+        <location filename="../cli/CliArguments.cpp" line="376"/>
         <source>Der Wert &quot;%1&quot; der Option --sort ist keine ganze Zahl (0 Wert, 1 Wert absteigend, 2 Anzahl, 3 Anzahl absteigend).</source>
         <translation>The value &quot;%1&quot; of the option --sort is no whole number (0 value, 1 value descending, 2 count, 3 count descending).</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="376"/>
+        <location filename="../cli/CliArguments.cpp" line="381"/>
         <source>Die Option --desc gilt nur zusammen mit --sort.</source>
         <translation>The option --desc applies only together with --sort.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="379"/>
+        <location filename="../cli/CliArguments.cpp" line="384"/>
         <source>Falsche Zahl von Argumenten. Aufruf: schichtwart-cli %1</source>
         <translation>Wrong number of arguments. Usage: schichtwart-cli %1</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="390"/>
+        <location filename="../cli/CliArguments.cpp" line="395"/>
         <source>Die Option %1 gilt nicht für %2.</source>
         <translation>The option %1 does not apply to %2.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="395"/>
+        <location filename="../cli/CliArguments.cpp" line="400"/>
         <source>Der Befehl sql braucht entweder eine Anweisung (&quot;-&quot;: von der Standardeingabe) oder --script DATEI.</source>
         <translation>The command sql needs either a statement (&quot;-&quot;: from standard input) or --script FILE.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="400"/>
+        <location filename="../cli/CliArguments.cpp" line="405"/>
         <source>Die Option --delimiter gilt nur mit --format csv.</source>
         <translation>The option --delimiter applies only with --format csv.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="403"/>
+        <location filename="../cli/CliArguments.cpp" line="408"/>
         <source>Die Datenbank ist leer angegeben.</source>
         <translation>The database is given empty.</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="449"/>
+        <location filename="../cli/CliArguments.cpp" line="454"/>
         <source>Die Datei %1 hat keine bekannte Endung (erwartet: .mdb, .accdb, .sqlite, .sqlite3 oder .db).</source>
         <translation>The file %1 has no known ending (expected: .mdb, .accdb, .sqlite, .sqlite3 or .db).</translation>
     </message>
     <message>
-        <location filename="../cli/CliArguments.cpp" line="465"/>
+        <location filename="../cli/CliArguments.cpp" line="470"/>
         <source>Das Schema (--schema)</source>
         <translation>The schema (--schema)</translation>
     </message>
@@ -485,9 +489,9 @@ schichtwart-cli help COMMAND describes a command with its options.
     </message>
     <message>
         <location filename="../cli/CliCommands.cpp" line="120"/>
-        <location filename="../cli/CliCommands.cpp" line="530"/>
-        <location filename="../cli/CliCommands.cpp" line="573"/>
-        <location filename="../cli/CliCommands.cpp" line="585"/>
+        <location filename="../cli/CliCommands.cpp" line="533"/>
+        <location filename="../cli/CliCommands.cpp" line="576"/>
+        <location filename="../cli/CliCommands.cpp" line="588"/>
         <source>Abgebrochen.</source>
         <translation>Cancelled.</translation>
     </message>
@@ -532,154 +536,154 @@ schichtwart-cli help COMMAND describes a command with its options.
         <translation>The object type %1 has no table %2.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="290"/>
+        <location filename="../cli/CliCommands.cpp" line="293"/>
         <source>Sicherung angelegt: %1</source>
         <translation>Backup made: %1</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="308"/>
+        <location filename="../cli/CliCommands.cpp" line="311"/>
         <source>Die Standardeingabe lässt sich nicht lesen.</source>
         <translation>Standard input cannot be read.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="317"/>
+        <location filename="../cli/CliCommands.cpp" line="320"/>
         <source>Das Skript %1 ist ein Ordner.</source>
         <translation>The script %1 is a folder.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="320"/>
+        <location filename="../cli/CliCommands.cpp" line="323"/>
         <source>Das Skript %1 gibt es nicht.</source>
         <translation>The script %1 does not exist.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="322"/>
+        <location filename="../cli/CliCommands.cpp" line="325"/>
         <source>Das Skript %1 lässt sich nicht lesen: %2</source>
         <translation>The script %1 cannot be read: %2</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="377"/>
+        <location filename="../cli/CliCommands.cpp" line="380"/>
         <source>Der Name der Tabelle ist leer.</source>
         <translation>The name of the table is empty.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="383"/>
+        <location filename="../cli/CliCommands.cpp" line="386"/>
         <source>Das Skript %1 enthält keine SQL-Anweisung.</source>
         <translation>The script %1 holds no SQL statement.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="388"/>
+        <location filename="../cli/CliCommands.cpp" line="391"/>
         <source>Die SQL-Anweisung ist leer.</source>
         <translation>The SQL statement is empty.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="419"/>
+        <location filename="../cli/CliCommands.cpp" line="422"/>
         <source>1 Zeile geändert</source>
         <translation>1 row changed</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="420"/>
+        <location filename="../cli/CliCommands.cpp" line="423"/>
         <source>%1 Zeilen geändert</source>
         <translation>%1 rows changed</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="624"/>
+        <location filename="../cli/CliCommands.cpp" line="627"/>
         <source>Index</source>
         <translation>index</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="624"/>
+        <location filename="../cli/CliCommands.cpp" line="627"/>
         <source>Indizes</source>
         <translation>indexes</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="445"/>
+        <location filename="../cli/CliCommands.cpp" line="448"/>
         <source>Anweisung %1 des Skripts: %2%3</source>
         <translation>Statement %1 of the script: %2%3</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="447"/>
+        <location filename="../cli/CliCommands.cpp" line="450"/>
         <source> (keine Anweisung des Skripts wurde ausgeführt)</source>
         <translation> (no statement of the script was carried out)</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="476"/>
+        <location filename="../cli/CliCommands.cpp" line="479"/>
         <source>Die Option --schema gilt beim Befehl demo nur für eine PostgreSQL-Datenbank.</source>
         <translation>With the command demo the option --schema applies only to a PostgreSQL database.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="498"/>
-        <location filename="../cli/CliCommands.cpp" line="502"/>
+        <location filename="../cli/CliCommands.cpp" line="501"/>
+        <location filename="../cli/CliCommands.cpp" line="505"/>
         <source>Die Tabelle %1 gibt es bei der Objektart %2 nicht.</source>
         <translation>The object type %2 has no table %1.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="513"/>
+        <location filename="../cli/CliCommands.cpp" line="516"/>
         <source>Werte werden gelesen</source>
         <translation>Reading values</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="526"/>
+        <location filename="../cli/CliCommands.cpp" line="529"/>
         <source>Das Feld %1 gibt es in der Tabelle %2 nicht.</source>
         <translation>The table %2 has no field %1.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="537"/>
+        <location filename="../cli/CliCommands.cpp" line="540"/>
         <source>Duplikate: %1</source>
         <translation>Duplicates: %1</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="538"/>
+        <location filename="../cli/CliCommands.cpp" line="541"/>
         <source>Klartexte: %1</source>
         <translation>Plain texts: %1</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="561"/>
+        <location filename="../cli/CliCommands.cpp" line="564"/>
         <source>Den Datentyp %1 gibt es in der Datenbank nicht.</source>
         <translation>The database has no data type %1.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="570"/>
+        <location filename="../cli/CliCommands.cpp" line="573"/>
         <source>Messwertfelder werden gezählt</source>
         <translation>Counting measurement fields</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="593"/>
+        <location filename="../cli/CliCommands.cpp" line="596"/>
         <source>Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb), keine PostgreSQL-Datenbank.</source>
         <translation>The command verify checks Access files only (.mdb, .accdb), no PostgreSQL database.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="601"/>
+        <location filename="../cli/CliCommands.cpp" line="604"/>
         <source>Der Befehl verify prüft nur Access-Dateien (.mdb, .accdb); %1 ist eine SQLite-Datenbank.</source>
         <translation>The command verify checks Access files only (.mdb, .accdb); %1 is an SQLite database.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="611"/>
+        <location filename="../cli/CliCommands.cpp" line="614"/>
         <source>Die Datei %1 lässt sich nicht prüfen: %2</source>
         <translation>The file %1 cannot be checked: %2</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="617"/>
+        <location filename="../cli/CliCommands.cpp" line="620"/>
         <source>%1 in %2 gefunden.</source>
         <translation>%1 found in %2.</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="618"/>
+        <location filename="../cli/CliCommands.cpp" line="621"/>
         <source>Problem</source>
         <translation>problem</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="618"/>
+        <location filename="../cli/CliCommands.cpp" line="621"/>
         <source>Probleme</source>
         <translation>problems</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="619"/>
-        <location filename="../cli/CliCommands.cpp" line="623"/>
+        <location filename="../cli/CliCommands.cpp" line="622"/>
+        <location filename="../cli/CliCommands.cpp" line="626"/>
         <source>Tabellen</source>
         <translation>tables</translation>
     </message>
     <message>
-        <location filename="../cli/CliCommands.cpp" line="622"/>
+        <location filename="../cli/CliCommands.cpp" line="625"/>
         <source>OK: %1 und %2 geprüft</source>
         <translation>OK: %1 and %2 checked</translation>
     </message>

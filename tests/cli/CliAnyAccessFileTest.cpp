@@ -371,3 +371,31 @@ TEST(CliAnyAccessFileTest, MessagesInTheLanguageOfTheLocale)
     EXPECT_TRUE(text.contains("<source>"));
     EXPECT_FALSE(text.contains("type=\"unfinished\"")) << "texts without their English form";
 }
+
+// fix --backup copies the file only when the correction will run: an index in
+// its way blocks it (no copy, nothing changed); --drop-index removes that index
+// in the correction's transaction, and then the copy is made first.
+TEST(CliAnyAccessFileTest, FixBacksUpOnlyARunningCorrectionAndDropsBlockingIndexes)
+{
+    testsupport::TempDir dir;
+    const QString file = Str(dir.path() / "demo.mdb");
+    ASSERT_EQ(RunCli({QStringLiteral("demo"), file, QStringLiteral("--size"), QStringLiteral("20")}).Exit, 0);
+    TRun index = RunCli({QStringLiteral("sql"), file,
+                         QStringLiteral("CREATE INDEX ix_sndreg_guid ON quarex_loc_S3SNDREG (PRJ_ID, QUAREXGUID)")});
+    ASSERT_EQ(index.Exit, 0) << qPrintable(index.Err);
+    const QByteArray before = ReadFile(file);
+    TRun blocked = RunCli({QStringLiteral("fix"), file, QStringLiteral("--backup")});
+    EXPECT_EQ(blocked.Exit, 2);
+    EXPECT_TRUE(blocked.Err.contains(QStringLiteral("ix_sndreg_guid"))) << qPrintable(blocked.Err);
+    EXPECT_FALSE(blocked.Out.contains(QStringLiteral("Sicherung")));
+    EXPECT_FALSE(QFile::exists(Str(dir.path() / "demo.bak.mdb")));
+    EXPECT_TRUE(ReadFile(file) == before);
+
+    TRun fixed = RunCli({QStringLiteral("fix"), file, QStringLiteral("--backup"), QStringLiteral("--drop-index")});
+    ASSERT_EQ(fixed.Exit, 0) << qPrintable(fixed.Err);
+    EXPECT_TRUE(fixed.Lines().value(0).startsWith(QStringLiteral("Sicherung angelegt: "))) << qPrintable(fixed.Out);
+    EXPECT_TRUE(ReadFile(Str(dir.path() / "demo.bak.mdb")) == before);
+    EXPECT_FALSE(RunCli({QStringLiteral("schema"), file}).Out.contains(QStringLiteral("ix_sndreg_guid")));
+    EXPECT_EQ(RunCli({QStringLiteral("check"), file, QStringLiteral("--status")}).Exit, 0);
+    EXPECT_EQ(RunCli({QStringLiteral("verify"), file}).Exit, 0);
+}
