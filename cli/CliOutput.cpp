@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -26,7 +27,11 @@ QString ControlEscape(QChar AChar)
 
 }  // namespace
 
-QString EscapeField(const QString& AText)
+namespace {
+
+// Tab, line feed, carriage return and backslash as "\t", "\n", "\r", "\\";
+// every other character as AOther gives it.
+QString Backslashed(const QString& AText, const std::function<QString(QChar)>& AOther)
 {
     QString result;
     result.reserve(AText.size());
@@ -45,10 +50,17 @@ QString EscapeField(const QString& AText)
             result += QLatin1String("\\\\");
             break;
         default:
-            result += IsControl(c) ? ControlEscape(c) : QString(c);
+            result += AOther(c);
         }
     }
     return result;
+}
+
+}  // namespace
+
+QString EscapeField(const QString& AText)
+{
+    return Backslashed(AText, [](QChar c) { return IsControl(c) ? ControlEscape(c) : QString(c); });
 }
 
 QString EscapeMessage(const QString& AText)
@@ -164,32 +176,13 @@ namespace {
 
 QString JsonText(const QString& AText)
 {
-    QString result = QStringLiteral("\"");
-    for (const QChar c : AText) {
-        switch (c.unicode()) {
-        case '"':
-            result += QLatin1String("\\\"");
-            break;
-        case '\\':
-            result += QLatin1String("\\\\");
-            break;
-        case '\n':
-            result += QLatin1String("\\n");
-            break;
-        case '\r':
-            result += QLatin1String("\\r");
-            break;
-        case '\t':
-            result += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                result += c;
-        }
-    }
-    return result + QLatin1Char('"');
+    return QLatin1Char('"') + Backslashed(AText, [](QChar c) {
+               if (c == QLatin1Char('"'))
+                   return QStringLiteral("\\\"");
+               if (c.unicode() < 0x20)
+                   return QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+               return QString(c);
+           }) + QLatin1Char('"');
 }
 
 QString JsonValue(const Variant& AValue)

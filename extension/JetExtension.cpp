@@ -15,7 +15,6 @@ SQLITE_EXTENSION_INIT1
 #include "jet/sql/SqlFunctions.h"
 #include "jet/Verify.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,11 +125,65 @@ void Exec(sqlite3_context* context, int, sqlite3_value** argv) {
 
 enum VerifyColumn { ProblemColumn = 0, PathColumn = 1 };
 
-struct VerifyCursor {
+// The cursor of both listing tables (jet_verify, jet_tables): rows of texts
+// made whole by xFilter; a column past a row's end (a hidden argument) is NULL.
+struct TextRowsCursor {
     sqlite3_vtab_cursor Base{};  // must come first
-    std::vector<std::string> Problems;
+    std::vector<std::vector<std::string>> Rows;
     size_t Row = 0;
 };
+
+int TextRowsOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    *out = &(new TextRowsCursor)->Base;
+    return SQLITE_OK;
+}
+
+int TextRowsClose(sqlite3_vtab_cursor* base) {
+    delete reinterpret_cast<TextRowsCursor*>(base);
+    return SQLITE_OK;
+}
+
+int TextRowsNext(sqlite3_vtab_cursor* base) {
+    ++reinterpret_cast<TextRowsCursor*>(base)->Row;
+    return SQLITE_OK;
+}
+
+int TextRowsEof(sqlite3_vtab_cursor* base) {
+    auto* cursor = reinterpret_cast<TextRowsCursor*>(base);
+    return cursor->Row >= cursor->Rows.size() ? 1 : 0;
+}
+
+int TextRowsColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
+    auto* cursor = reinterpret_cast<TextRowsCursor*>(base);
+    const auto& row = cursor->Rows[cursor->Row];
+    if (size_t(column) < row.size())
+        sqlite3_result_text(context, row[size_t(column)].data(), int(row[size_t(column)].size()), SQLITE_TRANSIENT);
+    return SQLITE_OK;
+}
+
+int TextRowsRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
+    *rowid = sqlite3_int64(reinterpret_cast<TextRowsCursor*>(base)->Row);
+    return SQLITE_OK;
+}
+
+// A read-only eponymous module over TextRowsCursor.
+sqlite3_module TextRowsModule(int (*connect)(sqlite3*, void*, int, const char* const*, sqlite3_vtab**, char**),
+                              int (*disconnect)(sqlite3_vtab*), int (*bestIndex)(sqlite3_vtab*, sqlite3_index_info*),
+                              int (*filter)(sqlite3_vtab_cursor*, int, const char*, int, sqlite3_value**)) {
+    sqlite3_module module{};
+    module.xConnect = connect;  // no xCreate: usable only by its name
+    module.xBestIndex = bestIndex;
+    module.xDisconnect = disconnect;
+    module.xDestroy = disconnect;
+    module.xOpen = TextRowsOpen;
+    module.xClose = TextRowsClose;
+    module.xFilter = filter;
+    module.xNext = TextRowsNext;
+    module.xEof = TextRowsEof;
+    module.xColumn = TextRowsColumn;
+    module.xRowid = TextRowsRowid;
+    return module;
+}
 
 int VerifyConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**) {
     const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(problem TEXT, path HIDDEN)");
@@ -165,31 +218,21 @@ int VerifyBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     return SQLITE_OK;
 }
 
-int VerifyOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    *out = &(new VerifyCursor)->Base;
-    return SQLITE_OK;
-}
-
-int VerifyClose(sqlite3_vtab_cursor* base) {
-    delete reinterpret_cast<VerifyCursor*>(base);
-    return SQLITE_OK;
-}
-
 void SetVtabError(sqlite3_vtab* vtab, const std::string& message) {
     sqlite3_free(vtab->zErrMsg);
     vtab->zErrMsg = sqlite3_mprintf("%s", message.c_str());
 }
 
 int VerifyFilter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
-    auto* cursor = reinterpret_cast<VerifyCursor*>(base);
-    cursor->Problems.clear();
+    auto* cursor = reinterpret_cast<TextRowsCursor*>(base);
+    cursor->Rows.clear();
     cursor->Row = 0;
     if (idxNum != 1 || argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         SetVtabError(base->pVtab, "jet_verify: the path of an Access file is missing, as in jet_verify('/path/file.mdb')");
         return SQLITE_ERROR;
     }
     try {
-        cursor->Problems = jet::VerifyDatabase(TextArgument(argv[0])).Problems;
+        for (auto& problem : jet::VerifyDatabase(TextArgument(argv[0])).Problems) cursor->Rows.push_back({std::move(problem)});
         return SQLITE_OK;
     } catch (const std::exception& e) {
         SetVtabError(base->pVtab, e.what());
@@ -197,39 +240,9 @@ int VerifyFilter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, s
     }
 }
 
-int VerifyNext(sqlite3_vtab_cursor* base) {
-    ++reinterpret_cast<VerifyCursor*>(base)->Row;
-    return SQLITE_OK;
-}
-
-int VerifyEof(sqlite3_vtab_cursor* base) {
-    auto* cursor = reinterpret_cast<VerifyCursor*>(base);
-    return cursor->Row >= cursor->Problems.size() ? 1 : 0;
-}
-
-int VerifyColumnValue(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
-    auto* cursor = reinterpret_cast<VerifyCursor*>(base);
-    if (column == ProblemColumn) {
-        const std::string& problem = cursor->Problems[cursor->Row];
-        sqlite3_result_text(context, problem.data(), int(problem.size()), SQLITE_TRANSIENT);
-    }
-    return SQLITE_OK;
-}
-
-int VerifyRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
-    *rowid = sqlite3_int64(reinterpret_cast<VerifyCursor*>(base)->Row);
-    return SQLITE_OK;
-}
-
 // ---------------------------------------------------------------------------
 // jet_tables: an eponymous virtual table listing the tables of every attached
 // file, as sqlite_schema would if they were declared there.
-
-struct TablesCursor {
-    sqlite3_vtab_cursor Base{};  // must come first
-    std::vector<std::array<std::string, 3>> Rows;  // name, access_table, path
-    size_t Row = 0;
-};
 
 struct TablesVtab {
     sqlite3_vtab Base{};  // must come first
@@ -256,18 +269,8 @@ int TablesBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     return SQLITE_OK;
 }
 
-int TablesOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    *out = &(new TablesCursor)->Base;
-    return SQLITE_OK;
-}
-
-int TablesClose(sqlite3_vtab_cursor* base) {
-    delete reinterpret_cast<TablesCursor*>(base);
-    return SQLITE_OK;
-}
-
 int TablesFilter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
-    auto* cursor = reinterpret_cast<TablesCursor*>(base);
+    auto* cursor = reinterpret_cast<TextRowsCursor*>(base);  // rows: name, access_table, path
     cursor->Rows.clear();
     cursor->Row = 0;
     for (const auto& session : reinterpret_cast<TablesVtab*>(base->pVtab)->Owner->Sessions) {
@@ -279,63 +282,9 @@ int TablesFilter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value
     return SQLITE_OK;
 }
 
-int TablesNext(sqlite3_vtab_cursor* base) {
-    ++reinterpret_cast<TablesCursor*>(base)->Row;
-    return SQLITE_OK;
-}
+const sqlite3_module TablesModule = TextRowsModule(TablesConnect, TablesDisconnect, TablesBestIndex, TablesFilter);
 
-int TablesEof(sqlite3_vtab_cursor* base) {
-    auto* cursor = reinterpret_cast<TablesCursor*>(base);
-    return cursor->Row >= cursor->Rows.size() ? 1 : 0;
-}
-
-int TablesColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
-    auto* cursor = reinterpret_cast<TablesCursor*>(base);
-    const std::string& text = cursor->Rows[cursor->Row].at(size_t(column));
-    sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
-    return SQLITE_OK;
-}
-
-int TablesRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
-    *rowid = sqlite3_int64(reinterpret_cast<TablesCursor*>(base)->Row);
-    return SQLITE_OK;
-}
-
-sqlite3_module MakeTablesModule() {
-    sqlite3_module module{};
-    module.xConnect = TablesConnect;  // no xCreate: usable only by its name
-    module.xBestIndex = TablesBestIndex;
-    module.xDisconnect = TablesDisconnect;
-    module.xDestroy = TablesDisconnect;
-    module.xOpen = TablesOpen;
-    module.xClose = TablesClose;
-    module.xFilter = TablesFilter;
-    module.xNext = TablesNext;
-    module.xEof = TablesEof;
-    module.xColumn = TablesColumn;
-    module.xRowid = TablesRowid;
-    return module;
-}
-
-const sqlite3_module TablesModule = MakeTablesModule();
-
-sqlite3_module MakeVerifyModule() {
-    sqlite3_module module{};
-    module.xConnect = VerifyConnect;  // no xCreate: usable only by its name
-    module.xBestIndex = VerifyBestIndex;
-    module.xDisconnect = VerifyDisconnect;
-    module.xDestroy = VerifyDisconnect;
-    module.xOpen = VerifyOpen;
-    module.xClose = VerifyClose;
-    module.xFilter = VerifyFilter;
-    module.xNext = VerifyNext;
-    module.xEof = VerifyEof;
-    module.xColumn = VerifyColumnValue;
-    module.xRowid = VerifyRowid;
-    return module;
-}
-
-const sqlite3_module VerifyModule = MakeVerifyModule();
+const sqlite3_module VerifyModule = TextRowsModule(VerifyConnect, VerifyDisconnect, VerifyBestIndex, VerifyFilter);
 
 }  // namespace
 
