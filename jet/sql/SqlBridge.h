@@ -109,7 +109,9 @@ public:
     // BEGIN and COMMIT every change stays pending (later statements see it)
     // and COMMIT writes all of it at once; ROLLBACK, or ending the session,
     // drops it. Views, triggers, temporary tables, savepoints and attached
-    // databases are refused: an Access file has no place for them.
+    // databases are refused: an Access file has no place for them. With a
+    // prefix (AttachOptions::prefix) tables are named as on the connection,
+    // "<prefix>_<name>", and a name without it is not this session's.
     bool TryExecuteNative(const std::string& sql, long long* rowsAffected);
 
     // Tables of the Access file in catalogue order; system tables on request.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -380,6 +381,29 @@ TEST(ExtensionShellTest, TwoFilesAttachUnderPrefixes) {
     EXPECT_EQ("1\n1\n" + std::to_string(MdbCount(temp, first, "quarex_loc_S3SNDREG")) + " " +
                   std::to_string(MdbCount(temp, second, "quarex_loc_S3SNDREG")) + "\nquarex_loc_S3SNDREG|1\n",
               run.Out);
+}
+
+// jet_exec takes a table's name as the connection knows it: with prefixes,
+// each statement reaches the file its prefix names and no other.
+TEST(ExtensionShellTest, StatementsOfTheEngineReachTheFileThePrefixNames) {
+    testsupport::TempDir temp;
+    const fs::path first = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"), "a.accdb");
+    const fs::path second = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), "b.mdb");
+    Outcome run = Shell(temp, "SELECT jet_attach(" + SqlText(first.string()) + ", 'rw', 'a') > 0;\n" +
+                              "SELECT jet_attach(" + SqlText(second.string()) + ", 'rw', 'b') > 0;\n" +
+                              "SELECT jet_exec('ALTER TABLE b_quarex_loc_S3SNDREG DROP COLUMN MBERICHT');\n" +
+                              "SELECT jet_exec('CREATE TABLE b_neu (x INTEGER)');\n" +
+                              "SELECT count(*) FROM pragma_table_info('a_quarex_loc_S3SNDREG') WHERE name = 'MBERICHT';\n" +
+                              "SELECT count(*) FROM pragma_table_info('b_quarex_loc_S3SNDREG') WHERE name = 'MBERICHT';\n" +
+                              "SELECT count(*) FROM b_neu;\n");
+    EXPECT_EQ(0, run.Status) << run.Err;
+    EXPECT_EQ("1\n1\n0\n0\n1\n0\n0\n", run.Out);
+    const std::vector<std::string> secondTables = MdbTables(temp, second);
+    EXPECT_NE(std::find(secondTables.begin(), secondTables.end(), "neu"), secondTables.end());
+    const std::vector<std::string> firstTables = MdbTables(temp, first);
+    EXPECT_EQ(std::find(firstTables.begin(), firstTables.end(), "neu"), firstTables.end());
+    Outcome schema = Command(temp, "mdb-schema -T quarex_loc_S3SNDREG " + Quote(first.string()));
+    EXPECT_NE(std::string::npos, schema.Out.find("MBERICHT")) << schema.Out;
 }
 
 // Python's sqlite3 module (Debian's python3) loads the extension, reads,
