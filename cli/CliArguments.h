@@ -29,9 +29,16 @@ struct TCliArguments {
     bool SortDesc = false;    // fields --desc
     int ValueSort = 0;        // values --sort N: 0 value, 1 value desc, 2 count, 3 count desc, other unordered
     bool Backup = false;      // fix --backup
+    bool DropIndex = false;   // fix --drop-index: indexes in the correction's way are removed first
     bool Status = false;      // check --status: exit status 1 when a correction is due
     int Level = 2;            // demo --level 0|1|2
     int Size = 180;           // demo --size N
+    bool System = false;      // tables FILE --system: the system tables as well
+    QString Dialect;          // schema --dialect access|sqlite|postgresql (empty: access)
+    QString Format;           // sql/export --format plain|csv|tsv|json (empty: the command's own)
+    int Header = -1;          // --header 1, --no-header 0, -1 the format's default
+    QString Delimiter;        // --delimiter C: the field separator of csv
+    QString Script;           // sql --script F: a file of statements ("-": standard input)
 };
 
 // The usage text printed by --help: every command with a line on what it does,

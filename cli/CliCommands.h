@@ -13,6 +13,8 @@
 
 #include <functional>
 
+enum class TSQLDialect;
+
 class TDB_Analyser;
 class TQuarexDB;
 
@@ -39,7 +41,12 @@ public:
     // The sql command: opens the database (any one, no Quarex catalogue
     // needed) and runs the statement; a statement that returns rows hands the
     // header line and then each row line to AWriteLine as it is read.
-    void Sql(const TCliArguments& AArgs, const std::function<void(const QString& ALine)>& AWriteLine);
+    // Also export (a SELECT of the table), statements from standard input
+    // ("-") and scripts (--script, split by SplitSqlScript, one transaction
+    // unless the script holds its own BEGIN/COMMIT). AReport (when set) gets
+    // "N Zeilen geändert" after each statement that returns no rows.
+    void Sql(const TCliArguments& AArgs, const std::function<void(const QString& ALine)>& AWriteLine,
+             const std::function<void(const QString& AText)>& AReport);
 
 private:
     void Open(const TCliArguments& AArgs);
@@ -64,6 +71,7 @@ private:
     std::function<void(const QString&, int)> FProgress;
     bool FCounting = false;   // progress shown and Ctrl-C honoured (field count pass)
     bool FPerLoctype = false;
+    bool FHeader = false;     // --header: a line of column captions first
     int FExitStatus = 0;      // see ExitStatus
 };
 
@@ -86,5 +94,14 @@ public:
 
 // The sort column of the field list for a column caption ("Name" field_long,
 // "Deskriptor" field_name, "Anz" field_cnt, "Typ" field_type, "WB" field_dic,
-// "OPT" field_opt); empty for any other caption.
+// "OPT" field_opt), in any letter case; empty for any other caption.
 QString FieldSortColumn(const QString& ACaption);
+
+// The statements of a script: cut at every ";" outside quotes and comments
+// (the data layer's one tokenizer), blank or comment-only pieces dropped.
+QStringList SplitSqlScript(const QString& AScript, TSQLDialect ADialect);
+
+// Interrupts the statement sql or export is running on an SQLite connection
+// (Access or SQLite database; sqlite3_interrupt): it ends with an error soon
+// after. Safe to call from a signal handler; does nothing when none runs.
+void InterruptRunningStatement();

@@ -2,8 +2,9 @@
 // machines without a display. Output is collected and written only when the
 // command succeeded (exit status 0), except that sql prints its rows as it
 // reads them; any error, a failed write on stdout included, prints its text on
-// stderr and ends with status 2. Ctrl-C sets the cancel flag; a second Ctrl-C
-// ends at once.
+// stderr and ends with status 2. Ctrl-C sets the cancel flag and interrupts a
+// running sql statement (status 130 then); a second Ctrl-C ends at once.
+#include "analyser/MessageLanguage.h"
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOutput.h"
@@ -30,6 +31,7 @@ void OnInterrupt(int)
         return;
     }
     GlobalCancel = true;
+    InterruptRunningStatement();
 }
 
 void WriteTo(std::FILE* AStream, const QString& AText)
@@ -49,7 +51,7 @@ void WriteOut(const QString& AText, bool AFlush)
         return;
     const int error = errno;
     std::clearerr(stdout);
-    throw Exception(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden: %1")
+    throw Exception(QCoreApplication::translate("cli", "Die Ausgabe konnte nicht geschrieben werden: %1")
                         .arg(QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO))));
 }
 
@@ -64,14 +66,19 @@ void ShowProgress(const QString& ALabel, int APercent)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    InstallMessageTranslation(application);
     std::signal(SIGINT, OnInterrupt);
     const bool terminal = isatty(STDERR_FILENO) == 1;
 
     TCliArguments args;
+    if (application.arguments().size() < 2) {
+        WriteTo(stderr, CliUsage());
+        return 2;
+    }
     try {
         args = ParseCliArguments(application.arguments().mid(1));
     } catch (const Exception& e) {
-        WriteTo(stderr, EscapeMessage(e.Message()) + QStringLiteral("\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
+        WriteTo(stderr, EscapeMessage(e.Message()) + QCoreApplication::translate("cli", "\n(schichtwart-cli --help zeigt den Aufruf.)\n"));
         return 2;
     }
     if (args.Help || args.Version) {
@@ -85,6 +92,13 @@ int main(int argc, char* argv[])
         WriteTo(stderr, (progressShown ? QStringLiteral("\n") : QString()) + EscapeMessage(AMessage) + QLatin1Char('\n'));
         return 2;
     };
+    // A statement stopped by Ctrl-C ends as the sqlite3 shell's does, with 130.
+    auto interrupted = [&]() {
+        if (!GlobalCancel || (args.Command != QLatin1String("sql") && args.Command != QLatin1String("export")))
+            return false;
+        fail(QCoreApplication::translate("cli", "Abgebrochen (Strg-C): die Anweisung wurde unterbrochen."));
+        return true;
+    };
     try {
         std::function<void(const QString&, int)> progress;
         if (terminal)
@@ -93,13 +107,16 @@ int main(int argc, char* argv[])
                 ShowProgress(ALabel, APercent);
             };
         TCliCommands commands(progress);
-        if (args.Command == QLatin1String("sql")) {
+        if (args.Command == QLatin1String("sql") || args.Command == QLatin1String("export")) {
             // The header goes out at once, the rows as stdout's buffer fills.
             bool first = true;
-            commands.Sql(args, [&first](const QString& ALine) {
-                WriteOut(ALine + QLatin1Char('\n'), first);
-                first = false;
-            });
+            commands.Sql(
+                args,
+                [&first](const QString& ALine) {
+                    WriteOut(ALine + QLatin1Char('\n'), first);
+                    first = false;
+                },
+                [](const QString& AReport) { WriteTo(stderr, AReport + QLatin1Char('\n')); });
         } else {
             output = commands.Run(args);
         }
@@ -112,8 +129,12 @@ int main(int argc, char* argv[])
         WriteOut(text, true);
         return commands.ExitStatus();
     } catch (const Exception& e) {
+        if (interrupted())
+            return 130;
         return fail(e.Message());
     } catch (const std::exception& e) {
+        if (interrupted())
+            return 130;
         return fail(QString::fromUtf8(e.what()));
     }
 }

@@ -1,8 +1,9 @@
 // The loadable extension's functions and the sessions they attach: one
 // Connection object per SQLite connection holds the attached files and goes
-// away with the connection. Promises: nothing is declared when jet_attach
-// fails, and every failure reaches the client as an SQLite error carrying the
-// engine's text.
+// away with the connection. Promises: nothing is ever written into a schema
+// of the client's database (the tables are eponymous, listed by jet_tables),
+// nothing is declared when jet_attach fails, and every failure reaches the
+// client as an SQLite error carrying the engine's text.
 #include "extension/JetExtension.h"
 
 #include <sqlite3ext.h>
@@ -66,19 +67,30 @@ int BusyTimeout(sqlite3* db) {
     return timeout;
 }
 
+// jet_attach(path [, mode [, prefix]]): the file's user tables become
+// eponymous tables of the connection, so nothing is written into any schema
+// and a savepoint the client rolls back (as GUI clients do around every
+// statement) does not take them away again.
 void Attach(sqlite3_context* context, int argc, sqlite3_value** argv) {
     Guarded(context, [&] {
         auto& connection = *static_cast<Connection*>(sqlite3_user_data(context));
         const std::string path = TextArgument(argv[0]);
         if (sqlite3_value_type(argv[0]) == SQLITE_NULL || path.empty())
             throw std::invalid_argument("jet_attach: the path of an Access file (.mdb, .accdb) is missing");
-        const std::string mode = argc > 1 ? TextArgument(argv[1]) : "r";
+        const bool modeGiven = argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL;
+        const std::string mode = modeGiven ? TextArgument(argv[1]) : "r";
         jet::AttachOptions options;
+        options.outsideSchema = true;
         if (mode == "rw")
             options.readOnly = false;
         else if (mode != "r")
             throw std::invalid_argument("jet_attach: unknown mode '" + mode + "' (use 'r' to read or 'rw' to write): " +
                                         path);
+        if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+            options.prefix = TextArgument(argv[2]);
+            if (options.prefix.empty())
+                throw std::invalid_argument("jet_attach: the prefix is empty; give one such as 'a' for a_table: " + path);
+        }
         if (FindSession(connection, path) != connection.Sessions.end())
             throw std::invalid_argument("jet_attach: this Access file is attached already (jet_detach it first): " +
                                         path);
@@ -127,11 +139,65 @@ void Exec(sqlite3_context* context, int, sqlite3_value** argv) {
 
 enum VerifyColumn { ProblemColumn = 0, PathColumn = 1 };
 
-struct VerifyCursor {
+// The cursor of both listing tables (jet_verify, jet_tables): rows of texts
+// made whole by xFilter; a column past a row's end (a hidden argument) is NULL.
+struct TextRowsCursor {
     sqlite3_vtab_cursor Base{};  // must come first
-    std::vector<std::string> Problems;
+    std::vector<std::vector<std::string>> Rows;
     size_t Row = 0;
 };
+
+int TextRowsOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
+    *out = &(new TextRowsCursor)->Base;
+    return SQLITE_OK;
+}
+
+int TextRowsClose(sqlite3_vtab_cursor* base) {
+    delete reinterpret_cast<TextRowsCursor*>(base);
+    return SQLITE_OK;
+}
+
+int TextRowsNext(sqlite3_vtab_cursor* base) {
+    ++reinterpret_cast<TextRowsCursor*>(base)->Row;
+    return SQLITE_OK;
+}
+
+int TextRowsEof(sqlite3_vtab_cursor* base) {
+    auto* cursor = reinterpret_cast<TextRowsCursor*>(base);
+    return cursor->Row >= cursor->Rows.size() ? 1 : 0;
+}
+
+int TextRowsColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
+    auto* cursor = reinterpret_cast<TextRowsCursor*>(base);
+    const auto& row = cursor->Rows[cursor->Row];
+    if (size_t(column) < row.size())
+        sqlite3_result_text(context, row[size_t(column)].data(), int(row[size_t(column)].size()), SQLITE_TRANSIENT);
+    return SQLITE_OK;
+}
+
+int TextRowsRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
+    *rowid = sqlite3_int64(reinterpret_cast<TextRowsCursor*>(base)->Row);
+    return SQLITE_OK;
+}
+
+// A read-only eponymous module over TextRowsCursor.
+sqlite3_module TextRowsModule(int (*connect)(sqlite3*, void*, int, const char* const*, sqlite3_vtab**, char**),
+                              int (*disconnect)(sqlite3_vtab*), int (*bestIndex)(sqlite3_vtab*, sqlite3_index_info*),
+                              int (*filter)(sqlite3_vtab_cursor*, int, const char*, int, sqlite3_value**)) {
+    sqlite3_module module{};
+    module.xConnect = connect;  // no xCreate: usable only by its name
+    module.xBestIndex = bestIndex;
+    module.xDisconnect = disconnect;
+    module.xDestroy = disconnect;
+    module.xOpen = TextRowsOpen;
+    module.xClose = TextRowsClose;
+    module.xFilter = filter;
+    module.xNext = TextRowsNext;
+    module.xEof = TextRowsEof;
+    module.xColumn = TextRowsColumn;
+    module.xRowid = TextRowsRowid;
+    return module;
+}
 
 int VerifyConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**) {
     const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(problem TEXT, path HIDDEN)");
@@ -166,31 +232,21 @@ int VerifyBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
     return SQLITE_OK;
 }
 
-int VerifyOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out) {
-    *out = &(new VerifyCursor)->Base;
-    return SQLITE_OK;
-}
-
-int VerifyClose(sqlite3_vtab_cursor* base) {
-    delete reinterpret_cast<VerifyCursor*>(base);
-    return SQLITE_OK;
-}
-
 void SetVtabError(sqlite3_vtab* vtab, const std::string& message) {
     sqlite3_free(vtab->zErrMsg);
     vtab->zErrMsg = sqlite3_mprintf("%s", message.c_str());
 }
 
 int VerifyFilter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
-    auto* cursor = reinterpret_cast<VerifyCursor*>(base);
-    cursor->Problems.clear();
+    auto* cursor = reinterpret_cast<TextRowsCursor*>(base);
+    cursor->Rows.clear();
     cursor->Row = 0;
     if (idxNum != 1 || argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         SetVtabError(base->pVtab, "jet_verify: the path of an Access file is missing, as in jet_verify('/path/file.mdb')");
         return SQLITE_ERROR;
     }
     try {
-        cursor->Problems = jet::VerifyDatabase(TextArgument(argv[0])).Problems;
+        for (auto& problem : jet::VerifyDatabase(TextArgument(argv[0])).Problems) cursor->Rows.push_back({std::move(problem)});
         return SQLITE_OK;
     } catch (const std::exception& e) {
         SetVtabError(base->pVtab, e.what());
@@ -198,47 +254,51 @@ int VerifyFilter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, s
     }
 }
 
-int VerifyNext(sqlite3_vtab_cursor* base) {
-    ++reinterpret_cast<VerifyCursor*>(base)->Row;
+// ---------------------------------------------------------------------------
+// jet_tables: an eponymous virtual table listing the tables of every attached
+// file, as sqlite_schema would if they were declared there.
+
+struct TablesVtab {
+    sqlite3_vtab Base{};  // must come first
+    Connection* Owner = nullptr;
+};
+
+int TablesConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**) {
+    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(name TEXT, access_table TEXT, path TEXT)");
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+    auto* vtab = new TablesVtab;
+    vtab->Owner = static_cast<Connection*>(aux);
+    *out = &vtab->Base;
     return SQLITE_OK;
 }
 
-int VerifyEof(sqlite3_vtab_cursor* base) {
-    auto* cursor = reinterpret_cast<VerifyCursor*>(base);
-    return cursor->Row >= cursor->Problems.size() ? 1 : 0;
+int TablesDisconnect(sqlite3_vtab* vtab) {
+    delete reinterpret_cast<TablesVtab*>(vtab);
+    return SQLITE_OK;
 }
 
-int VerifyColumnValue(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
-    auto* cursor = reinterpret_cast<VerifyCursor*>(base);
-    if (column == ProblemColumn) {
-        const std::string& problem = cursor->Problems[cursor->Row];
-        sqlite3_result_text(context, problem.data(), int(problem.size()), SQLITE_TRANSIENT);
+int TablesBestIndex(sqlite3_vtab*, sqlite3_index_info* info) {
+    info->estimatedCost = 100;
+    return SQLITE_OK;
+}
+
+int TablesFilter(sqlite3_vtab_cursor* base, int, const char*, int, sqlite3_value**) {
+    auto* cursor = reinterpret_cast<TextRowsCursor*>(base);  // rows: name, access_table, path
+    cursor->Rows.clear();
+    cursor->Row = 0;
+    for (const auto& session : reinterpret_cast<TablesVtab*>(base->pVtab)->Owner->Sessions) {
+        const auto names = session->SqlNames();
+        const auto tables = session->TableNames(false);
+        for (size_t i = 0; i < names.size() && i < tables.size(); ++i)
+            cursor->Rows.push_back({names[i], tables[i], session->Path()});
     }
     return SQLITE_OK;
 }
 
-int VerifyRowid(sqlite3_vtab_cursor* base, sqlite3_int64* rowid) {
-    *rowid = sqlite3_int64(reinterpret_cast<VerifyCursor*>(base)->Row);
-    return SQLITE_OK;
-}
+const sqlite3_module TablesModule = TextRowsModule(TablesConnect, TablesDisconnect, TablesBestIndex, TablesFilter);
 
-sqlite3_module MakeVerifyModule() {
-    sqlite3_module module{};
-    module.xConnect = VerifyConnect;  // no xCreate: usable only by its name
-    module.xBestIndex = VerifyBestIndex;
-    module.xDisconnect = VerifyDisconnect;
-    module.xDestroy = VerifyDisconnect;
-    module.xOpen = VerifyOpen;
-    module.xClose = VerifyClose;
-    module.xFilter = VerifyFilter;
-    module.xNext = VerifyNext;
-    module.xEof = VerifyEof;
-    module.xColumn = VerifyColumnValue;
-    module.xRowid = VerifyRowid;
-    return module;
-}
-
-const sqlite3_module VerifyModule = MakeVerifyModule();
+const sqlite3_module VerifyModule = TextRowsModule(VerifyConnect, VerifyDisconnect, VerifyBestIndex, VerifyFilter);
 
 }  // namespace
 
@@ -263,12 +323,16 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_swjet_init(sqlite3
     else
         delete connection;
     if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "jet_attach", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection, Attach,
+                                        nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "jet_detach", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection, Detach,
                                         nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "jet_exec", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, connection, Exec, nullptr,
                                         nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_create_module_v2(db, "jet_verify", &VerifyModule, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_create_module_v2(db, "jet_tables", &TablesModule, connection, nullptr);
     if (rc != SQLITE_OK && error) *error = sqlite3_mprintf("swjet: cannot register its functions: %s", sqlite3_errmsg(db));
     return rc;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 
 namespace jet::bridge {
 
@@ -28,7 +29,7 @@ int Authorize(void* data, int action, const char* first, const char* second, con
     const char* table = action == SQLITE_ALTER_TABLE ? second : action == SQLITE_DROP_VTABLE ? first : nullptr;
     if (table)
         for (size_t i = 0; i < session.UserTables.size(); ++i)
-            if (SameName(SqlTableName(session.UserTables, i), table)) return SQLITE_OK;
+            if (SameName(DeclaredName(session, i), table)) return SQLITE_OK;
     switch (action) {
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TABLE:
@@ -61,15 +62,107 @@ int Authorize(void* data, int action, const char* first, const char* second, con
 
 }  // namespace
 
+std::string DeclaredName(const State& session, size_t i) {
+    if (!session.Prefix.empty()) return session.Prefix + "_" + session.UserTables.at(i);
+    return SqlTableName(session.UserTables, i);
+}
+
+namespace {
+
+// Whether a table or view of that name is reachable on the connection.
+bool NameTaken(sqlite3* db, const std::string& name) {
+    sqlite3_stmt* probe = nullptr;
+    const std::string sql = "SELECT 1 FROM " + QuoteIdentifier(name) + " LIMIT 0";
+    const bool taken = sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    return taken;
+}
+
+// One eponymous module per user table. Module registrations are no part of
+// any transaction, so a rollback by the client leaves them in place.
+std::string DeclareOutsideSchema(State& session, std::string* failedTable) {
+    for (size_t i = 0; i < session.UserTables.size(); ++i) {
+        const std::string name = DeclaredName(session, i);
+        if (NameTaken(session.Db, name)) {
+            UndeclareUserTables(session);
+            return "the name '" + name +
+                   "' is taken on this connection already (a table of the database or of another attached "
+                   "Access file); attach the file with a prefix of its own";
+        }
+        auto* ref = new ModuleRef{session.shared_from_this(), session.UserTables[i], false};
+        if (sqlite3_create_module_v2(session.Db, name.c_str(), SystemTableModule(), ref, DeleteModuleRef) !=
+            SQLITE_OK) {
+            const std::string error = sqlite3_errmsg(session.Db);
+            UndeclareUserTables(session);
+            return error;
+        }
+        session.TableModules.push_back(name);
+        // Reading the definition now, so a table the engine cannot read fails
+        // the attach instead of the first statement on it.
+        if (!NameTaken(session.Db, name)) {
+            if (failedTable) *failedTable = session.UserTables[i];
+            const std::string error = sqlite3_errmsg(session.Db);
+            UndeclareUserTables(session);
+            return error;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string DeclareUserTables(State& session, std::string* failedTable) {
+    if (session.OutsideSchema) return DeclareOutsideSchema(session, failedTable);
+    if (session.UserTables.empty()) return {};
+    const bool internal = session.Internal;
+    session.Internal = true;
+    std::string error = Exec(session.Db, "SAVEPOINT jet_attach");
+    if (!error.empty()) {
+        session.Internal = internal;
+        return error;
+    }
+    for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i) {
+        error = Exec(session.Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(DeclaredName(session, i)) + " USING " +
+                                     session.ModuleName + "(" + std::to_string(i) + ")");
+        if (!error.empty() && failedTable) *failedTable = session.UserTables[i];
+    }
+    if (error.empty()) error = Exec(session.Db, "RELEASE jet_attach");
+    if (!error.empty()) {
+        Exec(session.Db, "ROLLBACK TO jet_attach");
+        Exec(session.Db, "RELEASE jet_attach");
+    }
+    session.Internal = internal;
+    return error;
+}
+
+std::string UndeclareUserTables(State& session) {
+    if (session.OutsideSchema) {
+        for (const auto& name : session.TableModules) {
+            sqlite3_create_module_v2(session.Db, name.c_str(), nullptr, nullptr, nullptr);
+            session.Modules.erase(std::remove(session.Modules.begin(), session.Modules.end(), name),
+                                  session.Modules.end());
+        }
+        session.TableModules.clear();
+        return {};
+    }
+    const bool internal = session.Internal;
+    session.Internal = true;
+    std::string error;
+    for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i)
+        error = Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(DeclaredName(session, i)));
+    session.Internal = internal;
+    return error;
+}
+
 // Removes the modules and declarations of a session from its connection.
 void Detach(State& session) {
     if (session.ConnectionGone || !session.Db) return;
     if (session.Guarded) sqlite3_set_authorizer(session.Db, nullptr, nullptr);
     session.Internal = true;
-    if (!session.UserTables.empty() && Exec(session.Db, "SAVEPOINT jet_detach").empty()) {
-        for (size_t i = 0; i < session.UserTables.size(); ++i)
-            Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(SqlTableName(session.UserTables, i)));
-        if (!Exec(session.Db, "RELEASE jet_detach").empty()) {
+    if (session.OutsideSchema)
+        UndeclareUserTables(session);
+    else if (!session.UserTables.empty() && Exec(session.Db, "SAVEPOINT jet_detach").empty()) {
+        if (!UndeclareUserTables(session).empty() || !Exec(session.Db, "RELEASE jet_detach").empty()) {
             Exec(session.Db, "ROLLBACK TO jet_detach");
             Exec(session.Db, "RELEASE jet_detach");
         }
@@ -85,6 +178,12 @@ std::shared_ptr<State> AttachFile(sqlite3* db, const std::string& path, const At
     auto state = std::make_shared<State>();
     state->Db = db;
     state->Path = path;
+    state->OutsideSchema = options.outsideSchema;
+    state->Prefix = options.prefix;
+    if (!std::all_of(options.prefix.begin(), options.prefix.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+        throw JetError("The prefix for the table names may hold only letters, digits and '_': '" + options.prefix + "'",
+                       ErrorContext{path, {}, {}, -1});
     state->FileLocks = std::make_unique<FileLock>(path);
     state->FileLocks->SetBusyTimeout(options.busyTimeoutMs);
     // Everything attaching reads, it reads under the shared lock; a write left
@@ -136,45 +235,22 @@ std::shared_ptr<State> AttachFile(sqlite3* db, const std::string& path, const At
         fail(std::string("Cannot register the Access table module on the SQLite connection: ") + sqlite3_errmsg(db), {});
     state->Modules.push_back(state->ModuleName);
 
-    if (!state->UserTables.empty()) {
-        std::string error = Exec(db, "SAVEPOINT jet_attach");
-        if (!error.empty()) fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
-        state->Internal = true;
-        for (size_t i = 0; i < state->UserTables.size(); ++i) {
-            const std::string name = state->UserTables[i];
-            error = Exec(db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(SqlTableName(state->UserTables, i)) +
-                                 " USING " + state->ModuleName + "(" + std::to_string(i) + ")");
-            if (!error.empty()) {
-                Exec(db, "ROLLBACK TO jet_attach");
-                Exec(db, "RELEASE jet_attach");
-                state->Internal = false;
-                state->UserTables.clear();  // nothing stays declared after the rollback
-                if (state->ConnectError) {
-                    const JetError cause = *state->ConnectError;
-                    Detach(*state);
-                    throw JetError("Cannot read Access table '" + name + "': " + cause.Description(),
-                                   cause.Context());
-                }
-                fail("Cannot declare Access table '" + name + "' on the SQLite connection: " + error, name);
-            }
+    std::string failedTable;
+    const std::string error = DeclareUserTables(*state, &failedTable);
+    if (!error.empty()) {
+        state->UserTables.clear();  // nothing stays declared after a failure
+        if (state->ConnectError) {
+            const JetError cause = *state->ConnectError;
+            Detach(*state);
+            throw JetError("Cannot read Access table '" + failedTable + "': " + cause.Description(), cause.Context());
         }
-        error = Exec(db, "RELEASE jet_attach");
-        state->Internal = false;
-        if (!error.empty()) {
-            Exec(db, "ROLLBACK TO jet_attach");
-            Exec(db, "RELEASE jet_attach");
-            state->UserTables.clear();
-            fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
-        }
+        if (failedTable.empty()) fail("Cannot declare the Access tables on the SQLite connection: " + error, {});
+        fail("Cannot declare Access table '" + failedTable + "' on the SQLite connection: " + error, failedTable);
     }
     // System tables: one eponymous module each, unless the name is taken
     // already (a table of the connection, or another session's module).
     for (const auto& name : state->SystemTables) {
-        sqlite3_stmt* probe = nullptr;
-        const std::string sql = "SELECT 1 FROM " + QuoteIdentifier(name) + " LIMIT 0";
-        const bool taken = sqlite3_prepare_v2(db, sql.c_str(), -1, &probe, nullptr) == SQLITE_OK;
-        sqlite3_finalize(probe);
-        if (taken) continue;
+        if (NameTaken(db, name)) continue;
         auto* systemRef = new ModuleRef{state, name, false};
         if (sqlite3_create_module_v2(db, name.c_str(), SystemTableModule(), systemRef, DeleteModuleRef) != SQLITE_OK)
             fail(std::string("Cannot register Access system table on the SQLite connection: ") + sqlite3_errmsg(db),

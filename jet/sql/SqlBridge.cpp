@@ -32,7 +32,16 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
     State& session = *FState;
     const SqlStatement statement = ParseSqlStatement(sql);
     const ErrorContext where{session.Path, statement.Table, {}, -1};
-    auto fileTable = [&](const std::string& name) {
+    // A session with a prefix answers only to names with it ("a_t" is the file's "t").
+    auto accessName = [&](const std::string& name) {
+        if (session.Prefix.empty()) return name;
+        const std::string head = session.Prefix + "_";
+        if (name.size() <= head.size() || !SameName(name.substr(0, head.size()), head)) return std::string();
+        return name.substr(head.size());
+    };
+    auto fileTable = [&](const std::string& sqlName) {
+        const std::string name = accessName(sqlName);
+        if (name.empty()) return std::string();
         for (const auto* list : {&session.UserTables, &session.SystemTables})
             for (const auto& candidate : *list)
                 if (SameName(candidate, name)) return candidate;
@@ -68,7 +77,9 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
     const std::string table = fileTable(statement.Table);
     const bool system = !table.empty() && std::any_of(session.SystemTables.begin(), session.SystemTables.end(),
                                                       [&](const std::string& name) { return SameName(name, table); });
+    const std::string newTable = accessName(statement.Table);
     if (statement.Kind == StatementKind::CreateTable) {
+        if (newTable.empty()) return false;  // another session's name, or SQLite's
         if (!table.empty())
             throw JetError("table '" + table + "' exists already; nothing was changed", where);
     } else if (table.empty()) {
@@ -86,7 +97,7 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
     RunStructureStatement(session, [&](WriteTransaction& transaction) {
         switch (statement.Kind) {
         case StatementKind::CreateTable:
-            CreateTable(transaction, statement.Table, statement.Columns, statement.Indexes);
+            CreateTable(transaction, newTable, statement.Columns, statement.Indexes);
             break;
         case StatementKind::AddColumns:
             AddColumns(transaction, table, statement.Columns);
@@ -113,6 +124,12 @@ bool SqlSession::TryExecuteNative(const std::string& sql, long long* rowsAffecte
 std::vector<std::string> SqlSession::TableNames(bool includeSystem) const {
     std::vector<std::string> names = FState->UserTables;
     if (includeSystem) names.insert(names.end(), FState->SystemTables.begin(), FState->SystemTables.end());
+    return names;
+}
+
+std::vector<std::string> SqlSession::SqlNames() const {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < FState->UserTables.size(); ++i) names.push_back(DeclaredName(*FState, i));
     return names;
 }
 

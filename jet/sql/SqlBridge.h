@@ -59,6 +59,16 @@ struct AttachOptions {
     // How long a statement waits for another process that reads or writes the
     // file before it fails as busy (FileLock.h), in milliseconds.
     int busyTimeoutMs = 5000;
+    // true: nothing is written into any schema of the connection. Each user
+    // table is an eponymous virtual table of its name: usable in every
+    // statement, never listed in sqlite_schema, and kept by a savepoint or
+    // transaction the client rolls back (the session itself goes only with
+    // Detach or the connection). A name already taken on the connection fails
+    // the attach.
+    bool outsideSchema = false;
+    // Not empty: every user table appears as "<prefix>_<name>", so files with
+    // tables of the same names attach side by side. Letters, digits and "_".
+    std::string prefix;
 };
 
 // What the bridge decoded since the last reset; lets tests check that a
@@ -79,7 +89,10 @@ public:
     // for itself under another, SqlTableName in SqlTypes.h), so that
     // `SELECT name FROM sqlite_master` lists them. System tables (MSys*) are
     // reachable by name as well but are not declared in the schema, so they stay
-    // out of listings. Throws JetError with a clear message on any failure and
+    // out of listings. With AttachOptions::outsideSchema the user tables are
+    // eponymous as well and nothing is declared in any schema; with a prefix
+    // their names on the connection are "<prefix>_<name>" (SqlNames). Throws
+    // JetError with a clear message on any failure and
     // leaves db as it was (only the text collation stays registered).
     static std::unique_ptr<SqlSession> Attach(sqlite3* db, const std::string& path, AttachOptions options = {});
     // Drops the virtual tables and modules of this session; db stays open.
@@ -100,11 +113,15 @@ public:
     // BEGIN and COMMIT every change stays pending (later statements see it)
     // and COMMIT writes all of it at once; ROLLBACK, or ending the session,
     // drops it. Views, triggers, temporary tables, savepoints and attached
-    // databases are refused: an Access file has no place for them.
+    // databases are refused: an Access file has no place for them. With a
+    // prefix (AttachOptions::prefix) tables are named as on the connection,
+    // "<prefix>_<name>", and a name without it is not this session's.
     bool TryExecuteNative(const std::string& sql, long long* rowsAffected);
 
     // Tables of the Access file in catalogue order; system tables on request.
     std::vector<std::string> TableNames(bool includeSystem = false) const;
+    // The names the user tables have on the connection, in the order of TableNames().
+    std::vector<std::string> SqlNames() const;
     // Columns of a table in definition order; empty for an unknown table.
     std::vector<std::string> ColumnNames(const std::string& table) const;
     // The logical indexes of a table (primary key and relationship indexes

@@ -37,12 +37,15 @@ struct ColumnIndex {
     std::vector<uint32_t> Others;  // rows whose value has neither form: candidates for every lookup
 };
 
-struct SqlSession::State {
+struct SqlSession::State : std::enable_shared_from_this<SqlSession::State> {
     sqlite3* Db = nullptr;
     std::string Path;
     std::unique_ptr<Database> File;
     std::string ModuleName;                 // module of the user tables
     std::vector<std::string> UserTables;    // declared in "main"; the index is the module argument
+    bool OutsideSchema = false;             // user tables are eponymous modules, declared nowhere
+    std::string Prefix;                     // "<Prefix>_" goes before every user table's name
+    std::vector<std::string> TableModules;  // OutsideSchema: the modules of the user tables
     std::vector<std::string> SystemTables;  // each one an eponymous module of its own name
     std::vector<std::string> Modules;       // every module name registered by this session
     bool Internal = false;                  // the session itself is changing the schema

@@ -2,11 +2,12 @@
 #include "jet/sql/SqlTransaction.h"
 
 #include "jet/Journal.h"
+#include "jet/sql/SqlAttach.h"
+#include "jet/sql/SqlTypes.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
-#include "jet/sql/SqlTypes.h"
 
 namespace jet::bridge {
 
@@ -149,17 +150,11 @@ void Redeclare(State& session) {
     session.FilterUses.clear();
     session.Indexes.clear();
     session.FilledCounts.clear();
-    session.Internal = true;
-    std::string error;
-    for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i)
-        error = Exec(session.Db, "DROP TABLE IF EXISTS main." + QuoteIdentifier(SqlTableName(session.UserTables, i)));
+    std::string error = UndeclareUserTables(session);
     if (error.empty()) {
         session.UserTables = session.File->TableNames(false);
-        for (size_t i = 0; i < session.UserTables.size() && error.empty(); ++i)
-            error = Exec(session.Db, "CREATE VIRTUAL TABLE main." + QuoteIdentifier(SqlTableName(session.UserTables, i)) +
-                                         " USING " + session.ModuleName + "(" + std::to_string(i) + ")");
+        error = DeclareUserTables(session);
     }
-    session.Internal = false;
     if (!error.empty())
         throw JetError("The Access file was changed, but its tables could not be declared again: " + error,
                        ErrorContext{session.Path, {}, {}, -1});

@@ -36,6 +36,11 @@ TEST(CliArguments, AcceptedCommandLines)
         {"sql a.db select", "sql", "a.db", 1},
         {"demo out.sqlite --level 1 --size 20", "demo", "out.sqlite", 0},
         {"sql a.db -- -x", "sql", "a.db", 1},
+        {"tables a.mdb --system", "tables", "a.mdb", 0},
+        {"schema a.accdb T --dialect PostgreSQL", "schema", "a.accdb", 1},
+        {"export a.mdb T --format json", "export", "a.mdb", 1},
+        {"sql a.mdb - --format csv --no-header --delimiter ;", "sql", "a.mdb", 1},
+        {"sql a.mdb --script s.sql", "sql", "a.mdb", 0},
     };
     for (const TCase& c : cases) {
         const TCliArguments args = ParseCliArguments(Split(c.Line));
@@ -73,7 +78,14 @@ TEST(CliArguments, RejectedCommandLinesNameTheProblem)
         {"sql a.mdb select --project P1", "--project"},
         {"sql a.mdb select --per-loctype", "--per-loctype"},
         {"types", "Argumenten"},
-        {"tables a.mdb", "Argumenten"},
+        {"tables a.mdb LOC extra", "Argumenten"},
+        {"tables a.mdb --project P1", "--project"},
+        {"tables a.mdb LOC --system", "--system"},
+        {"sql a.mdb", "entweder eine Anweisung"},
+        {"sql a.mdb select --format xml", "--format"},
+        {"sql a.mdb select --delimiter ;", "--delimiter"},
+        {"export a.mdb T --delimiter ab", "--delimiter"},
+        {"a.mdb tables", "Erst der Befehl"},
         {"types a.mdb extra", "Argumenten"},
         {"types a.mdb --sort Anz", "--sort"},
         {"check a.mdb --backup", "--backup"},
@@ -181,7 +193,8 @@ TEST(CliCommands, SortColumnsOfTheFieldList)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"Name", "field_long"}, {"Anz", "field_cnt"}, {"Deskriptor", "field_name"}, {"Typ", "field_type"},
-        {"WB", "field_dic"},    {"OPT", "field_opt"}, {"name", ""},                 {"Anzahl", ""},
+        {"WB", "field_dic"},    {"OPT", "field_opt"}, {"name", "field_long"},       {"Anzahl", ""},
+        {"anz", "field_cnt"},   {"opt", "field_opt"}, {"", ""},
     };
     for (const auto& [caption, column] : cases)
         EXPECT_EQ(FieldSortColumn(QString::fromUtf8(caption)), QString::fromUtf8(column)) << caption;

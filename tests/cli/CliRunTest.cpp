@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -499,15 +500,15 @@ TEST_F(CliDemoTest, DataTypesAndMeasurementFields)
         }();
         EXPECT_EQ(run.Lines().size(), typeLine.section(QLatin1Char('\t'), 4).toInt()) << qPrintable(c.DatTyp);
         for (const QString& line : run.Lines()) {
-            const QStringList parts = line.split(QLatin1Char('|'));
+            const QStringList parts = line.split(QLatin1Char('\t'));
             EXPECT_EQ(parts.size(), c.Parts) << qPrintable(line);
             EXPECT_TRUE(parts.last().startsWith(c.DatTyp)) << qPrintable(line);
         }
     }
     run = RunCli({QStringLiteral("mesfields"), db, QStringLiteral("GWS")});
-    EXPECT_TRUE(run.Lines().contains(QStringLiteral("Abstich|ABSTICH|m u. MP|72|72|N|GWSABST"))) << qPrintable(run.Out);
+    EXPECT_TRUE(run.Lines().contains(QStringLiteral("Abstich\tABSTICH\tm u. MP\t72\t72\tN\tGWSABST"))) << qPrintable(run.Out);
     run = RunCli({QStringLiteral("--project"), QStringLiteral("P1"), QStringLiteral("mesfields"), db, QStringLiteral("GWS")});
-    EXPECT_TRUE(run.Lines().contains(QStringLiteral("Abstich|ABSTICH|m u. MP|36|36|N|GWSABST"))) << qPrintable(run.Out);
+    EXPECT_TRUE(run.Lines().contains(QStringLiteral("Abstich\tABSTICH\tm u. MP\t36\t36\tN\tGWSABST"))) << qPrintable(run.Out);
 }
 
 TEST_F(CliDemoTest, UnknownNamesOfTheNewCommandsAndVerifyOnSQLite)
@@ -568,7 +569,8 @@ TEST(CliAccessTest, VerifyReportsDamageOnStderrAndUnreadableFiles)
     TRun run = RunCli({QStringLiteral("verify"), db});
     EXPECT_EQ(run.Exit, 2);
     EXPECT_TRUE(run.Out.isEmpty()) << qPrintable(run.Out);
-    EXPECT_TRUE(run.Err.contains(QStringLiteral("Probleme in"))) << qPrintable(run.Err);
+    EXPECT_TRUE(run.Err.contains(QRegularExpression(QStringLiteral("\\n\\d+ Problem(e)? in \\d+ Tabellen gefunden"))))
+        << qPrintable(run.Err);
     EXPECT_GE(run.Err.count(QLatin1Char('\n')), 2) << qPrintable(run.Err);
 
     const QString junk = Str(dir.path() / "junk.mdb");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -118,9 +119,9 @@ TEST(ExtensionLibraryTest, NeedsOnlyTheCAndCppRuntimesAndTheLoadingSqlite) {
     EXPECT_NE(std::string::npos, defined.Out.find(" T sqlite3_swjet_init")) << defined.Out;
 }
 
-// Every user table of a Quarex file is declared by its name and counts as
-// mdbtools counts it.
-TEST(ExtensionShellTest, DeclaresEveryUserTableAndCountsAsMdbtools) {
+// Every user table of a Quarex file is reachable by its name, listed by
+// jet_tables, and counts as mdbtools counts it; nothing enters sqlite_schema.
+TEST(ExtensionShellTest, ListsEveryUserTableAndCountsAsMdbtools) {
     for (const char* shared : {"fixtures/quarex_demo_v2007.accdb", "fixtures/quarex_demo_v2000.mdb",
                                "fixtures/quarex_level1_v2003.mdb"}) {
         SCOPED_TRACE(shared);
@@ -129,11 +130,12 @@ TEST(ExtensionShellTest, DeclaresEveryUserTableAndCountsAsMdbtools) {
         const std::vector<std::string> tables = MdbTables(temp, file);
         ASSERT_GT(tables.size(), 5u);
         std::string script = "SELECT jet_attach(" + SqlText(file.string()) + ");\n";
-        script += "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master ORDER BY rowid);\n";
+        script += "SELECT group_concat(name, ',') FROM jet_tables;\n";
+        script += "SELECT count(*) FROM sqlite_schema;\n";
         std::string expected = std::to_string(tables.size()) + "\n";
         std::string names;
         for (const auto& table : tables) names += (names.empty() ? "" : ",") + table;
-        expected += names + "\n";
+        expected += names + "\n0\n";
         for (const auto& table : tables) {
             script += "SELECT count(*) FROM \"" + table + "\";\n";
             expected += std::to_string(MdbCount(temp, file, table)) + "\n";
@@ -208,6 +210,11 @@ TEST(ExtensionShellTest, RefusalsReachTheClientWithTheEngineText) {
         {"drop column when read-only", nullptr,
          "SELECT jet_attach(FILE);\nSELECT jet_exec('ALTER TABLE quarex_loc_S3SNDREG DROP COLUMN MBERICHT');\n",
          "needs the Access file opened for writing"},
+        {"name taken by a table of the database", nullptr,
+         "CREATE TABLE quarex_loc_S3SNDREG(x);\nSELECT jet_attach(FILE);\n", "is taken on this connection already"},
+        {"prefix with a character not allowed", nullptr, "SELECT jet_attach(FILE, 'r', 'a-b');\n",
+         "may hold only letters, digits and '_'"},
+        {"empty prefix", nullptr, "SELECT jet_attach(FILE, 'r', '');\n", "the prefix is empty"},
         {"verify without a path", nullptr, "SELECT * FROM jet_verify;\n", "path of an Access file is missing"},
         {"verify of a missing file", nullptr, "SELECT * FROM jet_verify(FILE || '.missing');\n",
          "No such file or directory"},
@@ -287,7 +294,7 @@ TEST(ExtensionShellTest, AttachRollsBackAnInterruptedWrite) {
     EXPECT_TRUE(before == ReadAll(file)) << "the file was not restored";
 }
 
-// Two files on one connection, detached again: the declarations go with them.
+// Two files on one connection, detached again: their tables go with them.
 TEST(ExtensionShellTest, DetachRemovesTheTables) {
     testsupport::TempDir temp;
     const fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"));
@@ -297,9 +304,106 @@ TEST(ExtensionShellTest, DetachRemovesTheTables) {
                               std::to_string(MdbTables(temp, file).size()) + ";\n" + "SELECT jet_attach(" +
                               SqlText(other.string()) + ") = " + std::to_string(otherTables) + ";\n" +
                               "SELECT jet_detach(" + SqlText(file.string()) + ") > 0;\n" +
-                              "SELECT count(*) FROM sqlite_master;\n");
+                              "SELECT count(*) FROM jet_tables;\n" + "SELECT count(*) FROM sqlite_schema;\n" +
+                              "SELECT count(*) FROM quarex_loc_S3SNDREG;\n");
+    EXPECT_EQ(1, run.Status) << run.Err;
+    EXPECT_EQ("1\n1\n1\n" + std::to_string(otherTables) + "\n0\n", run.Out);
+    EXPECT_NE(std::string::npos, run.Err.find("no such table: quarex_loc_S3SNDREG")) << run.Err;
+}
+
+// The client's own database file: attaching, reading and writing through the
+// extension leave its schema as it was, and it opens without the extension
+// afterwards (no table of an unknown module left behind).
+TEST(ExtensionShellTest, LeavesTheClientsDatabaseAsItWas) {
+    testsupport::TempDir temp;
+    const fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"));
+    const fs::path mine = temp.path() / "mine.db";
+    Outcome made = Command(temp, "sqlite3 -batch " + Quote(mine.string()), "CREATE TABLE notes(id INTEGER, text TEXT);\n"
+                                                                          "INSERT INTO notes VALUES (1, 'eins');\n");
+    ASSERT_EQ(0, made.Status) << made.Err;
+    const std::string path = SqlText(file.string());
+    Outcome run = Command(temp, "sqlite3 -batch " + Quote(mine.string()),
+                          ".load " + Extension.string() + "\nSELECT jet_attach(" + path + ", 'rw') > 0;\n" +
+                              "INSERT INTO notes SELECT LOCID, SNAME FROM quarex_loc_S3SNDREG WHERE LOCID = 2;\n" +
+                              "UPDATE quarex_loc_S3SNDREG SET ZWECK = 'Notiz' WHERE LOCID = 2;\n" +
+                              "SELECT count(*) FROM notes;\n");
     EXPECT_EQ(0, run.Status) << run.Err;
-    EXPECT_EQ("1\n1\n1\n" + std::to_string(otherTables) + "\n", run.Out);
+    EXPECT_EQ("1\n2\n", run.Out);
+    Outcome after = Command(temp, "sqlite3 -batch " + Quote(mine.string()),
+                            "SELECT group_concat(name) FROM sqlite_schema;\nPRAGMA integrity_check;\n"
+                            "SELECT jet_attach(" + path + ");\n");
+    EXPECT_EQ("notes\nok\n", after.Out);
+    EXPECT_NE(std::string::npos, after.Err.find("no such function: jet_attach")) << after.Err;
+    // The second session attaches the file once more: nothing "already exists".
+    Outcome again = Command(temp, "sqlite3 -batch " + Quote(mine.string()),
+                            ".load " + Extension.string() + "\nSELECT jet_attach(" + path + ") > 0;\n" +
+                                "SELECT ZWECK FROM quarex_loc_S3SNDREG WHERE LOCID = 2;\n");
+    EXPECT_EQ(0, again.Status) << again.Err;
+    EXPECT_EQ("1\nNotiz\n", again.Out);
+}
+
+// GUI clients run each statement inside a savepoint and roll a SELECT's back
+// again; the attached tables stay, in the shell as in Python.
+TEST(ExtensionShellTest, AttachOutlivesARolledBackSavepointOrTransaction) {
+    testsupport::TempDir temp;
+    const fs::path file = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"));
+    const std::string path = SqlText(file.string());
+    const std::string count = std::to_string(MdbCount(temp, file, "quarex_loc_S3SNDREG"));
+    Outcome run = Shell(temp, "SAVEPOINT RESTOREPOINT;\nSELECT jet_attach(" + path + ") > 0;\n" +
+                              "ROLLBACK TO RESTOREPOINT;\nRELEASE RESTOREPOINT;\n" +
+                              "SELECT count(*) FROM quarex_loc_S3SNDREG;\n" + "BEGIN;\nSELECT jet_detach(" + path +
+                              ") > 0;\nSELECT jet_attach(" + path + ", 'r', 'q') > 0;\nROLLBACK;\n" +
+                              "SELECT count(*) FROM q_quarex_loc_S3SNDREG;\nSELECT count(*) FROM jet_tables "
+                              "WHERE name NOT LIKE 'q\\_%' ESCAPE '\\';\n");
+    EXPECT_EQ(0, run.Status) << run.Err;
+    EXPECT_EQ("1\n" + count + "\n1\n1\n" + count + "\n0\n", run.Out);
+}
+
+// Two files with tables of the same names attach side by side under
+// prefixes of the user's choice; without one the second is refused and leaves
+// nothing behind.
+TEST(ExtensionShellTest, TwoFilesAttachUnderPrefixes) {
+    testsupport::TempDir temp;
+    const fs::path first = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"), "a.accdb");
+    const fs::path second = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), "b.mdb");
+    const size_t tables = MdbTables(temp, first).size();
+    Outcome refused = Shell(temp, "SELECT jet_attach(" + SqlText(first.string()) + ") > 0;\n" + "SELECT jet_attach(" +
+                                      SqlText(second.string()) + ");\n" + "SELECT count(*) FROM jet_tables;\n");
+    EXPECT_NE(std::string::npos, refused.Err.find("is taken on this connection already")) << refused.Err;
+    EXPECT_EQ("1\n" + std::to_string(tables) + "\n", refused.Out);
+    Outcome run = Shell(temp, "SELECT jet_attach(" + SqlText(first.string()) + ", 'r', 'a') > 0;\n" +
+                              "SELECT jet_attach(" + SqlText(second.string()) + ", NULL, 'b') > 0;\n" +
+                              "SELECT (SELECT count(*) FROM a_quarex_loc_S3SNDREG) || ' ' || "
+                              "(SELECT count(*) FROM b_quarex_loc_S3SNDREG);\n" +
+                              "SELECT access_table, path LIKE '%b.mdb' FROM jet_tables WHERE name = "
+                              "'b_quarex_loc_S3SNDREG';\n");
+    EXPECT_EQ(0, run.Status) << run.Err;
+    EXPECT_EQ("1\n1\n" + std::to_string(MdbCount(temp, first, "quarex_loc_S3SNDREG")) + " " +
+                  std::to_string(MdbCount(temp, second, "quarex_loc_S3SNDREG")) + "\nquarex_loc_S3SNDREG|1\n",
+              run.Out);
+}
+
+// jet_exec takes a table's name as the connection knows it: with prefixes,
+// each statement reaches the file its prefix names and no other.
+TEST(ExtensionShellTest, StatementsOfTheEngineReachTheFileThePrefixNames) {
+    testsupport::TempDir temp;
+    const fs::path first = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2007.accdb"), "a.accdb");
+    const fs::path second = temp.Copy(testsupport::SharedFile("fixtures/quarex_demo_v2000.mdb"), "b.mdb");
+    Outcome run = Shell(temp, "SELECT jet_attach(" + SqlText(first.string()) + ", 'rw', 'a') > 0;\n" +
+                              "SELECT jet_attach(" + SqlText(second.string()) + ", 'rw', 'b') > 0;\n" +
+                              "SELECT jet_exec('ALTER TABLE b_quarex_loc_S3SNDREG DROP COLUMN MBERICHT');\n" +
+                              "SELECT jet_exec('CREATE TABLE b_neu (x INTEGER)');\n" +
+                              "SELECT count(*) FROM pragma_table_info('a_quarex_loc_S3SNDREG') WHERE name = 'MBERICHT';\n" +
+                              "SELECT count(*) FROM pragma_table_info('b_quarex_loc_S3SNDREG') WHERE name = 'MBERICHT';\n" +
+                              "SELECT count(*) FROM b_neu;\n");
+    EXPECT_EQ(0, run.Status) << run.Err;
+    EXPECT_EQ("1\n1\n0\n0\n1\n0\n0\n", run.Out);
+    const std::vector<std::string> secondTables = MdbTables(temp, second);
+    EXPECT_NE(std::find(secondTables.begin(), secondTables.end(), "neu"), secondTables.end());
+    const std::vector<std::string> firstTables = MdbTables(temp, first);
+    EXPECT_EQ(std::find(firstTables.begin(), firstTables.end(), "neu"), firstTables.end());
+    Outcome schema = Command(temp, "mdb-schema -T quarex_loc_S3SNDREG " + Quote(first.string()));
+    EXPECT_NE(std::string::npos, schema.Out.find("MBERICHT")) << schema.Out;
 }
 
 // Python's sqlite3 module (Debian's python3) loads the extension, reads,
@@ -322,7 +426,13 @@ try:
 except sqlite3.OperationalError as e:
     print("refused:", "read-only" in str(e))
 con.execute("SELECT jet_detach(?)", (path,))
-con.execute("SELECT jet_attach(?, 'rw')", (path,))
+# as a GUI client runs a statement: inside a savepoint it rolls back
+con.isolation_level = None
+con.execute("SAVEPOINT RESTOREPOINT")
+con.execute("SELECT jet_attach(?, 'rw')", (path,)).fetchone()
+con.execute("ROLLBACK TO RESTOREPOINT")
+con.execute("RELEASE RESTOREPOINT")
+con.isolation_level = ""
 with con:
     con.execute("UPDATE quarex_loc_S3SNDREG SET ZWECK = ? WHERE LOCID = 2", ("Python",))
 print(con.execute("SELECT ZWECK FROM quarex_loc_S3SNDREG WHERE LOCID = 2").fetchone()[0])
