@@ -375,3 +375,28 @@ TEST(IndexWriteTest, EveryCharacterOfTheCodeTablesGoesIntoAnIndexedColumn) {
         }
     }
 }
+
+// Removing a page's last entry repeats the new last one in its parent; with
+// long texts sharing a long beginning that entry can make the parent outgrow
+// its page. Deletes still go through, the tree stays sound and searchable.
+TEST(IndexWriteTest, DeletesAlwaysGoThroughABigTextIndex) {
+    for (const char* name : {"jet-samples/bigIndexTestV2000.mdb", "jet-samples/bigIndexTestV2007.accdb"}) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        Session session(file);
+        ASSERT_EQ("", session.Execute(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                          "INSERT INTO Table1 (col1, col2) SELECT 'this is a long prefix shared by all of the texts "
+                          "in the index ' || (i * 7919 % 10007) || substr(replace(printf('%0200d', 0), '0', "
+                          "'abcdefghij'), 1, i * 7919 % 160), 'x' || i FROM n"));
+        ASSERT_EQ("", session.Execute("DELETE FROM Table1 WHERE CAST(substr(col2, 2) AS INTEGER) % 3 <> 0"));
+        EXPECT_EQ("", Problems(file));
+        IndexView view = ReadInIndexOrder(file, "Table1", "col1", "col1");
+        EXPECT_EQ(666u, view.Values.size());
+        EXPECT_EQ("666", session.Values("SELECT count(*) FROM Table1 WHERE col1 > 'this'"));
+        ASSERT_EQ("", session.Execute("DELETE FROM Table1"));
+        EXPECT_EQ("", Problems(file));
+        EXPECT_EQ("0", session.Values("SELECT count(*) FROM Table1"));
+    }
+}
