@@ -464,8 +464,11 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
     } catch (const jet::JetError& e) {
         throw ECliError(QStringLiteral("Die Datei %1 lässt sich nicht prüfen: %2").arg(file, QString::fromStdString(e.what())));
     }
+    QStringList warnings;
+    for (const std::string& warning : report.Warnings)
+        warnings << QStringLiteral("Warnung: %1").arg(EscapeField(QString::fromStdString(warning)));
     if (!report.Ok()) {
-        QStringList problems;
+        QStringList problems = warnings;
         for (const std::string& problem : report.Problems)
             problems << EscapeField(QString::fromStdString(problem));
         problems << QStringLiteral("%1 Probleme in %2 Tabellen gefunden.")
@@ -473,5 +476,7 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
                         .arg(report.TablesChecked);
         throw ECliVerifyFailed(problems.join(QLatin1Char('\n')));
     }
-    return {QStringLiteral("OK: %1 Tabellen und %2 Indizes geprüft").arg(report.TablesChecked).arg(report.IndexesChecked)};
+    return warnings << QStringLiteral("OK: %1 Tabellen und %2 Indizes geprüft")
+                           .arg(report.TablesChecked)
+                           .arg(report.IndexesChecked);
 }

@@ -141,8 +141,10 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
         }
     }
     // Access keeps its own system tables' counts loosely; user tables must match.
+    // Access itself leaves a wrong count now and then: a warning, which the next write sets right.
     if (def->TableType != SystemTableType && live.size() != def->RowCount)
-        problem("row count " + std::to_string(def->RowCount) + " recorded, " + std::to_string(live.size()) + " live rows");
+        report.Warnings.push_back("table '" + name + "': row count " + std::to_string(def->RowCount) + " recorded, " +
+                                  std::to_string(live.size()) + " live rows");
 
     const IndexPageFormat& layout = IndexPageFormatFor(f);
     for (const IndexDef* index : PhysicalIndexes(*def)) {
