@@ -140,14 +140,15 @@ TreePath Descend(WriteTransaction& tx, const IndexDef& index, const Entry& entry
         path.Pages.push_back(ReadPage(tx, number, table));
         const IndexPage& page = path.At(path.Pages.size() - 1);
         if (page.Leaf) {
-            path.Slots.push_back(size_t(std::lower_bound(page.Entries.begin(), page.Entries.end(), entry) -
+            auto below = [&](const Entry& e, const Entry& wanted) { return EntryBelow(page, e, wanted, layout); };
+            path.Slots.push_back(size_t(std::lower_bound(page.Entries.begin(), page.Entries.end(), entry, below) -
                                         page.Entries.begin()));
             return path;
         }
         // The first child whose last entry (key + row, the child page left out) is not below `entry`.
         auto below = [&](const Entry& e) {
-            return std::lexicographical_compare(e.begin(), e.end() - long(layout.ChildPointerSize), entry.begin(),
-                                                entry.end());
+            return KeyAndRowBelow(e.data(), e.size() - layout.ChildPointerSize, entry.data(), entry.size(),
+                                  layout.RowPointerSize);
         };
         size_t slot = 0;
         while (slot < page.Entries.size() && below(page.Entries[slot])) ++slot;
@@ -184,11 +185,8 @@ bool ReplaceParentEntry(WriteTransaction& tx, TreePath& path, size_t level, cons
                         const std::string& table) {
     const size_t slot = path.Slots[level];
     const Format& format = tx.GetFormat();
-    const long pointer = long(IndexPageFormatFor(format).ChildPointerSize);
     IndexPage probe = path.At(level);
-    const Entry& old = probe.Entries[slot];
-    const bool oldStillBounds =
-        !std::lexicographical_compare(old.begin(), old.end() - pointer, wanted.begin(), wanted.end() - pointer);
+    const bool oldStillBounds = !EntryBelow(probe, probe.Entries[slot], wanted, IndexPageFormatFor(format));
     probe.Entries[slot] = wanted;
     const IndexPageSpace space = MeasureIndexPage(probe, format);
     if (!space.Fits(format) && oldStillBounds) return false;
