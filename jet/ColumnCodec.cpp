@@ -224,10 +224,12 @@ Value DecodeColumn(const ColumnDef& column, const uint8_t* data, size_t length, 
         return Value::Decimal(std::move(text), approximation);
     }
     case ColumnType::ExtDateTime: {
-        // Kept as its stored text form (up to the first NUL).
+        // "YYYY-MM-DD HH:MM:SS.fffffff"; a stored text not in the known form as it stands (up to the first NUL).
         size_t used = 0;
         while (used < size_t(fixed) && data[used] != 0) ++used;
-        return Value::Text(std::string(reinterpret_cast<const char*>(data), used));
+        std::string stored(reinterpret_cast<const char*>(data), used);
+        std::string text = ExtendedDateTimeText(stored);
+        return Value::Text(text.empty() ? stored : text);
     }
     case ColumnType::Text:
         return Value::Text(DecodeText(data, length, context));
@@ -371,6 +373,15 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
             Refuse("'" + text + "' is no number of at most " + std::to_string(column.Precision) + " digits, " +
                        std::to_string(column.Scale) + " behind the point",
                    file, table, name);
+        break;
+    }
+    case ColumnType::ExtDateTime: {
+        std::string text = value.GetKind() == Value::Kind::Text ? value.AsText() : DateTimeText(real());
+        std::string stored;
+        if (!ParseExtendedDateTime(text, &stored))
+            Refuse("'" + value.ToString() + "' is no date (YYYY-MM-DD HH:MM:SS.fffffff)", file, table, name);
+        out.assign(stored.begin(), stored.end());
+        out.resize(ExtendedDateTimeSize, 0);
         break;
     }
     case ColumnType::Guid: {

@@ -10,6 +10,7 @@
 // characters come from TextKeyCodes; characters it does not cover are refused.
 #include "jet/IndexKey.h"
 
+#include "jet/DateText.h"
 #include "jet/Jet3TextKey.h"
 #include "jet/JetError.h"
 #include "jet/TextCodec.h"
@@ -181,6 +182,7 @@ bool IndexKeySupported(const TableDef& table, const IndexDef& index) {
         case ColumnType::Double:
         case ColumnType::DateTime:
         case ColumnType::Guid:
+        case ColumnType::ExtDateTime:
         case ColumnType::Binary: break;
         case ColumnType::Text:
             if (!TextCollationSupported(column)) return false;
@@ -254,6 +256,15 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
         }
         if (bytes.size() != 16) Unsupported("the GUID text '" + text + "'", column, context);
         AppendChunked(key, bytes, ascending);
+        return;
+    }
+    case ColumnType::ExtDateTime: {
+        // The stored text with its NUL padding, in chunks like binary data.
+        std::string stored;
+        if (!ParseExtendedDateTime(value.AsText().empty() ? value.ToString() : value.AsText(), &stored))
+            Unsupported("the date '" + value.ToString() + "'", column, context);
+        stored.resize(ExtendedDateTimeSize, '\0');
+        AppendChunked(key, std::vector<uint8_t>(stored.begin(), stored.end()), ascending);
         return;
     }
     case ColumnType::Binary:

@@ -477,7 +477,7 @@ RowLocation InsertRow(WriteTransaction& tx, const TableDef& table, const std::ma
     int columns = 0;
     size_t fixedEnd = 0, varCount = 0;
     for (const ColumnDef& c : table.Columns) {
-        if (c.IsComplex() || c.Type() == ColumnType::ExtDateTime)
+        if (c.IsComplex())
             Refuse("inserting rows into a table with a column of type " + ColumnTypeName(c.TypeCode) +
                        " is not supported yet",
                    db.Path(), table.Name, c.Name);

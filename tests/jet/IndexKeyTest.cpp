@@ -187,6 +187,10 @@ TEST(IndexKeyTest, SingleValues) {
         {"empty binary", Column(T::Binary), true, jet::Value::Binary({}), "7f"},
         {"empty binary desc", Column(T::Binary), false, jet::Value::Binary({}), "80"},
         {"binary", Column(T::Binary), true, jet::Value::Binary({0x01, 0x02}), "7f010200000000000002"},
+        // Date/Time Extended: its stored text in chunks like binary data (the Java Access library's key).
+        {"extended date", Column(T::ExtDateTime), true, jet::Value::Text("2020-05-17 13:45:30.1234567"),
+         "7f3030303030303030093030303030373337093536313a3030303009303030343935333009313233343536373a0937000000000000"
+         "0002"},
         {"null", Column(T::Long), true, jet::Value::Null(), "00"},
         {"null desc", Column(T::Text), false, jet::Value::Null(), "ff"},
         {"empty text", Column(T::Text), true, jet::Value::Text(""), "7f0100"},
