@@ -86,11 +86,8 @@ bool ParseGuidText(const std::string& text, std::vector<uint8_t>& out) {
     return true;
 }
 
-// A decimal number as Access stores it: a sign byte, then the magnitude
-// scaled to `scale` digits behind the point as four little-endian 32-bit
-// words, the most significant first. Takes "-123.45", "1,5", "2E-3"; more
-// digits behind the point than the scale are rounded half away from zero.
-// False when the text is no number or the value has more than `precision` digits.
+}  // namespace
+
 bool DecimalBytes(const std::string& text, int precision, int scale, uint8_t out[17]) {
     size_t i = 0;
     bool negative = false;
@@ -136,8 +133,6 @@ bool DecimalBytes(const std::string& text, int precision, int scale, uint8_t out
     for (int word = 0; word < 4; ++word) WriteU32(out + 1 + 4 * word, uint32_t(magnitude >> (32 * (3 - word))));
     return true;
 }
-
-}  // namespace
 
 int FixedSizeOf(ColumnType type) {
     switch (type) {

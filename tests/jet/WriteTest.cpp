@@ -373,7 +373,8 @@ TEST(WriteTest, GrownRowsMoveBehindOverflowPointers) {
 
 // Decimal values go through the bridge as their exact text both ways: read
 // back digit for digit (mdb-export agreeing), ordered and compared as the
-// numbers they stand for, equal to numbers SQLite gives.
+// numbers they stand for, equal to numbers SQLite gives; both indexes on them
+// keep every key right (the checker encodes each again).
 TEST(WriteTest, DecimalsAreExactBothWays) {
     for (const char* name : {"jet-samples/testV2000.mdb", "jet-samples/testV2007.accdb"}) {
         SCOPED_TRACE(name);
@@ -381,6 +382,8 @@ TEST(WriteTest, DecimalsAreExactBothWays) {
         fs::path file = temp.Copy(testsupport::SharedFile(name));
         Session session(file);
         ASSERT_EQ("", session.Execute("CREATE TABLE dec (ID LONG, D DECIMAL(28, 6))"));
+        ASSERT_EQ("", session.Execute("CREATE INDEX DA ON dec (D)"));
+        ASSERT_EQ("", session.Execute("CREATE INDEX DD ON dec (D DESC)"));
         ASSERT_EQ("", session.Execute("INSERT INTO dec VALUES (1, '102030405060.654321'), (2, '-0.5'), (3, 10), "
                                       "(4, '9.25'), (5, NULL), (6, '-1234567890123456789012.123456')"));
         struct Query {
