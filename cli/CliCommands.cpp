@@ -613,8 +613,11 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
     } catch (const jet::JetError& e) {
         throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 lässt sich nicht prüfen: %2").arg(file, QString::fromStdString(e.what())));
     }
+    QStringList warnings;
+    for (const std::string& warning : report.Warnings)
+        warnings << QCoreApplication::translate("cli", "Warnung: %1").arg(EscapeField(QString::fromStdString(warning)));
     if (!report.Ok()) {
-        QStringList problems;
+        QStringList problems = warnings;
         for (const std::string& problem : report.Problems)
             problems << EscapeField(QString::fromStdString(problem));
         problems << QCoreApplication::translate("cli", "%1 in %2 gefunden.")
@@ -622,7 +625,7 @@ QStringList TCliCommands::Verify(const TCliArguments& AArgs)
                              CountText(report.TablesChecked, QCoreApplication::translate("cli", "Tabelle"), QCoreApplication::translate("cli", "Tabellen")));
         throw ECliVerifyFailed(problems.join(QLatin1Char('\n')));
     }
-    return {QCoreApplication::translate("cli", "OK: %1 und %2 geprüft")
+    return warnings << QCoreApplication::translate("cli", "OK: %1 und %2 geprüft")
                 .arg(CountText(report.TablesChecked, QCoreApplication::translate("cli", "Tabelle"), QCoreApplication::translate("cli", "Tabellen")),
-                     CountText(report.IndexesChecked, QCoreApplication::translate("cli", "Index"), QCoreApplication::translate("cli", "Indizes")))};
+                     CountText(report.IndexesChecked, QCoreApplication::translate("cli", "Index"), QCoreApplication::translate("cli", "Indizes")));
 }

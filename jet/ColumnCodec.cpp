@@ -86,11 +86,8 @@ bool ParseGuidText(const std::string& text, std::vector<uint8_t>& out) {
     return true;
 }
 
-// A decimal number as Access stores it: a sign byte, then the magnitude
-// scaled to `scale` digits behind the point as four little-endian 32-bit
-// words, the most significant first. Takes "-123.45", "1,5", "2E-3"; more
-// digits behind the point than the scale are rounded half away from zero.
-// False when the text is no number or the value has more than `precision` digits.
+}  // namespace
+
 bool DecimalBytes(const std::string& text, int precision, int scale, uint8_t out[17]) {
     size_t i = 0;
     bool negative = false;
@@ -136,8 +133,6 @@ bool DecimalBytes(const std::string& text, int precision, int scale, uint8_t out
     for (int word = 0; word < 4; ++word) WriteU32(out + 1 + 4 * word, uint32_t(magnitude >> (32 * (3 - word))));
     return true;
 }
-
-}  // namespace
 
 int FixedSizeOf(ColumnType type) {
     switch (type) {
@@ -224,10 +219,12 @@ Value DecodeColumn(const ColumnDef& column, const uint8_t* data, size_t length, 
         return Value::Decimal(std::move(text), approximation);
     }
     case ColumnType::ExtDateTime: {
-        // Kept as its stored text form (up to the first NUL).
+        // "YYYY-MM-DD HH:MM:SS.fffffff"; a stored text not in the known form as it stands (up to the first NUL).
         size_t used = 0;
         while (used < size_t(fixed) && data[used] != 0) ++used;
-        return Value::Text(std::string(reinterpret_cast<const char*>(data), used));
+        std::string stored(reinterpret_cast<const char*>(data), used);
+        std::string text = ExtendedDateTimeText(stored);
+        return Value::Text(text.empty() ? stored : text);
     }
     case ColumnType::Text:
         return Value::Text(DecodeText(data, length, context));
@@ -371,6 +368,15 @@ std::vector<uint8_t> EncodeValue(const ColumnDef& column, const Value& value, co
             Refuse("'" + text + "' is no number of at most " + std::to_string(column.Precision) + " digits, " +
                        std::to_string(column.Scale) + " behind the point",
                    file, table, name);
+        break;
+    }
+    case ColumnType::ExtDateTime: {
+        std::string text = value.GetKind() == Value::Kind::Text ? value.AsText() : DateTimeText(real());
+        std::string stored;
+        if (!ParseExtendedDateTime(text, &stored))
+            Refuse("'" + value.ToString() + "' is no date (YYYY-MM-DD HH:MM:SS.fffffff)", file, table, name);
+        out.assign(stored.begin(), stored.end());
+        out.resize(ExtendedDateTimeSize, 0);
         break;
     }
     case ColumnType::Guid: {

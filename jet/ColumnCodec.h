@@ -50,5 +50,11 @@ std::string DecodeText(const uint8_t* data, size_t length, const CodecContext& c
 std::string GuidText(const uint8_t* data);
 // Decimal (sign byte + 16-byte magnitude) as exact text with the given scale.
 std::string DecimalText(const uint8_t* data, int scale, double* approximation);
+// A decimal number as Access stores it: a sign byte, then the magnitude
+// scaled to `scale` digits behind the point as four little-endian 32-bit
+// words, the most significant first. Takes "-123.45", "1,5", "2E-3"; more
+// digits behind the point than the scale are rounded half away from zero.
+// False when the text is no number or the value has more than `precision` digits.
+bool DecimalBytes(const std::string& text, int precision, int scale, uint8_t out[17]);
 
 }  // namespace jet

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,12 @@ public:
     // Row count by scanning data pages (live rows only).
     uint64_t CountRows(const std::string& table);
 
+    // True the first time it is asked for a table (by definition page) since
+    // the file was opened: a write then checks the row count the definition
+    // records against the live rows once (Access leaves a wrong count now and
+    // then) and counts on from there.
+    bool FirstRowCountCheck(uint32_t definitionPage) { return FRowCountsChecked.insert(definitionPage).second; }
+
     // Every local table's definition in catalogue order, system tables included.
     std::vector<std::shared_ptr<const TableDef>> AllTables() override;
 
@@ -90,6 +97,7 @@ private:
     uint16_t FCodePage = 0;
     std::vector<CatalogEntry> FCatalog;
     std::map<std::string, std::shared_ptr<const TableDef>> FTables;  // by lower-case name
+    std::set<uint32_t> FRowCountsChecked;                             // definition pages
 };
 
 }  // namespace jet

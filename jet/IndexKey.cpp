@@ -10,6 +10,9 @@
 // characters come from TextKeyCodes; characters it does not cover are refused.
 #include "jet/IndexKey.h"
 
+#include "jet/Bytes.h"
+#include "jet/ColumnCodec.h"
+#include "jet/DateText.h"
 #include "jet/Jet3TextKey.h"
 #include "jet/JetError.h"
 #include "jet/TextCodec.h"
@@ -181,6 +184,8 @@ bool IndexKeySupported(const TableDef& table, const IndexDef& index) {
         case ColumnType::Double:
         case ColumnType::DateTime:
         case ColumnType::Guid:
+        case ColumnType::ExtDateTime:
+        case ColumnType::Decimal:
         case ColumnType::Binary: break;
         case ColumnType::Text:
             if (!TextCollationSupported(column)) return false;
@@ -254,6 +259,35 @@ void AppendColumnKey(std::vector<uint8_t>& key, const ColumnDef& column, bool as
         }
         if (bytes.size() != 16) Unsupported("the GUID text '" + text + "'", column, context);
         AppendChunked(key, bytes, ascending);
+        return;
+    }
+    case ColumnType::Decimal: {
+        // A sign byte (0xFF not negative, 0x00 negative), then the scaled magnitude in 16 bytes
+        // big-endian, inverted for a negative number so that more negative sorts lower.
+        std::string text = value.GetKind() == Value::Kind::Decimal || value.GetKind() == Value::Kind::Text
+                               ? value.AsText()
+                               : value.ToString();
+        uint8_t stored[17];
+        if (!DecimalBytes(text, column.Precision, column.Scale, stored))
+            Unsupported("the number '" + value.ToString() + "'", column, context);
+        const bool negative = stored[0] != 0;
+        key.push_back(negative ? 0x00 : 0xFF);
+        for (int word = 0; word < 4; ++word) {
+            const uint32_t w = ReadU32(stored + 1 + 4 * word);
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                const uint8_t b = uint8_t(w >> shift);
+                key.push_back(negative ? uint8_t(~b) : b);
+            }
+        }
+        break;
+    }
+    case ColumnType::ExtDateTime: {
+        // The stored text with its NUL padding, in chunks like binary data.
+        std::string stored;
+        if (!ParseExtendedDateTime(value.AsText().empty() ? value.ToString() : value.AsText(), &stored))
+            Unsupported("the date '" + value.ToString() + "'", column, context);
+        stored.resize(ExtendedDateTimeSize, '\0');
+        AppendChunked(key, std::vector<uint8_t>(stored.begin(), stored.end()), ascending);
         return;
     }
     case ColumnType::Binary:

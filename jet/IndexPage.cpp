@@ -92,6 +92,22 @@ IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& fo
     return result;
 }
 
+bool KeyAndRowBelow(const uint8_t* a, size_t aSize, const uint8_t* b, size_t bSize, size_t rowPointerSize) {
+    const size_t aKey = aSize >= rowPointerSize ? aSize - rowPointerSize : 0;
+    const size_t bKey = bSize >= rowPointerSize ? bSize - rowPointerSize : 0;
+    const int keys = std::memcmp(a, b, std::min(aKey, bKey));
+    if (keys != 0) return keys < 0;
+    if (aKey != bKey) return aKey < bKey;
+    return std::lexicographical_compare(a + aKey, a + aSize, b + bKey, b + bSize);
+}
+
+bool EntryBelow(const IndexPage& page, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                const IndexPageFormat& layout) {
+    const size_t child = page.Leaf ? 0 : layout.ChildPointerSize;
+    if (a.size() < child || b.size() < child) return a < b;
+    return KeyAndRowBelow(a.data(), a.size() - child, b.data(), b.size() - child, layout.RowPointerSize);
+}
+
 uint32_t EffectivePrefixLength(const IndexPage& index) {
     if (index.Entries.empty()) return 0;
     const auto& first = index.Entries.front();

@@ -56,6 +56,15 @@ struct IndexPage {
 // Reads an index page; damage (wrong type, entries beyond the page) is a JetError.
 IndexPage DecodeIndexPage(const uint8_t* page, uint32_t number, const Format& format, const std::string& file,
                           const std::string& table);
+// The order of index entries: by key first, then by row pointer. `a` and `b`
+// are a key followed by its row pointer (`rowPointerSize` bytes, no child
+// pointer). It differs from comparing the bytes whole only where one key is
+// the beginning of another (a zero-length binary keys as its flag byte alone):
+// that key is the lower one.
+bool KeyAndRowBelow(const uint8_t* a, size_t aSize, const uint8_t* b, size_t bSize, size_t rowPointerSize);
+// The same for two entries of one page (intermediate ones without their child pointers).
+bool EntryBelow(const IndexPage& page, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                const IndexPageFormat& layout);
 // The prefix EncodeIndexPage will use: the page's own prefix length, shortened
 // to what all entries still share.
 uint32_t EffectivePrefixLength(const IndexPage& index);

@@ -140,14 +140,15 @@ TreePath Descend(WriteTransaction& tx, const IndexDef& index, const Entry& entry
         path.Pages.push_back(ReadPage(tx, number, table));
         const IndexPage& page = path.At(path.Pages.size() - 1);
         if (page.Leaf) {
-            path.Slots.push_back(size_t(std::lower_bound(page.Entries.begin(), page.Entries.end(), entry) -
+            auto below = [&](const Entry& e, const Entry& wanted) { return EntryBelow(page, e, wanted, layout); };
+            path.Slots.push_back(size_t(std::lower_bound(page.Entries.begin(), page.Entries.end(), entry, below) -
                                         page.Entries.begin()));
             return path;
         }
         // The first child whose last entry (key + row, the child page left out) is not below `entry`.
         auto below = [&](const Entry& e) {
-            return std::lexicographical_compare(e.begin(), e.end() - long(layout.ChildPointerSize), entry.begin(),
-                                                entry.end());
+            return KeyAndRowBelow(e.data(), e.size() - layout.ChildPointerSize, entry.data(), entry.size(),
+                                  layout.RowPointerSize);
         };
         size_t slot = 0;
         while (slot < page.Entries.size() && below(page.Entries[slot])) ++slot;
@@ -174,6 +175,27 @@ Entry ParentEntry(const Entry& keyAndRow, uint32_t child) {
     return e;
 }
 
+// Puts `wanted` in place of the entry at the path's slot of the page at
+// `level` (the bound of the child below). An entry that is longer or shares
+// less with the page's other entries can make the page outgrow its size: when
+// the old entry still bounds the child from above (everything under it is
+// not higher), it stays, a search still finding its way, and false is
+// returned; a page that must take the higher bound and cannot is refused.
+bool ReplaceParentEntry(WriteTransaction& tx, TreePath& path, size_t level, const Entry& wanted,
+                        const std::string& table) {
+    const size_t slot = path.Slots[level];
+    const Format& format = tx.GetFormat();
+    IndexPage probe = path.At(level);
+    const bool oldStillBounds = !EntryBelow(probe, probe.Entries[slot], wanted, IndexPageFormatFor(format));
+    probe.Entries[slot] = wanted;
+    const IndexPageSpace space = MeasureIndexPage(probe, format);
+    if (!space.Fits(format) && oldStillBounds) return false;
+    IndexPage& parent = path.Change(tx, level);
+    parent.Entries[slot] = wanted;
+    path.Write(tx, level, table, &space);
+    return true;
+}
+
 // A page's last entry changed to a higher one: parents that repeat it follow.
 void CarryLastEntryUp(WriteTransaction& tx, TreePath& path, size_t level, const std::string& table) {
     const IndexPageFormat& layout = IndexPageFormatFor(tx.GetFormat());
@@ -184,10 +206,8 @@ void CarryLastEntryUp(WriteTransaction& tx, TreePath& path, size_t level, const 
         if (!child.Leaf && child.Tail) return;  // the child's last entry is not its subtree's last
         Entry wanted = ParentEntry(LastKeyAndRow(child, layout), child.Number);
         if (path.At(level - 1).Entries[slot] == wanted) return;
-        IndexPage& parent = path.Change(tx, level - 1);
-        parent.Entries[slot] = wanted;
-        path.Write(tx, level - 1, table);
-        if (slot + 1 != parent.Entries.size()) return;
+        if (!ReplaceParentEntry(tx, path, level - 1, wanted, table)) return;
+        if (slot + 1 != path.At(level - 1).Entries.size()) return;
         --level;
     }
 }
@@ -509,9 +529,11 @@ void RemoveAt(WriteTransaction& tx, const TableDef& table, const IndexDef& index
         const IndexPage& child = path.At(level);
         size_t slot = path.Slots[level - 1];
         if (slot >= path.At(level - 1).Entries.size()) break;  // tail child
-        IndexPage& parent = path.Change(tx, level - 1);
-        parent.Entries[slot] = ParentEntry(LastKeyAndRow(child, layout), child.Number);
-        path.Write(tx, level - 1, table.Name);
+        // A lower bound that does not fit leaves the old one, which still bounds the child.
+        if (!ReplaceParentEntry(tx, path, level - 1, ParentEntry(LastKeyAndRow(child, layout), child.Number),
+                                table.Name))
+            break;
+        const IndexPage& parent = path.At(level - 1);
         // A parent with a tail child has its last entry there: its own bound stays.
         carry = slot + 1 == parent.Entries.size() && parent.Tail == 0;
         --level;

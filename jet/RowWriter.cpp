@@ -16,6 +16,7 @@
 #include "jet/PageChannel.h"
 #include "jet/RowDecoder.h"
 #include "jet/RowPointer.h"
+#include "jet/UsageMap.h"
 #include "jet/WriteTransaction.h"
 
 #include <algorithm>
@@ -40,11 +41,35 @@ uint16_t RawEntry(const uint8_t* page, const Format& f, const RowLocation& row, 
     return ReadU16(page + f.DataRowTableOffset + 2 * row.Row);
 }
 
+// Live rows of a table as the transaction sees them: row slots of its data
+// pages not flagged deleted (an overflow row's target is flagged deleted, its
+// pointer counts).
+uint32_t LiveRows(WriteTransaction& tx, const TableDef& table) {
+    const Format& f = tx.GetFormat();
+    uint32_t live = 0;
+    const UsageMap owned = UsageMap::Read(tx, table.OwnedPagesMap, table.Name);
+    for (uint32_t number : owned.Pages()) {
+        const uint8_t* page = tx.Page(number);
+        if (page[0] != f.PageTypeData || ReadU32(page + f.DataOwnerOffset) != table.DefinitionPage) continue;
+        const uint16_t rows = ReadU16(page + f.DataRowCountOffset);
+        if (f.DataRowTableOffset + 2u * rows > f.PageSize)
+            Refuse("damaged data page: more rows than the page holds", tx.Path(), table.Name, {}, number);
+        for (uint16_t row = 0; row < rows; ++row)
+            if (!(ReadU16(page + f.DataRowTableOffset + 2 * row) & f.RowDeletedFlag)) ++live;
+    }
+    return live;
+}
+
+// The row just written or deleted changes the count the definition records;
+// the first write of a user table since the file was opened counts the live
+// rows instead, setting right a count Access left wrong.
 void AddToRowCount(WriteTransaction& tx, const TableDef& table, int delta) {
     const Format& f = tx.GetFormat();
+    const bool recount = table.TableType != SystemTableType && tx.Db().FirstRowCountCheck(table.DefinitionPage);
+    const uint32_t live = recount ? LiveRows(tx, table) : 0;
     uint8_t* def = tx.Modify(table.DefinitionPage);
     uint32_t count = ReadU32(def + f.TdefRowCountOffset);
-    WriteU32(def + f.TdefRowCountOffset, uint32_t(int64_t(count) + delta));
+    WriteU32(def + f.TdefRowCountOffset, recount ? live : uint32_t(int64_t(count) + delta));
 }
 
 // The parts of a stored row.
@@ -452,7 +477,7 @@ RowLocation InsertRow(WriteTransaction& tx, const TableDef& table, const std::ma
     int columns = 0;
     size_t fixedEnd = 0, varCount = 0;
     for (const ColumnDef& c : table.Columns) {
-        if (c.IsComplex() || c.Type() == ColumnType::ExtDateTime)
+        if (c.IsComplex())
             Refuse("inserting rows into a table with a column of type " + ColumnTypeName(c.TypeCode) +
                        " is not supported yet",
                    db.Path(), table.Name, c.Name);

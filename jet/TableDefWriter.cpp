@@ -327,11 +327,6 @@ bool IsFixedType(ColumnType type) {
              type == ColumnType::Binary);
 }
 
-// Index keys of decimal columns are not made yet.
-[[noreturn]] void RefuseDecimalIndex(const std::string& column, const std::string& file, const std::string& table) {
-    Refuse("column '" + column + "' of type DECIMAL cannot be indexed yet", file, table, column);
-}
-
 bool IsFixed(const TypeInfo& type) { return !type.Variable && IsFixedType(type.Type); }
 
 // The type of a column to be made, with the length the engine's own tables may set.
@@ -589,7 +584,6 @@ void CreateTable(WriteTransaction& tx, const std::string& table, const std::vect
             const ColumnType type = types[size_t(found - columns.begin())].Type;
             if (type == ColumnType::Memo || type == ColumnType::OLE)
                 Refuse("column '" + c.Name + "' of a memo or OLE type cannot be indexed", file, table, c.Name);
-            if (type == ColumnType::Decimal) RefuseDecimalIndex(c.Name, file, table);
         }
     }
 
@@ -844,7 +838,6 @@ void CreateIndex(WriteTransaction& tx, const std::string& table, const IndexSpec
         if (!column) Refuse("table '" + def->Name + "' has no column '" + c.Name + "'", file, table, c.Name);
         if (column->IsLongValue() || column->IsComplex())
             Refuse("column '" + column->Name + "' of a memo or OLE type cannot be indexed", file, table, c.Name);
-        if (column->Type() == ColumnType::Decimal) RefuseDecimalIndex(column->Name, file, table);
         keyColumns.push_back({column->Number, c.Ascending});
     }
     DefinitionImage image = ReadImage(tx, *def);

@@ -143,8 +143,10 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
         }
     }
     // Access keeps its own system tables' counts loosely; user tables must match.
+    // Access itself leaves a wrong count now and then: a warning, which the next write sets right.
     if (def->TableType != SystemTableType && live.size() != def->RowCount)
-        problem("row count " + std::to_string(def->RowCount) + " recorded, " + std::to_string(live.size()) + " live rows");
+        report.Warnings.push_back("table '" + name + "': row count " + std::to_string(def->RowCount) + " recorded, " +
+                                  std::to_string(live.size()) + " live rows");
 
     const IndexPageFormat& layout = IndexPageFormatFor(f);
     for (const IndexDef* index : PhysicalIndexes(*def)) {
@@ -185,7 +187,7 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
             WalkIndex(ChannelPage, &db.Channel(), index->FirstPage, f, db.Path(), name,
                       [&](const IndexPage& page, int) {
                           for (size_t i = 1; i < page.Entries.size(); ++i)
-                              if (!(page.Entries[i - 1] < page.Entries[i]))
+                              if (!EntryBelow(page, page.Entries[i - 1], page.Entries[i], layout))
                                   iproblem("entries out of order on page " + std::to_string(page.Number));
                           if (belowIntermediate.count(page.Number) && page.Entries.empty() && page.Leaf)
                               iproblem("empty page " + std::to_string(page.Number) + " below an intermediate page");
@@ -250,7 +252,7 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
             };
             for (const auto& [child, bound] : parentEntry) {
                 const std::vector<uint8_t>* top = highestOf(child, 0);
-                if (top && bound < *top)
+                if (top && KeyAndRowBelow(bound.data(), bound.size(), top->data(), top->size(), layout.RowPointerSize))
                     iproblem("parent entry of page " + std::to_string(child) + " lies below the last key under it");
             }
         } catch (const JetError& e) {
@@ -258,7 +260,8 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
             continue;
         }
         for (size_t i = 1; i < leafEntries.size(); ++i)
-            if (!(leafEntries[i - 1] < leafEntries[i])) {
+            if (!KeyAndRowBelow(leafEntries[i - 1].data(), leafEntries[i - 1].size(), leafEntries[i].data(),
+                                leafEntries[i].size(), layout.RowPointerSize)) {
                 iproblem("leaf entries out of key order");
                 break;
             }

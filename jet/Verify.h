@@ -1,11 +1,11 @@
 // The consistency checker of an Access file: for every local table, the
 // definition's counts and slots against each other and every stored row, the
-// recorded row count against the live rows, every value readable (long-value
-// chains included), the usage map naming only data pages of the table, and
-// every index (one entry per live row, pointing at live rows of the table, in
-// key order, each key the encoding of its row's values where the key encoder
-// knows the types and characters, parents repeating their children's last
-// entries). A journal of an interrupted write beside the file is reported
+// recorded row count against the live rows (a warning), every value readable
+// (long-value chains included), the usage map naming only data pages of the
+// table, and every index (one entry per live row, pointing at live rows of the
+// table, in key order, each key the encoding of its row's values where the key
+// encoder knows the types and characters, parents' entries not below their
+// children's last entries). A journal of an interrupted write beside the file is reported
 // first. Reads only.
 #pragma once
 
@@ -16,6 +16,9 @@ namespace jet {
 
 struct VerifyReport {
     std::vector<std::string> Problems;  // one line per finding, naming table and page
+    // What Access itself leaves so and the engine sets right on the next
+    // write (a row count the definition records wrongly): no damage.
+    std::vector<std::string> Warnings;
     int TablesChecked = 0;
     int IndexesChecked = 0;
     bool Ok() const { return Problems.empty(); }

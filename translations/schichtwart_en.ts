@@ -672,6 +672,11 @@ schichtwart-cli help COMMAND describes a command with its options.
         <translation>problem</translation>
     </message>
     <message>
+        <location filename="../cli/CliCommands.cpp" line="618"/>
+        <source>Warnung: %1</source>
+        <translation>Warning: %1</translation>
+    </message>
+    <message>
         <location filename="../cli/CliCommands.cpp" line="621"/>
         <source>Probleme</source>
         <translation>problems</translation>

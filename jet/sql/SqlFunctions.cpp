@@ -22,6 +22,7 @@ namespace jet {
 const char* const AccessCollation = "ACCESS_NOCASE";
 const char* const Access97Collation = "ACCESS97_NOCASE";
 const char* const AccessDateCollation = "ACCESS_DATE";
+const char* const AccessDecimalCollation = "ACCESS_DECIMAL";
 
 namespace {
 
@@ -97,6 +98,55 @@ int CollateDates(void*, int aLength, const void* a, int bLength, const void* b) 
     if (dateX && dateY) return p < q ? -1 : p > q ? 1 : 0;
     if (dateX != dateY) return dateX ? -1 : 1;
     return bytes();
+}
+
+// A decimal text ("-0012.3400") taken apart: its sign and its digits without
+// the zeros that say nothing (before the whole part, behind the fraction).
+struct DecimalParts {
+    bool Negative = false;
+    std::string_view Whole;
+    std::string_view Fraction;
+};
+
+bool SplitDecimal(const char* text, int length, DecimalParts& parts) {
+    std::string_view s(text, size_t(length));
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        parts.Negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    const size_t point = s.find('.');
+    std::string_view whole = s.substr(0, point), fraction = point == s.npos ? std::string_view() : s.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return false;
+    for (std::string_view part : {whole, fraction})
+        for (char c : part)
+            if (c < '0' || c > '9') return false;
+    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    parts.Whole = whole;
+    parts.Fraction = fraction;
+    if (whole.empty() && fraction.empty()) parts.Negative = false;  // -0 is 0
+    return true;
+}
+
+// Decimal columns: texts that are decimal numbers compare exactly as numbers;
+// other texts after them, byte by byte.
+int CollateDecimals(void*, int aLength, const void* a, int bLength, const void* b) {
+    const char* x = static_cast<const char*>(a);
+    const char* y = static_cast<const char*>(b);
+    DecimalParts p, q;
+    const bool numberX = SplitDecimal(x, aLength, p), numberY = SplitDecimal(y, bLength, q);
+    if (!numberX || !numberY) {
+        if (numberX != numberY) return numberX ? -1 : 1;
+        int order = std::memcmp(x, y, size_t(std::min(aLength, bLength)));
+        return order ? order : aLength - bLength;
+    }
+    if (p.Negative != q.Negative) return p.Negative ? -1 : 1;
+    int magnitude = 0;  // |x| against |y|
+    if (p.Whole.size() != q.Whole.size()) magnitude = p.Whole.size() < q.Whole.size() ? -1 : 1;
+    else if (int order = p.Whole.compare(q.Whole)) magnitude = order;
+    else magnitude = p.Fraction.compare(q.Fraction);
+    magnitude = magnitude < 0 ? -1 : magnitude > 0 ? 1 : 0;
+    return p.Negative ? -magnitude : magnitude;
 }
 
 // The code points of a UTF-8 text (invalid bytes as InvalidUtf8Base + byte).
@@ -360,6 +410,10 @@ int RegisterAccessCollation(sqlite3* db) {
     }
     if (rc == SQLITE_OK) {
         rc = sqlite3_create_collation_v2(db, AccessDateCollation, SQLITE_UTF8, nullptr, CollateDates, nullptr);
+        if (rc == SQLITE_BUSY) rc = SQLITE_OK;  // registered by an earlier attach
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_create_collation_v2(db, AccessDecimalCollation, SQLITE_UTF8, nullptr, CollateDecimals, nullptr);
         if (rc == SQLITE_BUSY) rc = SQLITE_OK;  // registered by an earlier attach
     }
     if (rc == SQLITE_OK) {

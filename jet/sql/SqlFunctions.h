@@ -18,9 +18,12 @@ struct sqlite3_value;
 namespace jet {
 
 // Names of the collations registered by RegisterAccessCollation: text
-// columns, and date columns (whose values the bridge gives as ISO texts).
+// columns, date columns (whose values the bridge gives as ISO texts), and
+// decimal columns (whose values the bridge gives as exact decimal texts,
+// compared as the numbers they stand for).
 extern const char* const AccessCollation;
 extern const char* const AccessDateCollation;
+extern const char* const AccessDecimalCollation;
 // Text columns of Access 97 (Jet 3) files.
 extern const char* const Access97Collation;
 

@@ -77,7 +77,8 @@ std::string DeclaredType(const ColumnDef& column, bool jet3) {
     case ColumnType::Double:
         return "DOUBLE";
     case ColumnType::Decimal:
-        return "DECIMAL(" + std::to_string(column.Precision) + "," + std::to_string(column.Scale) + ")";
+        return "DECIMAL(" + std::to_string(column.Precision) + "," + std::to_string(column.Scale) + ") COLLATE " +
+               AccessDecimalCollation;
     case ColumnType::DateTime:
     case ColumnType::ExtDateTime:
         return "DATETIME COLLATE " + std::string(AccessDateCollation);
@@ -118,8 +119,12 @@ void ResultValue(sqlite3_context* context, const Value& value) {
         return;
     case Value::Kind::Real:
     case Value::Kind::Currency:
-    case Value::Kind::Decimal:
         sqlite3_result_double(context, value.AsDouble());
+        return;
+    case Value::Kind::Decimal:
+        // Exact, as its text: a double holds fifteen digits, a decimal up to 28. Compared with
+        // a number, SQLite takes the text as a number (the column's numeric affinity).
+        sqlite3_result_text(context, value.AsText().data(), int(value.AsText().size()), SQLITE_TRANSIENT);
         return;
     case Value::Kind::DateTime: {
         std::string text = DateTimeText(value.AsDouble());

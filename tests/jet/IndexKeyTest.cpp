@@ -149,6 +149,13 @@ jet::ColumnDef Column(jet::ColumnType type, uint16_t sortOrder = 0x409, uint8_t 
     return column;
 }
 
+jet::ColumnDef DecimalColumn(int precision, int scale) {
+    jet::ColumnDef column = Column(jet::ColumnType::Decimal);
+    column.Precision = uint8_t(precision);
+    column.Scale = uint8_t(scale);
+    return column;
+}
+
 }  // namespace
 
 // Single values, including kinds the shared Jet 4 / ACE files hold in no index
@@ -187,6 +194,19 @@ TEST(IndexKeyTest, SingleValues) {
         {"empty binary", Column(T::Binary), true, jet::Value::Binary({}), "7f"},
         {"empty binary desc", Column(T::Binary), false, jet::Value::Binary({}), "80"},
         {"binary", Column(T::Binary), true, jet::Value::Binary({0x01, 0x02}), "7f010200000000000002"},
+        // Decimals: sign (0xFF not negative), then the scaled magnitude big-endian, inverted when
+        // negative (the Java Access library's keys for DECIMAL(28, 6)).
+        {"decimal", DecimalColumn(28, 6), true, jet::Value::Decimal("10.000000", 10), "7fff00000000000000000000000000989680"},
+        {"decimal zero", DecimalColumn(28, 6), true, jet::Value::Integer(0), "7fff00000000000000000000000000000000"},
+        {"decimal negative", DecimalColumn(28, 6), true, jet::Value::Text("-0.5"), "7f00fffffffffffffffffffffffffff85edf"},
+        {"decimal desc", DecimalColumn(28, 6), false, jet::Value::Decimal("10.000000", 10),
+         "8000ffffffffffffffffffffffffff67697f"},
+        {"decimal large", DecimalColumn(28, 6), true, jet::Value::Text("102030405060.654321"),
+         "7fff0000000000000000016a7c1ce1edf4f1"},
+        // Date/Time Extended: its stored text in chunks like binary data (the Java Access library's key).
+        {"extended date", Column(T::ExtDateTime), true, jet::Value::Text("2020-05-17 13:45:30.1234567"),
+         "7f3030303030303030093030303030373337093536313a3030303009303030343935333009313233343536373a0937000000000000"
+         "0002"},
         {"null", Column(T::Long), true, jet::Value::Null(), "00"},
         {"null desc", Column(T::Text), false, jet::Value::Null(), "ff"},
         {"empty text", Column(T::Text), true, jet::Value::Text(""), "7f0100"},

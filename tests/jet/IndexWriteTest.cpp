@@ -375,3 +375,60 @@ TEST(IndexWriteTest, EveryCharacterOfTheCodeTablesGoesIntoAnIndexedColumn) {
         }
     }
 }
+
+// Removing a page's last entry repeats the new last one in its parent; with
+// long texts sharing a long beginning that entry can make the parent outgrow
+// its page. Deletes still go through, the tree stays sound and searchable.
+TEST(IndexWriteTest, DeletesAlwaysGoThroughABigTextIndex) {
+    for (const char* name : {"jet-samples/bigIndexTestV2000.mdb", "jet-samples/bigIndexTestV2007.accdb"}) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        Session session(file);
+        ASSERT_EQ("", session.Execute(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                          "INSERT INTO Table1 (col1, col2) SELECT 'this is a long prefix shared by all of the texts "
+                          "in the index ' || (i * 7919 % 10007) || substr(replace(printf('%0200d', 0), '0', "
+                          "'abcdefghij'), 1, i * 7919 % 160), 'x' || i FROM n"));
+        ASSERT_EQ("", session.Execute("DELETE FROM Table1 WHERE CAST(substr(col2, 2) AS INTEGER) % 3 <> 0"));
+        EXPECT_EQ("", Problems(file));
+        IndexView view = ReadInIndexOrder(file, "Table1", "col1", "col1");
+        EXPECT_EQ(666u, view.Values.size());
+        EXPECT_EQ("666", session.Values("SELECT count(*) FROM Table1 WHERE col1 > 'this'"));
+        ASSERT_EQ("", session.Execute("DELETE FROM Table1"));
+        EXPECT_EQ("", Problems(file));
+        EXPECT_EQ("0", session.Values("SELECT count(*) FROM Table1"));
+    }
+}
+
+// A zero-length binary keys as its flag byte alone, the beginning of every
+// other present key: it sorts right after NULL ascending and first
+// descending, ahead of keys that compare lower byte by byte once the row
+// pointer follows. The order is the Java Access library's reading of the same
+// rows; the checker finds nothing wrong, and the empty value stays no NULL.
+TEST(IndexWriteTest, AnEmptyBinarySortsByItsKeyBeforeItsRowPointer) {
+    for (const char* name : {"jet-samples/testV2000.mdb", "jet-samples/testV2007.accdb"}) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        {
+            Session session(file);
+            for (const char* statement :
+                 {"CREATE TABLE bins (ID LONG, B BINARY(255))", "CREATE INDEX BinAscIdx ON bins (B)",
+                  "CREATE INDEX BinDscIdx ON bins (B DESC)",
+                  "INSERT INTO bins (ID, B) VALUES (1, X'01'), (2, X''), (3, NULL), (4, X'0000'), (5, X'FF00'), "
+                  "(6, X''), (7, X'00')"})
+                ASSERT_EQ("", session.Execute(statement)) << statement;
+            EXPECT_EQ("3", session.Values("SELECT ID FROM bins WHERE B IS NULL"));
+            EXPECT_EQ("2|6", session.Values("SELECT ID FROM bins WHERE length(B) = 0 ORDER BY ID"));
+        }
+        EXPECT_EQ("", Problems(file));
+        auto order = [&](const char* index) {
+            std::string ids;
+            for (const std::string& id : ReadInIndexOrder(file, "bins", index, "ID").Values) ids += id + " ";
+            return ids;
+        };
+        EXPECT_EQ("3 2 6 7 4 1 5 ", order("BinAscIdx"));
+        EXPECT_EQ("2 6 5 1 4 7 3 ", order("BinDscIdx"));
+    }
+}

@@ -5,6 +5,7 @@
 // decimal and GUID codecs.
 #include "jet/ColumnCodec.h"
 #include "jet/Database.h"
+#include "jet/DateText.h"
 #include "jet/Format.h"
 #include "jet/JetError.h"
 #include "jet/LongValue.h"
@@ -360,6 +361,44 @@ TEST(JetFormatCorners, UnicodeTextForms) {
     EXPECT_TRUE(jet::SameName("Stra\xC3\x9F" "e", "STRA\xC3\x9F" "E"));
     EXPECT_TRUE(jet::SameName("\xC3\x84nderung", "\xC3\xA4NDERUNG"));
     EXPECT_FALSE(jet::SameName("abc", "abd"));
+}
+
+// Date/Time Extended values: days since 1.1.0001 and 100 ns units of the day
+// as stored (the forms the Java Access library writes), read as text with
+// seven fractional digits and written back from that and from shorter forms.
+TEST(JetFormatCorners, ExtendedDateTimeTexts) {
+    struct Case {
+        const char* Stored;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {"0000000000000737561:0000000495301234567:7", "2020-05-17 13:45:30.1234567"},
+        {"0000000000000000000:0000000000000000000:7", "0001-01-01 00:00:00.0000000"},
+        {"0000000000003652058:0000000863999999999:7", "9999-12-31 23:59:59.9999999"},
+        {"0000000000000693593:0000000000010000000:7", "1899-12-30 00:00:01.0000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.Text, jet::ExtendedDateTimeText(c.Stored));
+        std::string stored;
+        ASSERT_TRUE(jet::ParseExtendedDateTime(c.Text, &stored)) << c.Text;
+        EXPECT_EQ(c.Stored, stored);
+    }
+    const std::pair<const char*, const char*> shorter[] = {
+        {"2020-05-17", "0000000000000737561:0000000000000000000:7"},
+        {"2020-05-17 13:45:30.5", "0000000000000737561:0000000495305000000:7"},
+        {"17.05.2020 13:45:30", "0000000000000737561:0000000495300000000:7"},
+    };
+    for (const auto& [text, expected] : shorter) {
+        std::string stored;
+        ASSERT_TRUE(jet::ParseExtendedDateTime(text, &stored)) << text;
+        EXPECT_EQ(expected, stored) << text;
+    }
+    for (const char* bad : {"2021-02-30", "2020-05-17 24:00:00", "2020-05-17 13:45:30.12345678", "morgen", ""}) {
+        std::string stored;
+        EXPECT_FALSE(jet::ParseExtendedDateTime(bad, &stored)) << bad;
+    }
+    EXPECT_EQ("", jet::ExtendedDateTimeText("0000000000000737561-0000000495301234567:7"));
+    EXPECT_EQ("", jet::ExtendedDateTimeText("0000000000000737561:0000000864000000000:7"));  // a whole day
 }
 
 TEST(JetFormatCorners, DecimalAndGuidTexts) {

@@ -104,12 +104,15 @@ void CheckDecimalColumns(const char* sampleName, const char* target) {
         ASSERT_EQ("", session.Execute("ALTER TABLE Werte ADD COLUMN Zuschlag DECIMAL(5,1)"));
         EXPECT_EQ("", session.Execute("INSERT INTO Werte (Nr, Zuschlag) VALUES (102, '-1234.55')"));
         for (const char* refused : {"CREATE TABLE Neu (x DECIMAL(29))", "CREATE TABLE Neu (x DECIMAL(0))",
-                                    "CREATE TABLE Neu (x DECIMAL(5,6))", "CREATE TABLE Neu (x DECIMAL PRIMARY KEY)",
-                                    "CREATE INDEX Betrag ON Werte (Betrag)"}) {
+                                    "CREATE TABLE Neu (x DECIMAL(5,6))"}) {
             SCOPED_TRACE(refused);
             EXPECT_NE("", session.Execute(refused));
         }
         EXPECT_EQ("", session.Values("select name from sqlite_master where name = 'Neu'"));
+        // Decimal columns take indexes (the checker below encodes every key again).
+        EXPECT_EQ("", session.Execute("CREATE TABLE Neu (x DECIMAL PRIMARY KEY)"));
+        EXPECT_EQ("", session.Execute("INSERT INTO Neu VALUES (3), ('-2'), (0)"));
+        EXPECT_EQ("", session.Execute("CREATE INDEX Betrag ON Werte (Betrag)"));
     }
     EXPECT_EQ("", Problems(file));
     auto db = jet::Database::Open(file.string(), true);
@@ -121,7 +124,7 @@ void CheckDecimalColumns(const char* sampleName, const char* target) {
         EXPECT_EQ(made->Columns[i].Scale, ours->Columns[i].Scale) << made->Columns[i].Name;
     }
     EXPECT_EQ(made->VarColumnCount, ours->VarColumnCount);
-    // The stored values, exactly (the SQL side sees them as approximations).
+    // The stored values, exactly, as the engine reads them without SQL.
     auto werte = db->Table("Werte");
     jet::TableReader reader(*db, werte,
                             {werte->ColumnPosition("Nr"), werte->ColumnPosition("Betrag"), werte->ColumnPosition("Anteil")});

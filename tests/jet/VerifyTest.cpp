@@ -243,3 +243,46 @@ TEST(VerifyTest, IndexWalkStopsAtAnImpossibleDepth) {
     }
     EXPECT_LT(deepest, 100);
 }
+
+// Access now and then records a row count that differs from the rows a table
+// holds (3 recorded, 4 stored): a warning, not damage; the next insert or
+// delete counts the live rows and records the right number.
+TEST(VerifyTest, WrongRecordedRowCountWarnsAndAWriteSetsItRight) {
+    struct Case {
+        const char* Statement;
+        uint32_t Recorded;  // afterwards
+    };
+    const Case cases[] = {
+        {"INSERT INTO Table1 (id, otherfk1, otherfk2) VALUES (8, 2, 13)", 5},
+        {"DELETE FROM Table1 WHERE id = 3", 3},
+    };
+    for (const char* sample : {"jet-samples/indexTestV2000.mdb", "jet-samples/indexTestV2007.accdb"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(sample) + ": " + c.Statement);
+            testsupport::TempDir temp;
+            fs::path file = temp.Copy(testsupport::SharedFile(sample));
+            std::streamoff at = 0;
+            {
+                auto db = jet::Database::Open(file.string());
+                ASSERT_EQ(4u, db->Table("Table1")->RowCount);
+                at = std::streamoff(db->Table("Table1")->DefinitionPage) * db->PageSize() +
+                     db->GetFormat().TdefRowCountOffset;
+            }
+            {
+                std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+                out.seekp(at);
+                out.put(char(3));
+            }
+            auto report = jet::VerifyDatabase(file.string());
+            EXPECT_TRUE(report.Ok());
+            ASSERT_EQ(1u, report.Warnings.size());
+            EXPECT_EQ("table 'Table1': row count 3 recorded, 4 live rows", report.Warnings[0]);
+            {
+                writetest::Session session(file);
+                ASSERT_EQ("", session.Execute(c.Statement));
+            }
+            EXPECT_EQ("", writetest::Problems(file));
+            EXPECT_EQ(c.Recorded, jet::Database::Open(file.string())->Table("Table1")->RowCount);
+        }
+    }
+}

@@ -398,6 +398,8 @@ TEST(WriteSoundnessTest, EnforcedRelationshipsRefuseOrCascade) {
         {"UPDATE Table2 SET id = 7 WHERE id = 1",
          "relationship 'Table2Table1': rows of table 'Table1' refer to the key 1 of table 'Table2', which would change", ""},
         // New rows are checked like changed ones, whichever way they come.
+        {"INSERT INTO Table1 (id, otherfk1, otherfk2) VALUES (8, 99, 10)",
+         "relationship 'Table2Table1': table 'Table2' has no row with the key 99", ""},
         {"INSERT INTO Table1 (id, otherfk1) VALUES (77, 752)",
          "relationship 'Table2Table1': table 'Table2' has no row with the key 752", ""},
         {"INSERT INTO Table1 (id, otherfk1, otherfk2) VALUES (78, 1, 11), (79, 2, 999)",

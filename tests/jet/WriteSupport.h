@@ -62,6 +62,7 @@ inline std::string Problems(const fs::path& file) {
     auto report = jet::VerifyDatabase(file.string());
     std::string all;
     for (const auto& p : report.Problems) all += p + "\n";
+    for (const auto& w : report.Warnings) all += "warning: " + w + "\n";  // the engine's writes leave none
     auto db = jet::Database::Open(file.string(), true);
     for (const auto& p : jet::CheckPageSpace(*db)) all += p + "\n";
     return all;

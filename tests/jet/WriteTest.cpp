@@ -370,3 +370,39 @@ TEST(WriteTest, GrownRowsMoveBehindOverflowPointers) {
     EXPECT_EQ(Shell("mdb-export '" + file.string() + "' quarex_loc_S3SNDDAT | tail -n +2 | wc -l"),
               Shell("mdb-count '" + file.string() + "' quarex_loc_S3SNDDAT"));
 }
+
+// Decimal values go through the bridge as their exact text both ways: read
+// back digit for digit (mdb-export agreeing), ordered and compared as the
+// numbers they stand for, equal to numbers SQLite gives; both indexes on them
+// keep every key right (the checker encodes each again).
+TEST(WriteTest, DecimalsAreExactBothWays) {
+    for (const char* name : {"jet-samples/testV2000.mdb", "jet-samples/testV2007.accdb"}) {
+        SCOPED_TRACE(name);
+        testsupport::TempDir temp;
+        fs::path file = temp.Copy(testsupport::SharedFile(name));
+        Session session(file);
+        ASSERT_EQ("", session.Execute("CREATE TABLE dec (ID LONG, D DECIMAL(28, 6))"));
+        ASSERT_EQ("", session.Execute("CREATE INDEX DA ON dec (D)"));
+        ASSERT_EQ("", session.Execute("CREATE INDEX DD ON dec (D DESC)"));
+        ASSERT_EQ("", session.Execute("INSERT INTO dec VALUES (1, '102030405060.654321'), (2, '-0.5'), (3, 10), "
+                                      "(4, '9.25'), (5, NULL), (6, '-1234567890123456789012.123456')"));
+        struct Query {
+            const char* Sql;
+            const char* Result;
+        };
+        const Query queries[] = {
+            {"SELECT D FROM dec WHERE ID = 1", "102030405060.654321"},
+            {"SELECT typeof(D) FROM dec WHERE ID = 2", "text"},
+            {"SELECT ID FROM dec ORDER BY D", "5|6|2|4|3|1"},
+            {"SELECT ID FROM dec WHERE D = 10", "3"},
+            {"SELECT ID FROM dec WHERE D > 9.3 ORDER BY ID", "1|3"},
+            {"SELECT ID FROM dec WHERE D = '102030405060.654321000'", "1"},
+            {"SELECT max(D) || ' ' || min(D) FROM dec", "102030405060.654321 -1234567890123456789012.123456"},
+        };
+        for (const Query& q : queries) EXPECT_EQ(q.Result, session.Values(q.Sql)) << q.Sql;
+        ASSERT_EQ("", session.Execute("UPDATE dec SET D = D WHERE ID = 6"));
+        EXPECT_EQ("-1234567890123456789012.123456", session.Values("SELECT D FROM dec WHERE ID = 6"));
+        EXPECT_NE(std::string::npos, Export(file, "dec").find("\n1,102030405060.654321\n"));
+        EXPECT_EQ("", Problems(file));
+    }
+}
