@@ -68,35 +68,7 @@ std::string Utf8(const std::vector<char32_t>& chars, size_t from = 0, size_t cou
     return out;
 }
 
-std::string Case(const std::string& text, bool upper)
-{
-    std::string out;
-    for (char32_t c : Chars(text)) {
-        if (upper) {
-            if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
-                (c >= 0x430 && c <= 0x44F))
-                c -= 32;
-            else if (c >= 0x450 && c <= 0x45F)
-                c -= 80;
-            else if (c == 0xFF)
-                c = 0x178;
-            else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-                c &= ~char32_t(1);
-        } else {
-            if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9) ||
-                (c >= 0x410 && c <= 0x42F))
-                c += 32;
-            else if (c >= 0x400 && c <= 0x40F)
-                c += 80;
-            else if (c == 0x178)
-                c = 0xFF;
-            else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-                c |= 1;
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
-}
+std::string Case(const std::string& text, bool upper) { return upper ? UpperText(text) : LowerText(text); }
 
 // 0 binary, 1 text (letters without regard to case); Access's queries compare as text unless told.
 bool TextCompare(const Args& a, size_t i)

@@ -1,6 +1,7 @@
 // The operators of Access expressions (see ExprOperators.h).
 #include "jet/expr/ExprOperators.h"
 
+#include "jet/expr/ExprText.h"
 #include "jet/TextCodec.h"
 
 #include <cctype>
@@ -11,20 +12,6 @@
 namespace jet::expr {
 
 namespace {
-
-// Lower case for the Latin-1, Latin Extended-A, Greek and Cyrillic letters.
-char32_t LowerLetter(char32_t c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c + 32;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9) || (c >= 0x410 && c <= 0x42F))
-        return c + 32;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 80;
-    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F)
-        return ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) ? ((c & 1) ? c + 1 : c) : (c | 1);
-    return c;
-}
 
 std::vector<char32_t> Folded(const std::string& text)
 {

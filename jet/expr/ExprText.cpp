@@ -233,6 +233,62 @@ bool ReadDate(const std::string& input, const Locale& locale, double& serial)
 }
 
 // ---------------------------------------------------------------------------
+// Letters
+
+char32_t UpperLetter(char32_t c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 32;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
+        return c - 32;
+    if (c == 0xFF)
+        return 0x178;
+    if (c == 0x3C2)
+        return 0x3A3;
+    if (c == 0x131)  // dotless i
+        return 'I';
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 80;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x460 && c <= 0x4BF))
+        return (c & 1) ? c - 1 : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? c : c - 1;
+    return c;
+}
+
+char32_t LowerLetter(char32_t c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c + 32;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
+        return c + 32;
+    if (c == 0x178)
+        return 0xFF;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 80;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x460 && c <= 0x4BF))
+        return c | 1;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? c + 1 : c;
+    return c;
+}
+
+namespace {
+
+std::string MapLetters(const std::string& text, char32_t (*map)(char32_t))
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();)
+        AppendUtf8(out, map(char32_t(NextCodePoint(text.data(), text.size(), i))));
+    return out;
+}
+
+}  // namespace
+
+std::string UpperText(const std::string& utf8) { return MapLetters(utf8, UpperLetter); }
+std::string LowerText(const std::string& utf8) { return MapLetters(utf8, LowerLetter); }
+
+// ---------------------------------------------------------------------------
 // Numbers
 
 std::string NumberText(double value, char decimal)
@@ -304,7 +360,10 @@ bool ReadNumber(const std::string& input, const Locale& locale, double& result)
         } else if (c == locale.Decimal && !point) {
             plain += '.';
             point = true;
-        } else if (c == locale.Group && !point && digits) {
+        } else if (c == locale.Group && !point && digits && i + 3 < text.size() &&
+                   std::isdigit(static_cast<unsigned char>(text[i + 1])) && std::isdigit(static_cast<unsigned char>(text[i + 2])) &&
+                   std::isdigit(static_cast<unsigned char>(text[i + 3])) &&
+                   (i + 4 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i + 4])))) {
             continue;
         } else {
             break;

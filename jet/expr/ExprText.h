@@ -26,6 +26,13 @@ double Serial(int64_t dayNumber, double seconds);
 // Weekday 1..7 counted from first (1 = Sunday).
 int WeekdayOf(int64_t dayNumber, int first);
 
+// The partner of a letter in the other case (Latin, Greek and Cyrillic
+// blocks; others unchanged), and whole texts in upper or lower case.
+char32_t UpperLetter(char32_t c);
+char32_t LowerLetter(char32_t c);
+std::string UpperText(const std::string& utf8);
+std::string LowerText(const std::string& utf8);
+
 // A number as CStr writes it (up to 15 significant digits, E+nn beyond).
 std::string NumberText(double value, char decimal);
 // A number read as CDbl reads text: blanks, sign, group separators, the
