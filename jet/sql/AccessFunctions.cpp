@@ -101,6 +101,17 @@ std::vector<Value> Arguments(int argc, sqlite3_value** argv)
 void CallAccessFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     const char* name = static_cast<const char*>(sqlite3_user_data(context));
+    if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_BLOB && std::string(name) == "Hex") {
+        // Bytes (no Access value) keep SQLite's hex(): their bytes in hexadecimal.
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
+        std::string text;
+        char digits[3];
+        for (int i = 0; i < sqlite3_value_bytes(argv[0]); ++i) {
+            std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
+            text += digits;
+        }
+        return sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    }
     try {
         ToSqlite(context, expr::CallFunction(name, Arguments(argc, argv)));
     } catch (const ExprError& error) {
