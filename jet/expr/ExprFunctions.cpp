@@ -195,17 +195,6 @@ double Now()
 // ---------------------------------------------------------------------------
 // Numbers
 
-double RoundDigits(double x, int digits)
-{
-    const double scale = std::pow(10.0, digits);
-    const double scaled = x * scale;
-    double r = std::nearbyint(scaled);
-    const double fraction = std::fabs(scaled - std::trunc(scaled));
-    if (fraction != 0.5 && std::fabs(fraction - 0.5) < 1e-9)
-        r = std::nearbyint(std::trunc(scaled) + (scaled < 0 ? -0.5 : 0.5));
-    return r / scale;
-}
-
 Value SameKind(const Value& v, double r)
 {
     if (v.IsText() || v.Kind == Type::Date || v.Kind == Type::Boolean)
@@ -254,7 +243,7 @@ Value FormatFigures(const Args& a, int kind)
     const bool leading = tristate(2, true);
     const bool parens = tristate(3, kind == 1 && l.Currency.find('(') != std::string::npos);
     const bool group = tristate(4, true);
-    value = RoundDigits(value, int(digits < 0 ? 2 : digits));
+    value = RoundDigits(value, int(digits < 0 ? 2 : digits), true);
     std::string text = GroupedNumber(value, int(digits < 0 ? 2 : digits), leading, group, l);
     if (kind == 1) {
         const bool symbolAfter = l.Currency.find("€") != std::string::npos;
@@ -695,7 +684,7 @@ const std::vector<Entry>& Table()
              const int64_t digits = WholeArg(a, 1, 0);
              if (digits < 0 || digits > 15)
                  Invalid();
-             return SameKind(a[0], RoundDigits(ToDouble(a[0]), int(digits)));
+             return SameKind(a[0], RoundDigits(ToDouble(a[0]), int(digits), false));
          }},
         {{"Rnd", 0, 1, true}, [](const Args& a) {
              static std::mt19937 generator{std::random_device{}()};

@@ -233,6 +233,24 @@ bool ReadDate(const std::string& input, const Locale& locale, double& serial)
 }
 
 // ---------------------------------------------------------------------------
+// Rounding
+
+double RoundDigits(double x, int digits, bool halvesAway)
+{
+    const double scale = std::pow(10.0, digits);
+    const double scaled = x * scale;
+    const double fraction = std::fabs(scaled - std::trunc(scaled));
+    // 2.675 * 100 = 267.4999...: counts as the half it was written as.
+    const bool half = fraction == 0.5 || std::fabs(fraction - 0.5) < 1e-9;
+    if (!half)
+        return std::nearbyint(scaled) / scale;
+    const double away = std::trunc(scaled) + (scaled < 0 ? -1 : 1);
+    if (halvesAway)
+        return away / scale;
+    return (std::fmod(std::trunc(scaled), 2.0) == 0 ? std::trunc(scaled) : away) / scale;
+}
+
+// ---------------------------------------------------------------------------
 // Letters
 
 char32_t UpperLetter(char32_t c)
@@ -574,19 +592,6 @@ std::string Literal(const std::string& part)
     return out;
 }
 
-double RoundTo(double x, int digits)
-{
-    const double scale = std::pow(10.0, digits);
-    const double scaled = x * scale;
-    double r = std::nearbyint(scaled);
-    const double fraction = std::fabs(scaled - std::trunc(scaled));
-    if (fraction != 0.5 && std::fabs(fraction - 0.5) < 1e-9)
-        r = std::trunc(scaled) + (scaled < 0 ? -1 : 1);  // 2.675 * 100 = 267.4999...: a half, rounded up in size
-    else if (fraction == 0.5)
-        r = std::trunc(scaled) + (scaled < 0 ? -1 : 1);  // Format rounds halves away from zero
-    return r / scale;
-}
-
 // One section of a number pattern on a value (its sign handled by the caller).
 std::string FormatNumberSection(double value, const std::string& pattern, const Locale& l)
 {
@@ -651,7 +656,7 @@ std::string FormatNumberSection(double value, const std::string& pattern, const 
         minFraction += c == '0';
         maxFraction += c == '0' || c == '#';
     }
-    double rounded = RoundTo(std::fabs(value), maxFraction);
+    double rounded = RoundDigits(std::fabs(value), maxFraction, true);
     if (!exponentPart.empty() && rounded >= 10) {
         rounded /= 10;
         ++exponent;

@@ -26,6 +26,10 @@ double Serial(int64_t dayNumber, double seconds);
 // Weekday 1..7 counted from first (1 = Sunday).
 int WeekdayOf(int64_t dayNumber, int first);
 
+// x rounded to digits places: halves to even (Round) or away from zero
+// (Format); a product that misses a half by binary error counts as the half.
+double RoundDigits(double x, int digits, bool halvesAway);
+
 // The partner of a letter in the other case (Latin, Greek and Cyrillic
 // blocks; others unchanged), and whole texts in upper or lower case.
 char32_t UpperLetter(char32_t c);

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 namespace jet::expr {
 
@@ -325,49 +327,30 @@ private:
         }
     }
 
-    NodePtr Concat()
+    // One level of operators written as symbols, binding from the left.
+    NodePtr Symbols(std::initializer_list<std::pair<const char*, Op>> ops, NodePtr (Parser::*below)())
     {
-        NodePtr left = Additive();
-        while (IsSymbol("&")) {
-            Next();
-            left = MakeBinary(Op::Concat, left, Additive());
+        NodePtr left = (this->*below)();
+        for (;;) {
+            bool matched = false;
+            for (const auto& [symbol, op] : ops) {
+                if (!IsSymbol(symbol))
+                    continue;
+                Next();
+                left = MakeBinary(op, left, (this->*below)());
+                matched = true;
+                break;
+            }
+            if (!matched)
+                return left;
         }
-        return left;
     }
 
-    NodePtr Additive()
-    {
-        NodePtr left = Modulo();
-        while (IsSymbol("+") || IsSymbol("-")) {
-            const Op op = IsSymbol("+") ? Op::Add : Op::Sub;
-            Next();
-            left = MakeBinary(op, left, Modulo());
-        }
-        return left;
-    }
-
+    NodePtr Concat() { return Symbols({{"&", Op::Concat}}, &Parser::Additive); }
+    NodePtr Additive() { return Symbols({{"+", Op::Add}, {"-", Op::Sub}}, &Parser::Modulo); }
     NodePtr Modulo() { return Level("mod", Op::Mod, &Parser::IntegerDivision); }
-
-    NodePtr IntegerDivision()
-    {
-        NodePtr left = Multiplicative();
-        while (IsSymbol("\\")) {
-            Next();
-            left = MakeBinary(Op::IntDiv, left, Multiplicative());
-        }
-        return left;
-    }
-
-    NodePtr Multiplicative()
-    {
-        NodePtr left = Unary();
-        while (IsSymbol("*") || IsSymbol("/")) {
-            const Op op = IsSymbol("*") ? Op::Mul : Op::Div;
-            Next();
-            left = MakeBinary(op, left, Unary());
-        }
-        return left;
-    }
+    NodePtr IntegerDivision() { return Symbols({{"\\", Op::IntDiv}}, &Parser::Multiplicative); }
+    NodePtr Multiplicative() { return Symbols({{"*", Op::Mul}, {"/", Op::Div}}, &Parser::Unary); }
 
     NodePtr Unary()
     {
