@@ -1,10 +1,14 @@
 // The Access SQL dialect on top of the SQLite SQL our Access engine runs:
-// rewrites the forms SQLite does not read (TOP n [PERCENT], #date# literals,
-// the "&" concatenation, Mod, the functions Left, Right and IsNull whose
-// names SQLite reads as keywords, TRANSFORM ... PIVOT crosstabs) into SQLite
-// forms, one entry of a table of forms each. Text without these forms comes
-// back unchanged, character for character; texts in quotes, [names] and
-// comments are never touched. Malformed forms raise EGeneralDBError.
+// rewrites the forms SQLite does not read or reads with other rules (TOP n
+// [PERCENT], #date# literals, the operators + - * / \ Mod ^ & Xor Eqv Imp
+// ALike, Null in In lists, the functions Left, Right and IsNull whose names
+// SQLite reads as keywords, TRANSFORM ... PIVOT crosstabs) into SQLite forms,
+// one entry of a table of forms each; unnamed expression columns get
+// Access's names Expr1000, Expr1001, ... Text without these forms comes back
+// unchanged, character for character; texts in quotes and [names] are never
+// touched, and "--" right before an operand is two minus signs as in Access.
+// Definitions (CREATE, ALTER, DROP) pass unchanged. Malformed forms raise
+// EGeneralDBError.
 #pragma once
 
 #include <QList>

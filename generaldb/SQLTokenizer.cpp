@@ -120,7 +120,8 @@ TSQLTokens TokenizeSQL(const QString& AText, TSQLDialect ADialect)
             while (j < n && IsBlank(AText[j]))
                 ++j;
             add(TSQLTokenKind::Space, j);
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-') &&
+                   (ADialect != TSQLDialect::Access || i + 2 >= n || IsBlank(AText[i + 2]))) {
             add(TSQLTokenKind::Comment, LineCommentEnd(AText, i + 2, ADialect));
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             add(TSQLTokenKind::Comment, BlockCommentEnd(AText, i, pg));

@@ -20,7 +20,9 @@ enum class TSQLDialect {
     // -- comments up to a line feed or carriage return, nested /* */
     // comments; [ and ` are no quotes.
     PostgreSQL,
-    // Access SQL before our rewrite: Standard, and #...# date literals.
+    // Access SQL before our rewrite: Standard, but "--" right before an
+    // operand is two minus signs (30--7 is 37 in Access; "-- " still starts a
+    // comment), and #...# date literals.
     Access
 };
 

@@ -205,9 +205,11 @@ bool SameLetter97(char32_t a, char32_t b) {
 
 using SameFunction = bool (*)(char32_t, char32_t);
 
-// SQL LIKE over code points: % any run, _ one character, escape character
-// taking the next one literally; characters compared by same (SameLetter,
-// SameLetter97).
+// SQL LIKE over code points with the ANSI-92 wildcards of Access through OLE
+// DB: % any run, _ one character, [list] one character of the list (ranges
+// a-z), [!list] one that is not in it; escape character taking the next one
+// literally; characters compared by same (SameLetter, SameLetter97). A [
+// without its ] stands for itself.
 bool LikeMatch(const std::u32string& pattern, size_t p, const std::u32string& text, size_t t, char32_t escape,
                SameFunction same) {
     while (p < pattern.size()) {
@@ -224,6 +226,33 @@ bool LikeMatch(const std::u32string& pattern, size_t p, const std::u32string& te
             ++p;
             ++t;
             continue;
+        }
+        if (c == U'[' && c != escape) {
+            size_t end = p + 1;
+            if (end < pattern.size() && pattern[end] == U'!') ++end;
+            if (end < pattern.size() && pattern[end] == U']') ++end;  // ] first in the list is one of it
+            while (end < pattern.size() && pattern[end] != U']') ++end;
+            if (end < pattern.size()) {
+                size_t k = p + 1;
+                const bool negate = pattern[k] == U'!' && end > k + 1;
+                if (negate) ++k;
+                bool found = false;
+                const char32_t x = text[t];
+                const char32_t flipped = (x >= U'a' && x <= U'z') ? x - 32 : (x >= U'A' && x <= U'Z') ? x + 32 : x;
+                for (; k < end; ++k) {
+                    if (k + 2 < end && pattern[k + 1] == U'-') {
+                        found = found || (x >= pattern[k] && x <= pattern[k + 2]) ||
+                                (flipped >= pattern[k] && flipped <= pattern[k + 2]);
+                        k += 2;
+                    } else {
+                        found = found || same(pattern[k], x);
+                    }
+                }
+                if (found == negate) return false;
+                p = end + 1;
+                ++t;
+                continue;
+            }
         }
         if (c == escape && escape != 0) {
             if (++p == pattern.size()) return false;

@@ -60,8 +60,9 @@ int CompareAccess97(const char* a, int aLength, const char* b, int bLength);
 // accent), others when they are the same letter in either case.
 void Access97Like(sqlite3_context* context, int argc, sqlite3_value** argv);
 
-// Registers the collations and LIKE (% and _ as SQLite has them, letters
-// compared without regard to case as the collation does) on a connection
+// Registers the collations and LIKE (% and _ as SQLite has them, [list] and
+// [!list] as Access's ANSI-92 LIKE has them, letters compared without regard
+// to case as the collation does) on a connection
 // (again is harmless). Returns a SQLite result code.
 int RegisterAccessCollation(sqlite3* db);
 

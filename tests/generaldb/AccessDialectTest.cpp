@@ -29,20 +29,39 @@ TEST(AccessDialect, FormsBecomeSQLite)
         {"SELECT * FROM t WHERE d = #01/02/2000#", "SELECT * FROM t WHERE d = '2000-01-02 00:00:00'"},
         {"SELECT * FROM t WHERE d BETWEEN #2000-1-2# AND #12/31/99 11:30:05 PM#",
          "SELECT * FROM t WHERE d BETWEEN '2000-01-02 00:00:00' AND '1999-12-31 23:30:05'"},
-        {"SELECT #13:45#", "SELECT '1899-12-30 13:45:00'"},
-        {"SELECT a & b FROM t", "SELECT access_concat(a, b) FROM t"},
+        {"SELECT #13:45#", "SELECT '1899-12-30 13:45:00' AS Expr1000"},
+        {"SELECT a & b FROM t", "SELECT access_concat(a, b) AS Expr1000 FROM t"},
         {"SELECT t.a & ', ' & [b c] AS x, c FROM t", "SELECT access_concat(t.a, ', ', [b c]) AS x, c FROM t"},
-        {"SELECT a + 1 & 'x' = 'y'", "SELECT access_concat(a + 1, 'x') = 'y'"},
+        {"SELECT a + 1 & 'x' = 'y'", "SELECT access_concat(access_add(a, 1, 'a + 1'), 'x') = 'y' AS Expr1000"},
         {"SELECT UCase(a & b) FROM t WHERE (a & 'x') LIKE 'q%'",
-         "SELECT UCase(access_concat(a, b)) FROM t WHERE (access_concat(a, 'x')) LIKE 'q%'"},
-        {"SELECT f(a, b) & ? FROM t", "SELECT access_concat(f(a, b), ?) FROM t"},
-        {"SELECT a Mod 3 FROM t", "SELECT a % 3 FROM t"},
-        {"SELECT TOP 2 UCase(a) & '!' FROM t", "SELECT access_concat(UCase(a), '!') FROM t LIMIT 2"},
+         "SELECT UCase(access_concat(a, b)) AS Expr1000 FROM t WHERE (access_concat(a, 'x')) LIKE 'q%'"},
+        {"SELECT f(a, b) & ? FROM t", "SELECT access_concat(f(a, b), ?) AS Expr1000 FROM t"},
+        {"SELECT a Mod 3 FROM t", "SELECT access_mod(a, 3, 'a Mod 3') AS Expr1000 FROM t"},
+        {"SELECT TOP 2 UCase(a) & '!' FROM t", "SELECT access_concat(UCase(a), '!') AS Expr1000 FROM t LIMIT 2"},
         {"SELECT DISTINCT TOP 5 PERCENT a & b FROM t WHERE d > #1/2/2003#",
-         "SELECT DISTINCT access_concat(a, b) FROM t WHERE d > '2003-01-02 00:00:00' LIMIT (SELECT (count(*) * 5 + 99) "
-         "/ 100 FROM (SELECT DISTINCT access_concat(a, b) FROM t WHERE d > '2003-01-02 00:00:00'))"},
+         "SELECT DISTINCT access_concat(a, b) AS Expr1000 FROM t WHERE d > '2003-01-02 00:00:00' LIMIT (SELECT "
+         "(count(*) * 5 + 99) / 100 FROM (SELECT DISTINCT access_concat(a, b) AS Expr1000 FROM t WHERE d > "
+         "'2003-01-02 00:00:00'))"},
         {"SELECT Left(a, 2), RIGHT (a, 1) FROM t LEFT JOIN u ON IsNull(u.x)",
-         "SELECT access_left(a, 2), access_right (a, 1) FROM t LEFT JOIN u ON access_isnull(u.x)"},
+         "SELECT access_left(a, 2) AS Expr1000, access_right (a, 1) AS Expr1001 FROM t LEFT JOIN u ON access_isnull(u.x)"},
+        // Operators as Access evaluates them; the expression's text goes along for errors.
+        {"SELECT 7 / 2", "SELECT access_div(7, 2, '7 / 2') AS Expr1000"},
+        {"SELECT 30--7", "SELECT access_sub(30, -7, '30--7') AS Expr1000"},
+        {"SELECT -2 ^ 2, 2 ^ -1", "SELECT access_neg(access_pow(2, 2, '2 ^ 2')) AS Expr1000, access_pow(2, -1, '2 ^ -1') AS Expr1001"},
+        {"SELECT a * b + c \\ 2 FROM t",
+         "SELECT access_add(access_mul(a, b, 'a * b'), access_idiv(c, 2, 'c \\ 2'), 'a * b + c \\ 2') AS Expr1000 FROM t"},
+        {"SELECT #1/1/2017# + 27", "SELECT access_add('2017-01-01 00:00:00', 27, '''2017-01-01 00:00:00'' + 27') AS Expr1000"},
+        {"SELECT a FROM t WHERE a Xor b Or c", "SELECT a FROM t WHERE access_xor((a), (b Or c), 'a Xor b Or c')"},
+        {"SELECT a Imp b AS x FROM t", "SELECT access_imp((a), (b), 'a Imp b') AS x FROM t"},
+        {"SELECT 37 In (23, Null, 45)", "SELECT 37 In (23, 45) AS Expr1000"},
+        {"SELECT a FROM t WHERE a ALike 'x[a-c]%'", "SELECT a FROM t WHERE a LIKE 'x[a-c]%'"},
+        {"SELECT COUNT(*), t.*, [x], t.a FROM t", "SELECT COUNT(*) AS Expr1000, t.*, [x], t.a FROM t"},
+        {"SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE LOCID IN (SELECT LOCID FROM quarex_loc_locreg WHERE "
+         "LOCTYPE='ABDBSEP3')",
+         "SELECT COUNT(*) AS Expr1000 FROM quarex_loc_S3SNDREG WHERE LOCID IN (SELECT LOCID FROM quarex_loc_locreg WHERE "
+         "LOCTYPE='ABDBSEP3')"},
+        {"UPDATE t SET a = a * 2 WHERE b = -1", "UPDATE t SET a = access_mul(a, 2, 'a * 2') WHERE b = -1"},
+        {"INSERT INTO t (a, b) VALUES (-1, 'x' & 'y')", "INSERT INTO t (a, b) VALUES (-1, access_concat('x', 'y'))"},
         {"TRANSFORM Sum(n) SELECT k FROM t GROUP BY k PIVOT p IN ('a', 'b')",
          "SELECT k, Sum(CASE WHEN (p) = 'a' THEN n END) AS [a], Sum(CASE WHEN (p) = 'b' THEN n END) AS [b] "
          "FROM t GROUP BY k"},
@@ -73,12 +92,13 @@ TEST(AccessDialect, StatementsWithoutAccessFormsStayAsTheyAre)
 {
     const char* const statements[] = {
         "SELECT * FROM quarex_sys_loctypes ORDER BY gen_desc",
-        "SELECT COUNT(*) FROM quarex_loc_S3SNDREG WHERE LOCID IN (SELECT LOCID FROM quarex_loc_locreg WHERE "
+        "SELECT a, b FROM quarex_loc_S3SNDREG WHERE LOCID IN (SELECT LOCID FROM quarex_loc_locreg WHERE "
         "LOCTYPE='ABDBSEP3')",
+        "CREATE TABLE t (a INTEGER DEFAULT -1, b TEXT CHECK (b <> 'x' || 'y'))",
         "ALTER TABLE quarex_loc_S3SNDREG DROP COLUMN MBERICHT",
         "UPDATE quarex_sys_loctypes SET gen_name='Aufschluß Bohrdatenbank SEP 3.2.2' WHERE gen_desc='ABDBSEP3'",
         "INSERT INTO t (a, b) VALUES (?, ?)",
-        "SELECT 'a & b', \"x & y\", [c & d], a || b, 'TOP 3', '#1/1/2000#' FROM t -- TOP & # here\n",
+        "SELECT 'a & b' AS p, \"x & y\", [c & d], a || b AS q, 'TOP 3' AS r, '#1/1/2000#' AS s FROM t -- TOP & # here\n",
         "SELECT a /* & TOP 1 */ FROM t",
         "SELECT  *  FROM t WHERE 1=2",
         "",

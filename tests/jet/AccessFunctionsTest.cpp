@@ -1,11 +1,15 @@
 // The Access functions on a plain SQLite connection: each expression of a
-// table evaluated and compared as text, and the errors of bad arguments.
+// table evaluated and compared as text, and the errors of bad arguments. The
+// cases run with German regional settings (LC_ALL), in which the functions
+// write and read text.
 #include "jet/sql/AccessFunctions.h"
+#include "jet/sql/SqlFunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -15,10 +19,21 @@ class AccessFunctions : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        const char* before = std::getenv("LC_ALL");
+        HadLocale = before != nullptr;
+        SavedLocale = before ? before : "";
+        setenv("LC_ALL", "de_DE.UTF-8", 1);
         ASSERT_EQ(sqlite3_open(":memory:", &Db), SQLITE_OK);
         ASSERT_EQ(jet::RegisterAccessFunctions(Db), SQLITE_OK);
     }
-    void TearDown() override { sqlite3_close(Db); }
+    void TearDown() override
+    {
+        sqlite3_close(Db);
+        if (HadLocale)
+            setenv("LC_ALL", SavedLocale.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
 
     // The value of an expression as text ("NULL" for NULL); "error: ..." when it fails.
     std::string Eval(const std::string& expression)
@@ -39,6 +54,8 @@ protected:
     }
 
     sqlite3* Db = nullptr;
+    bool HadLocale = false;
+    std::string SavedLocale;
 };
 
 struct TCase {
@@ -56,7 +73,7 @@ TEST_F(AccessFunctions, TextFunctions)
         {"Nz(NULL, 'x')", "x"},
         {"Nz(NULL)", ""},
         {"Nz(5, 'x')", "5"},
-        {"access_isnull(NULL)", "1"},
+        {"access_isnull(NULL)", "-1"},
         {"access_isnull('')", "0"},
         {"UCase('straße äöü éß')", "STRAßE ÄÖÜ Éß"},
         {"UCase('ıłžœ αβγ ς жё')", "IŁŽŒ ΑΒΓ Σ ЖЁ"},
@@ -80,7 +97,7 @@ TEST_F(AccessFunctions, TextFunctions)
         {"Val('1 2 3')", "123.0"},
         {"Str(42)", " 42"},
         {"Str(-1.5)", "-1.5"},
-        {"CStr(2.5)", "2.5"},
+        {"CStr(2.5)", "2,5"},
         {"CStr(7)", "7"},
         {"Format(1234.5, '#,##0.00')", "1.234,50"},
         {"Format(0.256, '0.0%')", "25,6%"},
@@ -104,12 +121,12 @@ TEST_F(AccessFunctions, TextFunctions)
 TEST_F(AccessFunctions, NumberFunctionsAndConversions)
 {
     const TCase cases[] = {
-        {"CInt(2.5)", "2"},      {"CInt(3.5)", "4"},       {"CInt('-7.6')", "-8"},  {"CLng(123456.5)", "123456"},
-        {"CDbl('1.25')", "1.25"}, {"Int(-2.5)", "-3.0"},   {"Fix(-2.5)", "-2.0"},  {"Int(7)", "7"},
+        {"CInt(2.5)", "2"},      {"CInt(3.5)", "4"},       {"CInt('-7,6')", "-8"},  {"CLng(123456.5)", "123456"},
+        {"CDbl('1,25')", "1.25"}, {"Int(-2.5)", "-3.0"},   {"Fix(-2.5)", "-2.0"},  {"Int(7)", "7"},
         {"Round(2.5)", "2.0"},   {"Round(3.5)", "4.0"},    {"Round(2.675, 2)", "2.68"}, {"Round(-1.25, 1)", "-1.2"},
         {"Sgn(-3)", "-1"},       {"Sgn(0)", "0"},          {"Sgn(0.1)", "1"},
         {"CDate('5.3.2024')", "2024-03-05 00:00:00"},
-        {"CDate('3/5/2024 2:30 PM')", "2024-03-05 14:30:00"},
+        {"CDate('3/5/2024 2:30 PM')", "2024-05-03 14:30:00"},  // day first in German settings
         {"CDate(45356.5)", "2024-03-05 12:00:00"},
         {"CDate(-1.25)", "1899-12-29 06:00:00"},
     };
@@ -172,16 +189,57 @@ TEST_F(AccessFunctions, DateFunctions)
 TEST_F(AccessFunctions, BadArgumentsNameTheFunction)
 {
     const TCase cases[] = {
-        {"CInt(40000)", "error: CInt: overflow"},
-        {"CLng('abc')", "error: CLng: 'abc' is not a number"},
-        {"CDate('31.2.2024')", "error: CDate: '31.2.2024' is not a date"},
-        {"CDate(NULL)", "error: CDate: invalid use of NULL"},
-        {"Year('kein Datum')", "error: Year: 'kein Datum' is not a date"},
-        {"DateAdd('x', 1, '2024-01-01')", "error: DateAdd: unknown interval 'x'"},
-        {"access_left('abc', -1)", "error: Left: '-1' is no valid length or position"},
-        {"Mid('abc', 0)", "error: Mid: '0' is no valid length or position"},
+        {"CInt(40000)", "error: Overflow in CInt()"},
+        {"CLng('abc')", "error: Type mismatch in CLng()"},
+        {"CDate('31.2.2024')", "error: Type mismatch in CDate()"},
+        {"CDate(NULL)", "error: Invalid use of Null in CDate()"},
+        {"Year('kein Datum')", "error: Type mismatch in Year()"},
+        {"DateAdd('x', 1, '2024-01-01')", "error: Invalid procedure call or argument in DateAdd()"},
+        {"access_left('abc', -1)", "error: Invalid procedure call or argument in Left()"},
+        {"Mid('abc', 0)", "error: Invalid procedure call or argument in Mid()"},
         {"NoSuchFunction(1)", "error: no such function: NoSuchFunction"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Eval(c.Expression).substr(0, std::string(c.Expected).size()), c.Expected) << c.Expression;
+}
+
+TEST_F(AccessFunctions, OperatorsAndValuesCrossAsAccessHasThem)
+{
+    ASSERT_EQ(jet::RegisterAccessCollation(Db), SQLITE_OK);  // LIKE with [list]
+    const TCase cases[] = {
+        {"access_div(7, 2)", "3.5"},
+        {"access_sub(30, -7)", "37"},
+        {"access_add('2017-01-01 00:00:00', 27)", "2017-01-28 00:00:00"},
+        {"access_sub('2017-03-01 00:00:00', '2017-02-01 00:00:00')", "28.0"},
+        {"access_add('foo', 'bar')", "foobar"},
+        {"access_concat(access_sub(CDbl(9), 37), ' blah ')", "-28 blah "},
+        {"access_mod(-5.5, 4)", "-2"},
+        {"access_idiv(7, 2)", "3"},
+        {"access_pow(2, 10)", "1024.0"},
+        {"access_neg(NULL) IS NULL", "1"},
+        {"access_xor(5, 3)", "6"},
+        {"access_eqv(-1, -1)", "-1"},
+        {"access_imp(0, NULL)", "-1"},
+        {"access_alike('ABC', 'a%')", "-1"},
+        {"Val('&H123')", "291.0"},
+        {"Hex(9786)", "263A"},
+        {"round(Log(0.2), 6)", "-1.609438"},
+        {"Replace('Hello', 'L', 'x')", "Hexxo"},
+        {"Replace('Hello', 'L', 'x', 1, -1, 0)", "Hello"},
+        {"InStr(1, 'abcABC', 'B')", "2"},
+        {"'ab' LIKE 'a[a-c]'", "1"},
+        {"'ad' LIKE 'a[!a-c]'", "1"},
+        {"'ab' LIKE 'a[!a-c]'", "0"},
+        {"Year(DateSerial(2020, 2, 30))", "2020"},
+        {"Space(2) || 'x'", "  x"},
+        {"substr(Date(), 1, 2)", "20"},
+        {"date('2024-03-05')", "2024-03-05"},  // SQLite's own date() with an argument stays
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Eval(c.Expression), c.Expected) << c.Expression;
+
+    // Errors where Access raises them, naming the expression the dialect passes along.
+    EXPECT_EQ(Eval("access_div(1, 0, '1 / 0')"), "error: Division by zero in expression '1 / 0'");
+    EXPECT_EQ(Eval("access_mod(5, 0, '5 Mod 0')"), "error: Division by zero in expression '5 Mod 0'");
+    EXPECT_EQ(Eval("access_sub(12, 'foo', '12 - \"foo\"')"), "error: Type mismatch in expression '12 - \"foo\"'");
 }

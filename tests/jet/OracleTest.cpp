@@ -644,7 +644,11 @@ TEST(OracleTest, UnknownColumnTypesGiveStoredBytes) {
     std::vector<std::vector<std::string>> rows;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         std::vector<std::string> row;
-        for (int c = 0; c < 4; ++c) row.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+        for (int c = 0; c < 4; ++c) {
+            // Hex is Access's on the bridge: Null stays Null.
+            const unsigned char* text = sqlite3_column_text(statement, c);
+            row.push_back(text ? reinterpret_cast<const char*>(text) : "");
+        }
         rows.push_back(row);
     }
     sqlite3_finalize(statement);
