@@ -17,6 +17,9 @@
 
 namespace {
 
+// --busy-timeout of this run, for the connection strings of Access files (-1: not given).
+int BusyTimeoutOfThisRun = -1;
+
 struct TCommandShape {
     int Positional;           // arguments after the database
     QStringList Options;      // command options allowed besides the global ones
@@ -208,6 +211,8 @@ QString CliUsage()
         "Ausgabe: je Zeile eine Zeile, Felder durch Tabulatoren getrennt. Rückgabewert 0 bei Erfolg, 2 bei einem\n"
         "  Fehler (Text auf stderr), 1 bei check --status, wenn eine Korrektur notwendig ist, 130 nach Strg-C.\n"
         "schichtwart-cli help BEFEHL beschreibt einen Befehl mit seinen Optionen.\n");
+    text += QCoreApplication::translate("cli", "Für alle Befehle: --busy-timeout MS wartet so viele Millisekunden auf ein anderes Programm, "
+        "das die Access-Datei gerade liest oder schreibt (Vorgabe 5000).\n");
     return text;
 }
 
@@ -266,7 +271,7 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
                                               QStringLiteral("--sort"),    QStringLiteral("--level"),
                                               QStringLiteral("--size"),    QStringLiteral("--dialect"),
                                               QStringLiteral("--format"),  QStringLiteral("--delimiter"),
-                                              QStringLiteral("--script")};
+                                              QStringLiteral("--script"),  QStringLiteral("--busy-timeout")};
         static const QStringList flags = {QStringLiteral("--per-loctype"), QStringLiteral("--desc"),
                                           QStringLiteral("--backup"),      QStringLiteral("--status"),
                                           QStringLiteral("--system"),      QStringLiteral("--header"),
@@ -290,6 +295,14 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
             result.Schema = value;
         else if (arg == QLatin1String("--per-loctype"))
             result.PerLoctype = true;
+        else if (arg == QLatin1String("--busy-timeout")) {
+            bool ok = false;
+            result.BusyTimeout = value.toInt(&ok);
+            if (!ok || result.BusyTimeout < 0)
+                throw ECliError(QCoreApplication::translate("cli", "Der Wert \"%1\" der Option --busy-timeout ist keine Anzahl "
+                                                            "Millisekunden.").arg(value));
+            BusyTimeoutOfThisRun = result.BusyTimeout;
+        }
         else if (arg == QLatin1String("--sort"))
             result.SortCaption = value;
         else if (arg == QLatin1String("--desc"))
@@ -361,6 +374,7 @@ TCliArguments ParseCliArguments(const QStringList& AArgs)
     const TCommandShape& shape = found->second;
 
     for (const QString& option : usedOptions) {
+        if (option == QLatin1String("--busy-timeout")) continue;  // every command
         const bool global = option == QLatin1String("--project") || option == QLatin1String("--schema") ||
                             option == QLatin1String("--per-loctype");
         // demo and sql take --schema for a PostgreSQL database
@@ -448,7 +462,8 @@ QString CliConnectStr(const QString& ADatabase)
     const QString path = QFileInfo(ADatabase).absoluteFilePath();
     const QString access = ConnectStrForFile(path);
     if (!access.isEmpty())
-        return access;
+        return BusyTimeoutOfThisRun < 0 ? access
+                                        : access + QStringLiteral(";Busy Timeout=%1").arg(BusyTimeoutOfThisRun);
     if (IsSQLiteFileName(path))
         return QStringLiteral("Provider=SQLite;Data Source=") + TADOConnectionString::QuoteValue(path);
     throw ECliError(QCoreApplication::translate("cli", "Die Datei %1 hat keine bekannte Endung (erwartet: .mdb, .accdb, .sqlite, "

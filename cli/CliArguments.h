@@ -39,6 +39,7 @@ struct TCliArguments {
     int Header = -1;          // --header 1, --no-header 0, -1 the format's default
     QString Delimiter;        // --delimiter C: the field separator of csv
     QString Script;           // sql --script F: a file of statements ("-": standard input)
+    int BusyTimeout = -1;     // --busy-timeout MS: how long to wait for another program on the file (-1: the engine's)
 };
 
 // The usage text printed by --help: every command with a line on what it does,

@@ -672,6 +672,18 @@ schichtwart-cli help COMMAND describes a command with its options.
         <translation>problem</translation>
     </message>
     <message>
+        <location filename="../cli/CliArguments.cpp" line="214"/>
+        <source>Für alle Befehle: --busy-timeout MS wartet so viele Millisekunden auf ein anderes Programm, das die Access-Datei gerade liest oder schreibt (Vorgabe 5000).
+</source>
+        <translation>For every command: --busy-timeout MS waits that many milliseconds for another program that is reading or writing the Access file (default 5000).
+</translation>
+    </message>
+    <message>
+        <location filename="../cli/CliArguments.cpp" line="300"/>
+        <source>Der Wert &quot;%1&quot; der Option --busy-timeout ist keine Anzahl Millisekunden.</source>
+        <translation>The value &quot;%1&quot; of the option --busy-timeout is no number of milliseconds.</translation>
+    </message>
+    <message>
         <location filename="../cli/CliCommands.cpp" line="618"/>
         <source>Warnung: %1</source>
         <translation>Warning: %1</translation>
