@@ -237,6 +237,7 @@ QString CliVersion()
 
 TCliArguments ParseCliArguments(const QStringList& AArgs)
 {
+    BusyTimeoutOfThisRun = -1;
     TCliArguments result;
     QStringList positional;
     QStringList usedOptions;

@@ -96,6 +96,8 @@ TEST(CliArguments, RejectedCommandLinesNameTheProblem)
         {"demo x.sqlite --size", "--size"},
         {"types a.mdb --verbose", "Unbekannte Option: --verbose"},
         {"types a.mdb --backup=1", "--backup"},
+        {"types a.mdb --busy-timeout x", "--busy-timeout"},
+        {"sql a.mdb select --busy-timeout -5", "--busy-timeout"},
     };
     for (const TCase& c : cases) {
         try {
@@ -136,6 +138,13 @@ TEST(CliArguments, DatabaseArgumentsBecomeConnectionStrings)
     for (const char* bad : {"/d/a.txt", "/d/noext", "/d/a.mdb.bak", "/d/a.mdb/x"})
         EXPECT_THROW(CliConnectStr(QString::fromUtf8(bad)), ECliError) << bad;
     EXPECT_EQ(CliDatabaseFile(QStringLiteral("Provider=SQLite;Data Source=\"/x/y z.db\"")), QStringLiteral("/x/y z.db"));
+    // --busy-timeout, for every command, reaches the engine through the connection string of an Access file.
+    EXPECT_EQ(ParseCliArguments(Split("verify /d/a.mdb --busy-timeout 250")).BusyTimeout, 250);
+    EXPECT_EQ(CliConnectStr(QStringLiteral("/d/a.accdb")),
+              QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/a.accdb;Busy Timeout=250"));
+    EXPECT_EQ(CliConnectStr(QStringLiteral("/d/a.db")), QStringLiteral("Provider=SQLite;Data Source=/d/a.db"));
+    ParseCliArguments(Split("verify /d/a.mdb"));
+    EXPECT_EQ(CliConnectStr(QStringLiteral("/d/a.accdb")), QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/a.accdb"));
     EXPECT_EQ(CliDatabaseFile(QStringLiteral("/x/a.mdb")), QStringLiteral("/x/a.mdb"));
 }
 
