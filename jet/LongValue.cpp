@@ -27,15 +27,18 @@ constexpr uint32_t PointerOffset = 4;
 
 namespace {
 
-std::vector<uint8_t> ReadLongValueBytes(const uint8_t* reference, size_t length, const CodecContext& context,
-                                        const char* column) {
+// Walks the stored value, handing its bytes to `take` piece by piece (a whole
+// value at once when it is inline or on one page, else one chain row at a
+// time); returns the value's length.
+uint64_t WalkLongValueBytes(const uint8_t* reference, size_t length, const CodecContext& context, const char* column,
+                            const std::function<void(const uint8_t*, size_t)>& take) {
     const PageChannel& channel = *context.Channel;
     const Format& format = *context.FileFormat;
     const std::string& table = *context.Table;
     auto fail = [&](const std::string& what, uint32_t page) -> JetError {
         return JetError("damaged long value: " + what, ErrorContext{channel.Path(), table, column, int64_t(page)});
     };
-    if (length == 0) return {};
+    if (length == 0) return 0;
     if (length < format.LongValueHeaderSize) throw fail("reference of " + std::to_string(length) + " bytes", context.Page);
     uint32_t header = ReadU32(reference);
     uint32_t total = header & LengthMask;
@@ -45,44 +48,67 @@ std::vector<uint8_t> ReadLongValueBytes(const uint8_t* reference, size_t length,
 
     if (flags & LongValueFlag::Inline) {
         if (total > available) throw fail("inline value longer than its row", context.Page);
-        return std::vector<uint8_t>(data, data + total);
+        take(data, total);
+        return total;
     }
     RowLocation location = PointerToLocation(ReadU32(reference + PointerOffset));
     if (flags & LongValueFlag::SinglePage) {
         RowSlot row = ReadPointedRow(channel, format, location, table, "long value");
         if (total > row.Size) throw fail("value longer than its row", location.Page);
-        return std::vector<uint8_t>(row.Data, row.Data + total);
+        take(row.Data, total);
+        return total;
     }
-    std::vector<uint8_t> out;
-    out.reserve(std::min<size_t>(total, size_t(channel.FileSize())));
+    uint64_t done = 0;
     std::set<std::pair<uint32_t, uint16_t>> seen;
-    while (out.size() < total) {
+    while (done < total) {
         if (location.Page == 0) throw fail("chain ends before the announced length", context.Page);
         if (!seen.insert({location.Page, location.Row}).second) throw fail("page chain loops", location.Page);
         RowSlot row = ReadPointedRow(channel, format, location, table, "long value");
         if (row.Size < 4) throw fail("chain row too short", location.Page);
-        size_t take = std::min<size_t>(row.Size - 4, total - out.size());
-        out.insert(out.end(), row.Data + 4, row.Data + 4 + take);
+        size_t piece = std::min<size_t>(row.Size - 4, size_t(total - done));
+        take(row.Data + 4, piece);
+        done += piece;
         location = PointerToLocation(ReadU32(row.Data));
-        if (take == 0 && location.Page == 0) break;
+        if (piece == 0 && location.Page == 0) break;
     }
-    if (out.size() < total) throw fail("chain ends before the announced length", context.Page);
+    if (done < total) throw fail("chain ends before the announced length", context.Page);
+    return total;
+}
+
+std::vector<uint8_t> ReadLongValueBytes(const uint8_t* reference, size_t length, const CodecContext& context,
+                                        const char* column) {
+    std::vector<uint8_t> out;
+    if (length >= context.FileFormat->LongValueHeaderSize)
+        out.reserve(std::min<size_t>(ReadU32(reference) & LengthMask, size_t(context.Channel->FileSize())));
+    WalkLongValueBytes(reference, length, context, column,
+                       [&](const uint8_t* bytes, size_t size) { out.insert(out.end(), bytes, bytes + size); });
     return out;
+}
+
+// Errors from the row layer do not know the column; they get it added.
+template <typename Work>
+auto NamingTheColumn(const char* column, Work work) {
+    try {
+        return work();
+    } catch (const JetError& e) {
+        if (!e.Context().Column.empty()) throw;
+        ErrorContext where = e.Context();
+        where.Column = column;
+        throw JetError(e.Description(), where);
+    }
 }
 
 }  // namespace
 
 std::vector<uint8_t> ReadLongValue(const uint8_t* reference, size_t length, const CodecContext& context,
                                    const char* column) {
-    try {
-        return ReadLongValueBytes(reference, length, context, column);
-    } catch (const JetError& e) {
-        if (!e.Context().Column.empty()) throw;
-        // Errors from the row layer do not know the column; add it.
-        ErrorContext where = e.Context();
-        where.Column = column;
-        throw JetError(e.Description(), where);
-    }
+    return NamingTheColumn(column, [&] { return ReadLongValueBytes(reference, length, context, column); });
+}
+
+uint64_t CheckLongValue(const uint8_t* reference, size_t length, const CodecContext& context, const char* column) {
+    return NamingTheColumn(column, [&] {
+        return WalkLongValueBytes(reference, length, context, column, [](const uint8_t*, size_t) {});
+    });
 }
 
 }  // namespace jet

@@ -25,6 +25,10 @@ constexpr uint8_t SinglePage = 0x40;
 // The complete bytes of a long value from its stored reference.
 std::vector<uint8_t> ReadLongValue(const uint8_t* reference, size_t length, const CodecContext& context,
                                    const char* column);
+// Reads a long value's pages as ReadLongValue does, with the same checks and
+// errors, but keeps none of its bytes (a consistency check of a value of any
+// size in little memory). Returns the value's length in bytes.
+uint64_t CheckLongValue(const uint8_t* reference, size_t length, const CodecContext& context, const char* column);
 
 // Stores a value's bytes for a memo/OLE column and returns the reference for
 // the row: inline when short, else one row of a long-value page or a chain of

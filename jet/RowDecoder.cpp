@@ -4,6 +4,7 @@
 #include "jet/Bytes.h"
 #include "jet/Format.h"
 #include "jet/JetError.h"
+#include "jet/LongValue.h"
 #include "jet/PageChannel.h"
 
 namespace jet {
@@ -110,6 +111,14 @@ bool RowDecoder::Stored(const ColumnDef& column, const uint8_t** data, size_t* l
     *data = FRow + start;
     *length = end - start;
     return true;
+}
+
+uint64_t RowDecoder::CheckLong(int position) const {
+    const ColumnDef& column = FDef.Columns.at(size_t(position));
+    const uint8_t* data = nullptr;
+    size_t length = 0;
+    if (!Stored(column, &data, &length)) return 0;
+    return CheckLongValue(data, length, FContext, column.Name.c_str());
 }
 
 Value RowDecoder::Decode(int position) const {

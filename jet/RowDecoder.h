@@ -42,6 +42,9 @@ public:
     void Parse(const uint8_t* row, uint32_t size, uint32_t page);
     // Decodes the column at a position in the definition.
     Value Decode(int position) const;
+    // A memo or OLE column's value read through without being kept
+    // (CheckLongValue); its length, 0 for null.
+    uint64_t CheckLong(int position) const;
     // The stored bytes of a column (fixed or variable part), empty span for null.
     bool Stored(const ColumnDef& column, const uint8_t** data, size_t* length) const;
 

@@ -117,4 +117,6 @@ Value TableReader::Column(int position) const {
     return FDecoder->Decode(position);
 }
 
+uint64_t TableReader::CheckLongColumn(int position) const { return FDecoder->CheckLong(position); }
+
 }  // namespace jet

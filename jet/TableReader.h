@@ -48,6 +48,9 @@ public:
     const std::vector<int>& Projection() const { return FProjection; }
     // Decodes one more column of the current row by position (not only projected ones).
     Value Column(int position) const;
+    // A memo or OLE column of the current row read through without keeping
+    // its value (its pages checked as a read would); its length in bytes.
+    uint64_t CheckLongColumn(int position) const;
 
 private:
     bool LoadRow(const RowLocation& location);

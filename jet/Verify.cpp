@@ -127,7 +127,23 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                 keyPositions.push_back(c.ColumnPosition);
     std::map<RowLocation, std::vector<Value>> keyValues;
     const int firstVarNumber = def->FirstVarNumber();
-    auto reader = db.OpenReader(name);
+    // Every column is decoded as a read would, except memo and OLE values:
+    // their pages are read through without keeping the value, so a value of
+    // any size is checked in little memory.
+    std::vector<int> projection, slot(def->Columns.size(), -1), longColumns;
+    for (size_t c = 0; c < def->Columns.size(); ++c) {
+        const ColumnType type = def->Columns[c].Type();
+        if (type == ColumnType::Memo || type == ColumnType::OLE) {
+            longColumns.push_back(int(c));
+        } else {
+            slot[c] = int(projection.size());
+            projection.push_back(int(c));
+        }
+    }
+    auto valueAt = [&](const TableReader& reader, int position) {
+        return slot[size_t(position)] >= 0 ? reader.Get(size_t(slot[size_t(position)])) : reader.Column(position);
+    };
+    auto reader = db.OpenReader(name, projection);
     while (reader->Next()) {
         live.insert(reader->Location());
         if (f.UnicodeText && badRows < MaxReportedRows) {
@@ -136,10 +152,10 @@ void CheckTable(Database& db, const std::string& name, VerifyReport& report) {
                 problem("row " + std::to_string(reader->Location().Row) + " of page " +
                         std::to_string(reader->Location().Page) + " " + layout);
         }
-        for (size_t c = 0; c < def->Columns.size(); ++c) (void)reader->Get(c);
+        for (int c : longColumns) (void)reader->CheckLongColumn(c);
         if (!keyPositions.empty()) {
             auto& values = keyValues[reader->Location()];
-            for (int p : keyPositions) values.push_back(reader->Get(size_t(p)));
+            for (int p : keyPositions) values.push_back(valueAt(*reader, p));
         }
     }
     // Access keeps its own system tables' counts loosely; user tables must match.
