@@ -5,8 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace bench {
 
@@ -17,6 +20,22 @@ inline void Exec(sqlite3* db, const std::string& sql) {
         sqlite3_free(message);
         throw std::runtime_error(sql + ": " + text);
     }
+}
+
+// A fresh folder for one run of a benchmark program, removed at exit.
+inline const std::filesystem::path& RunFolder(const std::string& name) {
+    static const struct Dir {
+        std::filesystem::path Path;
+        explicit Dir(const std::string& prefix)
+            : Path(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()))) {
+            std::filesystem::create_directories(Path);
+        }
+        ~Dir() {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path, ignored);
+        }
+    } dir(name);
+    return dir.Path;
 }
 
 }  // namespace bench

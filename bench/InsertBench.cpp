@@ -52,17 +52,7 @@ std::string GeneratedRows(long n) {
 }
 
 // A fresh folder per run, removed at exit.
-const fs::path& Folder() {
-    static const struct Dir {
-        fs::path Path = fs::temp_directory_path() / ("schichtwart-insert-bench-" + std::to_string(::getpid()));
-        Dir() { fs::create_directories(Path); }
-        ~Dir() {
-            std::error_code ignored;
-            fs::remove_all(Path, ignored);
-        }
-    } dir;
-    return dir.Path;
-}
+const fs::path& Folder() { return bench::RunFolder("schichtwart-insert-bench"); }
 
 // One side of the comparison: a connection whose "t" is to be filled.
 class Target {

@@ -24,17 +24,7 @@ namespace {
 
 using bench::Exec;
 
-const fs::path& Folder() {
-    static const struct Dir {
-        fs::path Path = fs::temp_directory_path() / ("schichtwart-lookup-bench-" + std::to_string(::getpid()));
-        Dir() { fs::create_directories(Path); }
-        ~Dir() {
-            std::error_code ignored;
-            fs::remove_all(Path, ignored);
-        }
-    } dir;
-    return dir.Path;
-}
+const fs::path& Folder() { return bench::RunFolder("schichtwart-lookup-bench"); }
 
 std::string Rows(long n) {
     return "INSERT INTO t (id, grp, name) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
