@@ -433,17 +433,6 @@ struct RuleModel {
             EXPECT_EQ("", Sql.Execute(YesNoTriggers(column.substr(0, column.find('.')), column.substr(column.find('.') + 1))));
         ReadDefinitions(file);
     }
-    // A column's stored default value as a DEFAULT clause, as the engine stores it for a column left out.
-    static std::string Default(const jet::PropertySet* set) {
-        const jet::Value* text = set ? set->Find("DefaultValue") : nullptr;
-        if (!text || text->GetKind() != jet::Value::Kind::Text || text->AsText().empty()) return {};
-        const jet::expr::Value v = jet::expr::Evaluate(text->AsText());
-        if (v.IsNull()) return {};
-        if (!v.IsText()) return " DEFAULT " + jet::expr::ToText(v);
-        std::string quoted = "'";
-        for (char c : v.String) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-        return " DEFAULT " + quoted + "'";
-    }
     void ReadDefinitions(const fs::path& file) {
         auto db = jet::Database::Open(file.string(), true);
         for (const auto& table : RuleTables) Defs[table] = db->Table(table);
