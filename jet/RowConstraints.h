@@ -2,7 +2,9 @@
 // enforces them: no NULL in a primary-key column or one whose Required
 // property is set, no '' where the column does not allow zero length, no text
 // that is no real date in a date column, no value for a calculated column, no
-// broken enforced relationship. Owns one table's rules (read once).
+// broken enforced relationship, no value against a column's or the table's
+// validation rule. Fills the default values of a new row. Owns one table's
+// rules (read once).
 #pragma once
 
 #include "jet/Relationships.h"
@@ -24,6 +26,9 @@ struct ColumnRule {
     bool Required = false;         // NULL refused (primary-key columns too)
     bool AllowZeroLength = true;   // text/memo: '' accepted (Access stores the property; absent = accepted)
     bool Calculated = false;       // the value comes from an expression: never written
+    std::string DefaultValue;      // Access expression stored when a new row has no value ("" none)
+    std::string ValidationRule;    // Access expression without its left operand ("<1000"; "" none)
+    std::string ValidationText;    // the refusal when the rule is broken ("" Access's standard message)
 };
 
 class RowConstraints {
@@ -51,11 +56,24 @@ public:
     void BeforeDelete(WriteTransaction& transaction, const RowLocation& row) const;
 
     const ColumnRule& Rule(size_t position) const { return FRules.at(position); }
+    // The table's own rule, naming columns ("[D]>[C]"), and its refusal text.
+    void SetTableRule(std::string rule, std::string text);
+
+    // A new row: each column with a default value that the statement left
+    // out gets the default, evaluated and converted to the column's type;
+    // given marks it. named marks the columns the statement names (an
+    // explicit NULL there stays NULL); empty when that is not known, and
+    // then every NULL counts as left out.
+    void FillDefaults(std::vector<Value>& values, std::vector<bool>& given, const std::vector<bool>& named = {}) const;
+    bool HasDefaults() const;
 
 private:
+    bool Keeps(const std::string& rule, const std::string& column, const std::vector<Value>& values) const;
+
     std::shared_ptr<const TableDef> FTable;
     std::vector<ColumnRule> FRules;  // by column position
     std::string FFile;
+    std::string FTableRule, FTableRuleText;
     std::vector<Relationship> FRelationships;  // every relationship of the file (cascades may chain)
 };
 

@@ -12,6 +12,7 @@
 #include "jet/RowConstraints.h"
 #include "jet/RowWriter.h"
 #include "jet/TableReader.h"
+#include "jet/TextCodec.h"
 #include "jet/sql/FieldCount.h"
 #include "jet/sql/ScanPlan.h"
 #include "jet/sql/SqlFunctions.h"
@@ -21,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,84 @@ struct JetTable {
     std::shared_ptr<const RowConstraints> Rules;  // read at the first change of a row
     uint64_t Generation = 0;  // the session's Generation Def was read in
 };
+
+// The columns an INSERT into the table names, read from the text of the
+// statement SQLite is running (xUpdate gets a left-out column as NULL, like an
+// explicit NULL). Without a column list every column is named; with DEFAULT
+// VALUES none. Empty when that cannot be told: no such statement, more than
+// one, or a form not read here (WITH, a name that does not match).
+std::vector<bool> NamedColumns(sqlite3* db, const TableDef& def) {
+    std::vector<bool> result;
+    int found = 0;
+    if (!db) return result;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+        if (!sqlite3_stmt_busy(s) || sqlite3_stmt_readonly(s) || !sqlite3_sql(s)) continue;
+        const std::string sql = sqlite3_sql(s);
+        size_t at = 0;
+        auto space = [&] {
+            while (at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at]))) ++at;
+        };
+        // The next word or quoted name ("x", [x], `x`), without its quotes.
+        auto word = [&]() -> std::string {
+            space();
+            if (at >= sql.size()) return {};
+            const char open = sql[at];
+            const char close = open == '[' ? ']' : open;
+            if (open == '"' || open == '[' || open == '`') {
+                const size_t end = sql.find(close, at + 1);
+                if (end == std::string::npos) return {};
+                std::string name = sql.substr(at + 1, end - at - 1);
+                at = end + 1;
+                return name;
+            }
+            const size_t start = at;
+            while (at < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[at])) || sql[at] == '_' ||
+                                       static_cast<unsigned char>(sql[at]) >= 0x80))
+                ++at;
+            return sql.substr(start, at - start);
+        };
+        auto is = [](const std::string& w, const char* k) { return SameName(w, k); };
+        std::string w = word();
+        if (!is(w, "INSERT") && !is(w, "REPLACE")) continue;
+        w = word();
+        if (is(w, "OR")) {
+            word();
+            w = word();
+        }
+        if (!is(w, "INTO")) continue;
+        std::string name = word();
+        space();
+        if (at < sql.size() && sql[at] == '.') {
+            ++at;
+            name = word();
+        }
+        if (!SameName(name, def.Name)) continue;
+        if (++found > 1) return {};
+        space();
+        if (at < sql.size() && sql[at] == '(') {
+            result.assign(def.Columns.size(), false);
+            ++at;
+            for (;;) {
+                const int position = def.ColumnPosition(word());
+                if (position < 0) return {};
+                result[size_t(position)] = true;
+                space();
+                if (at < sql.size() && sql[at] == ',') {
+                    ++at;
+                    continue;
+                }
+                if (at < sql.size() && sql[at] == ')') break;
+                return {};
+            }
+        } else {
+            const std::string next = word();
+            if (is(next, "DEFAULT")) result.assign(def.Columns.size(), false);
+            else if (is(next, "VALUES") || is(next, "SELECT")) result.assign(def.Columns.size(), true);
+            else return {};
+        }
+    }
+    return result;
+}
 
 // The file was opened anew (another process committed): the table takes its
 // definition from it. Its columns must be the ones declared to SQLite.
@@ -773,17 +853,18 @@ int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ro
                                "was changed: " + session.Path);
                 return SQLITE_ERROR;
             }
-            std::map<int, Value> values;
             std::vector<Value> row(table->Def->Columns.size());
             std::vector<bool> given(row.size(), false);
             for (int i = 0; i + 2 < argc && size_t(i) < table->Def->Columns.size(); ++i) {
-                values[i] = row[size_t(i)] = ValueOf(argv[i + 2]);
+                row[size_t(i)] = ValueOf(argv[i + 2]);
                 // An AutoNumber left out gets its value from the table, after the rules are checked.
                 const ColumnDef& column = table->Def->Columns[size_t(i)];
                 given[size_t(i)] = !(row[size_t(i)].IsNull() && (column.IsAutoNumber() || column.IsAutoGuid()));
             }
-            if (!table->Rules)
-                table->Rules = std::make_shared<const RowConstraints>(RowConstraints::Read(*session.File, table->Def));
+            if (table->Rules->HasDefaults())
+                table->Rules->FillDefaults(row, given, NamedColumns(session.Db, *table->Def));
+            std::map<int, Value> values;
+            for (size_t i = 0; i < row.size() && i + 2 < size_t(argc); ++i) values[int(i)] = row[i];
             table->Rules->BeforeInsert(*session.Pending, row, given);
             const RowLocation location = InsertRow(*session.Pending, *table->Def, values);
             if (rowid) *rowid = location.Packed();

@@ -15,7 +15,9 @@
 // (node, npm package mdb-reader in SW_MDB_READER_DIR) and the Java Access
 // library (java, ../shared/tools/java-access-library).
 #include "jet/Database.h"
+#include "jet/Properties.h"
 #include "jet/Relationships.h"
+#include "jet/expr/Expression.h"
 #include "jet/sql/SqlBridge.h"
 #include "jet/TableDef.h"
 #include "support/TestSupport.h"
@@ -125,6 +127,18 @@ std::string FirstDifference(const std::vector<std::string>& ours, const std::vec
     return {};
 }
 
+// A column's stored default value as a DEFAULT clause, as the engine stores it for a column left out.
+std::string DefaultClause(const jet::PropertySet* set) {
+    const jet::Value* text = set ? set->Find("DefaultValue") : nullptr;
+    if (!text || text->GetKind() != jet::Value::Kind::Text || text->AsText().empty()) return {};
+    const jet::expr::Value v = jet::expr::Evaluate(text->AsText());
+    if (v.IsNull()) return {};
+    if (!v.IsText()) return " DEFAULT " + jet::expr::ToText(v);
+    std::string quoted = "'";
+    for (char c : v.String) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return " DEFAULT " + quoted + "'";
+}
+
 // The model: the tables' rows copied through the engine, and the file's
 // definitions for the rules.
 struct Model {
@@ -133,7 +147,9 @@ struct Model {
 
     void Load(const fs::path& file) {
         Session engine(file);
+        auto db = jet::Database::Open(file.string());
         for (const auto& table : Tables) {
+            const jet::TableProperties properties = jet::ReadTableProperties(*db, table);
             auto columns = Rows(engine.Db(), "SELECT name, type FROM pragma_table_info('" + table + "')");
             std::string create = "CREATE TABLE " + table + " (", names;
             for (size_t i = 0; i < columns.size(); ++i) {
@@ -143,7 +159,7 @@ struct Model {
                                        : type.find("DOUBLE") != std::string::npos || type.find("FLOAT") != std::string::npos
                                            ? "REAL"
                                            : type.find("DATE") != std::string::npos ? "DATETIME" : "TEXT COLLATE NOCASE";
-                create += (i ? ", " : "") + name + " " + affinity;
+                create += (i ? ", " : "") + name + " " + affinity + DefaultClause(properties.Column(name));
                 names += (i ? ", " : "") + name;
             }
             Sql.Execute(create + ")");
@@ -393,11 +409,12 @@ struct RuleModel {
         // Referenced tables first, so their keys exist when the referring table is declared.
         for (const auto& table : {"Table2", "Table3", "r", "Table1"}) {
             auto columns = Rows(engine.Db(), std::string("SELECT name, type FROM pragma_table_info('") + table + "')");
+            const jet::TableProperties properties = jet::ReadTableProperties(*db, table);
             std::string create = std::string("CREATE TABLE ") + table + " (", names;
             for (size_t i = 0; i < columns.size(); ++i) {
                 const std::string name = columns[i].substr(0, columns[i].find('|'));
                 const std::string type = columns[i].substr(columns[i].find('|') + 1);
-                create += (i ? ", " : "") + name + " " + Affinity(type);
+                create += (i ? ", " : "") + name + " " + Affinity(type) + DefaultClause(properties.Column(name));
                 for (const auto& r : relationships)
                     if (r.Enforced && r.Table == table && r.Columns.size() == 1 && r.Columns[0] == name)
                         create += " REFERENCES " + r.ReferencedTable + "(" + r.ReferencedColumns[0] + ")" +

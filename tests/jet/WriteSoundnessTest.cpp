@@ -406,9 +406,10 @@ TEST(WriteSoundnessTest, EnforcedRelationshipsRefuseOrCascade) {
          "relationship 'Table3Table1': table 'Table3' has no row with the key 999", ""},
         {"INSERT INTO Table1 (id, otherfk1) SELECT id + 100, id + 700 FROM Table2",
          "relationship 'Table2Table1': table 'Table2' has no row with the key 70", ""},
+        // otherfk1 and the last column have the default value 0: the column left out gets it, an explicit NULL stays.
         {"INSERT INTO Table1 (id, otherfk1, otherfk2, data) VALUES (8, 2, 13, 'neu'), (9, NULL, 12, 'ohne')", "",
-         "0,0,10,\"baz0\",0\n1,1,11,\"baz11\",0\n2,1,11,\"baz11-2\",0\n3,2,13,\"baz13\",0\n8,2,13,\"neu\",\n"
-         "9,,12,\"ohne\",\n"},
+         "0,0,10,\"baz0\",0\n1,1,11,\"baz11\",0\n2,1,11,\"baz11-2\",0\n3,2,13,\"baz13\",0\n8,2,13,\"neu\",0\n"
+         "9,,12,\"ohne\",0\n"},
     };
     for (const char* sample : {"jet-samples/indexTestV2000.mdb", "jet-samples/indexTestV2007.accdb"}) {
         for (const RelationCase& c : cases) {
