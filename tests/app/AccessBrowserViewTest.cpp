@@ -270,10 +270,11 @@ TEST_F(AccessBrowserView, EditingOnlyWithTheSwitchEachChangeWrittenOrRefusedInPl
     EXPECT_EQ(Grid()->model()->rowCount(), 3);
     EXPECT_FALSE(ColumnTexts(Grid(), 3).contains(QStringLiteral("baz13")));
 
-    // A new row through its form.
+    // A new row through its form (a left-out otherfk2 would get its default 0, which Table3 lacks).
     View().NewRowAsker = [](const QList<TBrowserColumn>&, QHash<QString, QString>& ATexts) {
         ATexts.insert(QStringLiteral("id"), QStringLiteral("9"));
         ATexts.insert(QStringLiteral("data"), QStringLiteral("neu"));
+        ATexts.insert(QStringLiteral("otherfk2"), QStringLiteral("10"));
         return true;
     };
     QTest::mouseClick(Ctl<QPushButton>("Btn_AddRow"), Qt::LeftButton);
