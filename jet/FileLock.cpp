@@ -7,10 +7,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace jet {
@@ -24,21 +24,21 @@ constexpr char JournalAttribute[] = "user.schichtwart.journal";
 
 int64_t Nanoseconds(const timespec& time) { return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
 
-int64_t Now() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return Nanoseconds(now);
-}
-
 void Pause(int& step) {
     static const int Steps[] = {1, 2, 5, 10, 15, 20, 25};
-    const int ms = Steps[step < 6 ? step++ : 6];
-    timespec pause{0, long(ms) * 1'000'000};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(Steps[step < 6 ? step++ : 6]));
 }
 
 }  // namespace
+
+BusyWait::BusyWait(int timeoutMs)
+    : FDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)) {}
+
+bool BusyWait::Pause() {
+    if (std::chrono::steady_clock::now() >= FDeadline) return false;
+    jet::Pause(FStep);
+    return true;
+}
 
 bool FileStamp::Matches(const FileStamp& other) const {
     return Known && other.Known && Device == other.Device && Inode == other.Inode && Size == other.Size &&
@@ -105,8 +105,7 @@ void FileLock::Busy(const std::string& what) const {
 
 void FileLock::LockShared() {
     if (FLevel != LockLevel::None) return;
-    const int64_t deadline = Now() + int64_t(FBusyTimeoutMs) * 1'000'000;
-    int step = 0;
+    BusyWait wait(FBusyTimeoutMs);
     for (;;) {
         // A read lock on the pending byte fails while a writer commits.
         if (Set(F_RDLCK, PendingByte, true)) {
@@ -114,8 +113,7 @@ void FileLock::LockShared() {
             Set(F_UNLCK, PendingByte, false);
             if (shared) break;
         }
-        if (Now() >= deadline) Busy("is writing to the file");
-        Pause(step);
+        if (!wait.Pause()) Busy("is writing to the file");
     }
     FLevel = LockLevel::Shared;
 }
@@ -131,20 +129,16 @@ bool FileLock::TryReserved() {
 void FileLock::LockExclusive() {
     if (FLevel == LockLevel::Exclusive) return;
     if (FLevel != LockLevel::Reserved && !TryReserved()) Busy("is writing to the file");
-    const int64_t deadline = Now() + int64_t(FBusyTimeoutMs) * 1'000'000;
-    int step = 0;
+    BusyWait wait(FBusyTimeoutMs);
     // The pending byte first: readers that come now wait; then wait for the
     // readers already there to finish.
-    while (!Set(F_WRLCK, PendingByte, true)) {
-        if (Now() >= deadline) Busy("is reading the file");
-        Pause(step);
-    }
+    while (!Set(F_WRLCK, PendingByte, true))
+        if (!wait.Pause()) Busy("is reading the file");
     while (!Set(F_WRLCK, SharedByte, true)) {
-        if (Now() >= deadline) {
+        if (!wait.Pause()) {
             Set(F_UNLCK, PendingByte, false);
             Busy("is reading the file");
         }
-        Pause(step);
     }
     FLevel = LockLevel::Exclusive;
 }

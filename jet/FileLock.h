@@ -22,6 +22,7 @@
 // file, and reads it anew then.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,19 @@ struct FileStamp {
 std::string ResolvedFilePath(const std::string& path);
 
 enum class LockLevel { None, Shared, Reserved, Exclusive };
+
+// Waiting for another program for as long as a busy timeout allows, in pauses
+// that grow from 1 to 25 milliseconds. Every wait for the file's locks is one.
+class BusyWait {
+public:
+    explicit BusyWait(int timeoutMs);
+    // Pauses once; false, without pausing, once the time is up.
+    bool Pause();
+
+private:
+    std::chrono::steady_clock::time_point FDeadline;
+    int FStep = 0;
+};
 
 class FileLock {
 public:

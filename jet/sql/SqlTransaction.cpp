@@ -5,9 +5,6 @@
 #include "jet/sql/SqlAttach.h"
 #include "jet/sql/SqlTypes.h"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace jet::bridge {
 
@@ -34,16 +31,10 @@ void OpenForWriting(State& session) {
     Reopen(session, false);
 }
 
-int64_t Milliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // The reserved lock, with the shared lock and a fresh File under it.
 void LockForWriting(State& session) {
     FileLock& locks = *session.FileLocks;
-    const int64_t deadline = Milliseconds() + locks.BusyTimeout();
-    int pause = 1;
+    BusyWait wait(locks.BusyTimeout());
     for (;;) {
         BeginRead(session);
         if (locks.TryReserved()) return;
@@ -51,9 +42,7 @@ void LockForWriting(State& session) {
         // let go and wait, unless this session's own cursors still read.
         if (session.OpenCursors > 0) locks.Busy("is writing to the file while this connection still reads it");
         locks.Unlock();
-        if (Milliseconds() >= deadline) locks.Busy("is writing to the file");
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-        pause = std::min(pause * 2, 25);
+        if (!wait.Pause()) locks.Busy("is writing to the file");
     }
 }
 
