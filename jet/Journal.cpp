@@ -16,9 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <thread>
-#include <chrono>
-#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,27 +166,26 @@ int64_t JournalPages(const std::vector<uint8_t>& bytes) {
     return count;
 }
 
-}  // namespace
-
-namespace {
-
 // The journal of the file: the one beside its (resolved) name, or, when there
 // is none, the journal of another hard link's interrupted commit that the
-// file's mark names, if it is one of a name of this very file.
-std::string FindJournal(const std::string& databasePath, const FileLock* lock) {
+// file's mark names, if it is one of a name of this very file. Empty when
+// there is none; `mark` gets the mark read (empty without one).
+std::string FindJournal(const std::string& databasePath, const FileLock* lock, std::string* mark = nullptr) {
     const std::string beside = JournalPath(databasePath);
     struct stat st {};
-    if (!lock || ::lstat(beside.c_str(), &st) == 0) return beside;
+    if (::lstat(beside.c_str(), &st) == 0) return beside;
+    if (!lock) return {};
     const std::string marked = lock->JournalMark();
+    if (mark) *mark = marked;
     const std::string suffix = "-journal";
     if (marked.size() <= suffix.size() || marked.compare(marked.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return beside;
+        return {};
     struct stat named {};
     const FileStamp file = lock->Stamp();
     if (::stat(marked.substr(0, marked.size() - suffix.size()).c_str(), &named) != 0 || !file.Known ||
         uint64_t(named.st_dev) != file.Device || uint64_t(named.st_ino) != file.Inode)
-        return beside;
-    return marked;
+        return {};
+    return ::lstat(marked.c_str(), &st) == 0 ? marked : std::string();
 }
 
 }  // namespace
@@ -197,7 +193,7 @@ std::string FindJournal(const std::string& databasePath, const FileLock* lock) {
 void CheckNoPendingJournal(const std::string& databasePath, const FileLock* lock) {
     const std::string journal = FindJournal(databasePath, lock);
     std::vector<uint8_t> bytes;
-    if (ReadJournal(databasePath, journal, bytes) && Complete(bytes))
+    if (!journal.empty() && ReadJournal(databasePath, journal, bytes) && Complete(bytes))
         Fail(databasePath, "a write to this file was interrupted and its journal " + journal +
                                " is still there, so the file may be half-written; open it once for writing "
                                "(not with Mode=Read) to roll the interrupted write back; nothing was read or changed");
@@ -207,7 +203,7 @@ std::string DescribePendingJournal(const std::string& databasePath, const FileLo
     const std::string journal = FindJournal(databasePath, lock);
     std::vector<uint8_t> bytes;
     try {
-        if (!ReadJournal(databasePath, journal, bytes, "it was left as it is")) return {};
+        if (journal.empty() || !ReadJournal(databasePath, journal, bytes, "it was left as it is")) return {};
     } catch (const JetError& e) {
         return e.Description();
     }
@@ -235,19 +231,18 @@ bool RecoverJournal(const std::string& databasePath, FileLock& lock) {
     // A journal while another session of this engine holds the reserved lock:
     // that session is rolling it back (it found it first). Wait for it, with
     // the shared lock let go meanwhile, as for any writer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock.BusyTimeout());
-    for (int pause = 1;; pause = std::min(pause * 2, 25)) {
-        journal = FindJournal(databasePath, &lock);
-        struct stat st {};
-        if (::lstat(journal.c_str(), &st) != 0) {
+    BusyWait wait(lock.BusyTimeout());
+    for (;;) {
+        std::string mark;
+        journal = FindJournal(databasePath, &lock, &mark);
+        if (journal.empty()) {
             // A mark whose journal is gone: the commit ended after removing it.
-            if (!lock.JournalMark().empty() && !lock.ReservedElsewhere()) lock.ClearJournalMark();
+            if (!mark.empty() && !lock.ReservedElsewhere()) lock.ClearJournalMark();
             return false;
         }
         if (lock.TryReserved()) break;
         lock.Unlock();
-        if (std::chrono::steady_clock::now() >= deadline) lock.Busy("is rolling back an interrupted write");
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        if (!wait.Pause()) lock.Busy("is rolling back an interrupted write");
         lock.LockShared();
     }
     // Reserved now; back to the shared lock however this ends.
